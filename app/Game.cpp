@@ -1,0 +1,93 @@
+#include "app/Game.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <unistd.h>
+
+#include "app/GameTypes.h"
+#include "platform/core/Log.h"
+#include "platform/core/MemoryStore.h"
+#include "platform/store/ProfileStore.h"
+
+#ifndef TR_SOURCE_CONTENT_DIR
+#define TR_SOURCE_CONTENT_DIR ""
+#endif
+
+namespace tr {
+
+std::filesystem::path default_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    return std::filesystem::path(xdg) / "trashroute";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::filesystem::path(home) / ".local" / "share" / "trashroute";
+  }
+  return std::filesystem::current_path() / ".trashroute";
+}
+
+std::filesystem::path find_content_dir() {
+  auto usable = [](const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p / "scenes" / "Splash.json", ec);
+  };
+  if (const char* env = std::getenv("TRASHROUTE_DATA"); env != nullptr && *env != '\0') {
+    if (usable(env)) {
+      return env;
+    }
+    if (usable(std::filesystem::path(env) / "content")) {
+      return std::filesystem::path(env) / "content";
+    }
+    log_error(std::string("TRASHROUTE_DATA=") + env + " holds no game content; looking elsewhere");
+  }
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path dir = exe.parent_path();
+    for (const auto& candidate : {dir / "content", dir.parent_path() / "share" / "trashroute" / "content"}) {
+      if (usable(candidate)) {
+        return candidate;
+      }
+    }
+  }
+  return TR_SOURCE_CONTENT_DIR;
+}
+
+Game::Game(GameOptions options, std::unique_ptr<Host> host)
+    : data_dir_(options.data_dir.empty() ? default_data_dir() : options.data_dir),
+      content_dir_(options.content_dir.empty() ? find_content_dir() : options.content_dir),
+      host_(host != nullptr ? std::move(host) : std::make_unique<Host>()) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir_, ec);
+  if (ec) {
+    log_error("cannot create the data folder " + data_dir_.string() + ": " + ec.message() +
+              "; the profile is kept in memory for this run");
+    store_ = std::make_unique<MemoryStore>();
+    return;
+  }
+  Log::global().open_file(data_dir_ / "trashroute.log");
+  store_ = std::make_unique<ProfileStore>(data_dir_ / "profile.db");
+}
+
+Game::~Game() {
+  runtime_.reset();
+  if (store_ != nullptr) {
+    store_->checkpoint();
+  }
+  Log::global().close_file();
+}
+
+bool Game::start(const std::string& scene) {
+  if (runtime_ == nullptr) {
+    RuntimeOptions options;
+    options.content_dir = content_dir_;
+    options.store = store_.get();
+    options.host = host_.get();
+    runtime_ = std::make_unique<Runtime>(options);
+    register_game_types(runtime_->types());
+    register_game_content(*runtime_);
+  }
+  const std::string target = scene.empty() ? kStartupScene : scene;
+  return runtime_->load_scene_now(target);
+}
+
+}  // namespace tr

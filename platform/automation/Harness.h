@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+
+namespace tr {
+
+// One word of a scenario line; quoted words keep their quotes' meaning.
+struct ScriptToken {
+  std::string text;
+  bool quoted = false;
+};
+
+// What the harness drives: the game's runtime (present once the game has started), its
+// store, and how to start it.
+struct HarnessTarget {
+  std::function<Runtime*()> runtime;
+  KeyValueStore* store = nullptr;
+  // Boots from the start-up scene (empty name) or loads the named scene directly.
+  // False when the game cannot start there.
+  std::function<bool(const std::string& scene)> start;
+};
+
+// Runs automation scenarios: one command a line (see docs/automation.md). Frames run
+// at a fixed 60 per simulated second and never sleep. Other parts of the runtime add
+// commands of their own with add_command.
+class Harness {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  Harness(HarnessTarget target, std::ostream& out);
+
+  // A command's handler: reports through pass/fail/error; args exclude the command word.
+  using Command = std::function<void(Harness&, const std::vector<ScriptToken>& args)>;
+  void add_command(std::string name, Command command);
+
+  // Runs a whole scenario; true when no expectation failed and no line was in error.
+  bool run(std::string_view script);
+  // Runs one line (for tests and interactive use).
+  void run_line(std::string_view line, int number);
+
+  [[nodiscard]] int passed() const { return passed_; }
+  [[nodiscard]] int failed() const { return failed_; }
+  [[nodiscard]] int errors() const { return errors_; }
+
+  // Helpers for commands.
+  void pass();
+  void fail(const std::string& what);
+  void error(const std::string& what);
+  [[nodiscard]] Runtime* runtime() const;
+  void advance_frames(int frames);
+  void advance_seconds(double seconds);
+  // The component a selector names (TYPE or TYPE@NAME), or null after reporting an error.
+  Component* select(std::string_view selector);
+  // SELECTOR.FIELD or SELECTOR.FIELD[INDEX]: the field's value, or nullopt after an error.
+  std::optional<Value> read_field(std::string_view path);
+  // The scene object a field value refers to (a component means its object).
+  [[nodiscard]] static SceneObject* object_of(const Value& value);
+  // Parses an integer, a float, true/false, or takes a quoted string.
+  [[nodiscard]] static Value parse_literal(const ScriptToken& token);
+
+ private:
+  void register_builtin_commands();
+
+  HarnessTarget target_;
+  std::ostream& out_;
+  std::map<std::string, Command, std::less<>> commands_;
+  int line_ = 0;
+  int passed_ = 0;
+  int failed_ = 0;
+  int errors_ = 0;
+};
+
+// Splits a scenario line into words; '#' outside quotes starts a comment. Returns
+// nullopt for an unterminated string.
+[[nodiscard]] std::optional<std::vector<ScriptToken>> tokenize_script_line(std::string_view line);
+
+}  // namespace tr

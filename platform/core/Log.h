@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tr {
+
+enum class LogLevel { Debug = 0, Info = 1, Error = 2 };
+
+// The game's log: every line goes to stderr (at or above the threshold), to the log
+// file in the data folder once one is opened, and to an in-memory history that the
+// automation harness searches. Safe to call from any thread; lines keep their order.
+class Log {
+ public:
+  static Log& global();
+
+  void write(LogLevel level, std::string_view line);
+
+  // Opens (appending) the log file; earlier lines are not copied into it.
+  void open_file(const std::filesystem::path& file);
+  void close_file();
+
+  void set_threshold(LogLevel level);
+  [[nodiscard]] LogLevel threshold() const;
+  void set_echo_to_stderr(bool echo);
+
+  // True when some line written so far contains `text`.
+  [[nodiscard]] bool contains(std::string_view text) const;
+  [[nodiscard]] std::vector<std::string> history() const;
+  void clear_history();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> history_;
+  std::FILE* file_ = nullptr;
+  LogLevel threshold_ = LogLevel::Info;
+  bool echo_ = true;
+  // Bounds memory in long sessions; the file keeps everything.
+  static constexpr std::size_t kHistoryLimit = 200000;
+};
+
+inline void log_info(std::string_view line) { Log::global().write(LogLevel::Info, line); }
+inline void log_error(std::string_view line) { Log::global().write(LogLevel::Error, line); }
+inline void log_debug(std::string_view line) {
+  if (Log::global().threshold() <= LogLevel::Debug) {
+    Log::global().write(LogLevel::Debug, line);
+  }
+}
+
+}  // namespace tr

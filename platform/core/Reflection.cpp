@@ -1,0 +1,46 @@
+#include "platform/core/Reflection.h"
+
+#include "platform/core/Log.h"
+
+namespace tr {
+
+const FieldInfo* TypeInfo::field(std::string_view name) const {
+  for (const auto& f : fields_) {
+    if (f.name == name) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+const HandlerInfo* TypeInfo::handler(std::string_view name) const {
+  for (const auto& h : handlers_) {
+    if (h.name == name) {
+      return &h;
+    }
+  }
+  return nullptr;
+}
+
+void TypeRegistry::add(const TypeInfo& info) {
+  auto [it, inserted] = types_.emplace(info.name(), &info);
+  if (!inserted && it->second != &info) {
+    log_error("component type " + info.name() + " is registered twice");
+  }
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+  auto it = types_.find(name);
+  return it != types_.end() ? it->second : nullptr;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() const {
+  std::vector<const TypeInfo*> out;
+  out.reserve(types_.size());
+  for (const auto& [name, info] : types_) {
+    out.push_back(info);
+  }
+  return out;
+}
+
+}  // namespace tr

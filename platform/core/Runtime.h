@@ -1,0 +1,199 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Host.h"
+#include "platform/core/Input.h"
+#include "platform/core/KeyValueStore.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace tr {
+
+class Runtime;
+
+// Driving control modes of the vehicle kit's on-screen controls.
+enum class ControlMode { Buttons = 0, Wheel = 1, Tilt = 2, Joystick = 3 };
+
+// State that carries over from scene to scene outside the profile store.
+struct GlobalState {
+  bool audio_listener_paused = false;
+  int quality_level = 5;
+  ControlMode control_mode = ControlMode::Buttons;
+  // Seconds before the screen may dim; -1 never sleeps.
+  int screen_sleep_timeout = 0;
+};
+
+// A service hooked into the frame loop (physics, animation, audio, rendering...).
+// Each hook runs at its place in the frame order of docs/architecture.md.
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void begin_frame(Runtime& /*runtime*/) {}
+  virtual void physics_step(Runtime& /*runtime*/, double /*step*/) {}
+  virtual void end_frame(Runtime& /*runtime*/) {}
+  virtual void render(Runtime& /*runtime*/) {}
+  virtual void scene_changed(Runtime& /*runtime*/) {}
+};
+
+// Shared named assets (clips, mixers, sprites, materials) that fields reference as
+// "asset:Name" in scene files. Assets live as long as the runtime.
+class AssetLibrary {
+ public:
+  void add(std::shared_ptr<Asset> asset);
+  [[nodiscard]] Asset* find(std::string_view name) const;
+  template <class T>
+  [[nodiscard]] T* find_as(std::string_view name) const {
+    return dynamic_cast<T*>(find(name));
+  }
+
+ private:
+  std::map<std::string, std::shared_ptr<Asset>, std::less<>> assets_;
+};
+
+// Called while a scene is built, after its data files: code that adds objects.
+class SceneBuild;
+using SceneCode = std::function<void(SceneBuild&)>;
+
+// How a named scene is assembled: data files under the content folder, then code.
+struct SceneRecipe {
+  std::vector<std::string> files;
+  SceneCode code;
+};
+
+// A background scene load as the game polls it once per frame.
+class SceneLoad {
+ public:
+  [[nodiscard]] float progress() const { return progress_; }
+  [[nodiscard]] bool done() const { return done_; }
+  [[nodiscard]] const std::string& scene_name() const { return scene_name_; }
+
+ private:
+  friend class Runtime;
+  friend class SceneBuilder;
+  std::string scene_name_;
+  float progress_ = 0.0F;
+  bool done_ = false;
+};
+
+struct RuntimeOptions {
+  std::filesystem::path content_dir = "content";
+  KeyValueStore* store = nullptr;
+  Host* host = nullptr;
+  // Objects built per frame by a background scene load.
+  int objects_per_load_step = 256;
+};
+
+// The runtime: owns the scenes, the survivors of scene changes, the component walks,
+// the routines, the clock and the services. One runtime is current at a time; the
+// game reaches it through Runtime::current().
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  [[nodiscard]] static Runtime& current();
+  [[nodiscard]] static bool has_current();
+
+  // Advances one frame of `real_seconds`, in the documented order.
+  void advance(double real_seconds);
+
+  [[nodiscard]] Time& time() { return time_; }
+  [[nodiscard]] const Time& time() const { return time_; }
+  void set_time_scale(double scale);
+  [[nodiscard]] double time_scale() const { return time_.scale; }
+  [[nodiscard]] GlobalState& globals() { return globals_; }
+  [[nodiscard]] Input& input() { return input_; }
+  [[nodiscard]] KeyValueStore& store();
+  [[nodiscard]] Host& host();
+  [[nodiscard]] TypeRegistry& types() { return types_; }
+  [[nodiscard]] AssetLibrary& assets() { return assets_; }
+  [[nodiscard]] RoutineScheduler& routines() { return routines_; }
+  [[nodiscard]] const std::filesystem::path& content_dir() const { return options_.content_dir; }
+
+  void add_system(std::shared_ptr<System> system);
+  template <class T>
+  [[nodiscard]] T* system() const {
+    for (const auto& s : systems_) {
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        return t;
+      }
+    }
+    return nullptr;
+  }
+
+  // Scenes.
+  void register_scene(std::string name, SceneRecipe recipe);
+  [[nodiscard]] bool has_scene(std::string_view name) const;
+  [[nodiscard]] std::vector<std::string> scene_names() const;
+  // Replaces the current scene at the end of this frame. An unknown name logs an
+  // error and changes nothing (false).
+  bool load_scene(std::string_view name);
+  // Builds the scene over the coming frames and replaces the current one when done.
+  // An unknown name logs an error, starts nothing and returns null.
+  std::shared_ptr<SceneLoad> load_scene_in_background(std::string_view name);
+  // Builds and activates a scene right now (start-up, tests).
+  bool load_scene_now(std::string_view name);
+  [[nodiscard]] Scene* active_scene() const { return active_.get(); }
+  [[nodiscard]] Scene& survivors() { return *survivors_; }
+  [[nodiscard]] bool loading() const { return pending_load_ != nullptr; }
+
+  // Objects.
+  // Copies a template (or any object tree) into the active scene at a world pose: a
+  // deep copy with its components and their fields; references that point inside the
+  // copied tree point at the copy.
+  SceneObject& copy_template(const SceneObject& prototype, const Vec3& position, const Quat& rotation,
+                             SceneObject* parent = nullptr);
+  // Destroys an object (with its children) at the end of the frame.
+  void destroy(SceneObject& object);
+  // Every live-scene and survivor root, in scene order (survivors last).
+  [[nodiscard]] std::vector<SceneObject*> all_roots() const;
+
+  // Lifecycle bookkeeping used by SceneObject and Component.
+  void component_live_changed(Component& component);
+  void object_activated(SceneObject& object);
+
+ private:
+  struct PendingLoad;
+  void run_starts();
+  void walk_frame();
+  void walk_physics();
+  void step_pending_load();
+  void finish_pending_load();
+  void activate(std::unique_ptr<Scene> scene);
+  void destroy_now(SceneObject& object);
+  void flush_destroyed();
+
+  RuntimeOptions options_;
+  Time time_;
+  GlobalState globals_;
+  Input input_;
+  TypeRegistry types_;
+  AssetLibrary assets_;
+  RoutineScheduler routines_;
+  Host default_host_;
+  std::vector<std::shared_ptr<System>> systems_;
+  std::map<std::string, SceneRecipe, std::less<>> recipes_;
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> survivors_;
+  std::unique_ptr<PendingLoad> pending_load_;
+  std::vector<Component*> frame_walk_;
+  std::vector<Component*> physics_walk_;
+  std::vector<Component*> pending_starts_;
+  std::vector<std::weak_ptr<Entity>> pending_destroy_;
+  double physics_accumulator_ = 0.0;
+  Runtime* previous_ = nullptr;
+};
+
+}  // namespace tr

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Reflection.h"
+
+namespace tr {
+
+enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
+
+// A UI text label.
+class Text final : public ComponentOf<Text> {
+ public:
+  static void describe(Describe<Text>& d);
+
+  std::string text;
+  Color color = Color::white();
+  std::int32_t font_size = 24;
+  TextAlignment alignment = TextAlignment::Center;
+};
+
+}  // namespace tr

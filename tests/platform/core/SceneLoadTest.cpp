@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Probe.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneBuilder.h"
+
+namespace tr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneLoadTest : public ::testing::Test {
+ protected:
+  SceneLoadTest() {
+    dir_ = fs::path(TR_TEST_TMP) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "scenes");
+    RuntimeOptions options;
+    options.content_dir = dir_;
+    options.objects_per_load_step = 10;
+    runtime_ = std::make_unique<Runtime>(options);
+    runtime_->types().add<Probe>();
+  }
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name) << text;
+  }
+  void frame() { runtime_->advance(1.0 / 60.0); }
+
+  fs::path dir_;
+  std::unique_ptr<Runtime> runtime_;
+};
+
+std::string many_objects(int count) {
+  std::string objects;
+  for (int i = 0; i < count; ++i) {
+    objects += std::string(i > 0 ? "," : "") + R"({"name":"O)" + std::to_string(i) + R"("})";
+  }
+  return R"({"objects":[)" + objects + R"(,{"name":"P","components":[{"type":"Probe","fields":{"label":"p","count":3,"speed":1.5,"target":"O1","list":["O0","O2"]}}]}]})";
+}
+
+TEST_F(SceneLoadTest, backgroundLoadProgressesOverFramesThenReplacesTheScene) {
+  write("scenes/Big.json", many_objects(100));
+  runtime_->register_scene("Big", SceneRecipe{{"scenes/Big.json"}, nullptr});
+  SceneObject& old = runtime_->active_scene()->create_object("Old");
+  auto load = runtime_->load_scene_in_background("Big");
+  ASSERT_NE(load, nullptr);
+  std::vector<float> seen;
+  int frames = 0;
+  while (!load->done() && frames < 100) {
+    frame();
+    seen.push_back(load->progress());
+    ++frames;
+  }
+  ASSERT_TRUE(load->done());
+  EXPECT_GT(frames, 5);  // spread over several frames
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](float p) { return p > 0.0F && p < 0.9F; }), 3);
+  EXPECT_FLOAT_EQ(seen[seen.size() - 2], 0.9F);  // ready, then activated
+  EXPECT_FLOAT_EQ(seen.back(), 1.0F);
+  EXPECT_EQ(runtime_->active_scene()->name(), "Big");
+  EXPECT_TRUE(old.destroyed());
+  auto* p = runtime_->active_scene()->find("P")->get_component<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->count, 3);
+  EXPECT_FLOAT_EQ(p->speed, 1.5F);
+  EXPECT_EQ(p->target.get(), runtime_->active_scene()->find("O1"));
+  ASSERT_EQ(p->list.size(), 2U);
+  EXPECT_EQ(p->list[1].get(), runtime_->active_scene()->find("O2"));
+  EXPECT_TRUE(p->created());
+}
+
+TEST_F(SceneLoadTest, unknownSceneLogsAndChangesNothing) {
+  SceneObject& kept = runtime_->active_scene()->create_object("Kept");
+  EXPECT_EQ(runtime_->load_scene_in_background("Nowhere"), nullptr);
+  EXPECT_FALSE(runtime_->load_scene("Nowhere"));
+  frame();
+  EXPECT_FALSE(kept.destroyed());
+  EXPECT_FALSE(runtime_->loading());
+  EXPECT_TRUE(Log::global().contains("scene \"Nowhere\" is not part of the game"));
+}
+
+TEST_F(SceneLoadTest, badDataIsLoggedAndSkippedWhileTheRestLoads) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"malformed JSON", "{ not json", "is not a valid scene file"},
+      {"unknown type", R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", "unknown component type Nope"},
+      {"unknown field", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"zzz":1}}]}]})",
+       "Probe has no field zzz"},
+      {"wrong value", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"count":"x"}}]}]})",
+       "Probe.count"},
+      {"dangling path", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"target":"Gone"}}]}]})",
+       "Probe.target: cannot set"},
+      {"missing file", nullptr, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string("scenes/") + c.name + ".json";
+    if (c.file != nullptr) {
+      write(file, c.file);
+    }
+    runtime_->register_scene(c.name, SceneRecipe{{file}, nullptr});
+    ASSERT_TRUE(runtime_->load_scene_now(c.name));
+    EXPECT_EQ(runtime_->active_scene()->name(), c.name);
+    EXPECT_TRUE(Log::global().contains(c.logged));
+  }
+}
+
+TEST_F(SceneLoadTest, templatesFromIncludedFilesAreCopiedNotLive) {
+  write("templates/t.json", R"({"templates":[{"name":"Car","tag":"Player","components":[{"type":"Probe","fields":{"target":"Car/Wheel"}}],"children":[{"name":"Wheel"}]}]})");
+  write("scenes/S.json", R"({"include":["templates/t.json"],"objects":[{"name":"H","components":[{"type":"Probe","fields":{"target":"template:Car"}}]}]})");
+  runtime_->register_scene("S", SceneRecipe{{"scenes/S.json"}, nullptr});
+  ASSERT_TRUE(runtime_->load_scene_now("S"));
+  Scene& scene = *runtime_->active_scene();
+  SceneObject* prototype = scene.find_template("Car");
+  ASSERT_NE(prototype, nullptr);
+  EXPECT_FALSE(prototype->active_in_hierarchy());
+  EXPECT_FALSE(prototype->get_component<Probe>()->created());
+  EXPECT_EQ(prototype->get_component<Probe>()->target.get(), prototype->find_child("Wheel"));
+  EXPECT_EQ(scene.find("H")->get_component<Probe>()->target.get(), prototype);
+  SceneObject& copy = runtime_->copy_template(*prototype, {}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(copy.get_component<Probe>()->target.get(), copy.find_child("Wheel"));
+}
+
+TEST_F(SceneLoadTest, sceneCodeRunsAfterTheDataFiles) {
+  write("scenes/C.json", R"({"objects":[{"name":"FromData"}]})");
+  bool saw_data = false;
+  runtime_->register_scene("C", SceneRecipe{{"scenes/C.json"}, [&](SceneBuild& build) {
+                                              saw_data = build.scene().find("FromData") != nullptr;
+                                              build.scene().create_object("FromCode");
+                                            }});
+  ASSERT_TRUE(runtime_->load_scene_now("C"));
+  EXPECT_TRUE(saw_data);
+  EXPECT_NE(runtime_->active_scene()->find("FromCode"), nullptr);
+}
+
+}  // namespace
+}  // namespace tr::test
