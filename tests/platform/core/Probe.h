@@ -5,6 +5,7 @@
 
 #include "platform/core/Reflection.h"
 #include "platform/core/Runtime.h"
+#include "tests/support/TestRuntime.h"
 
 namespace tr::test {
 
@@ -52,15 +53,9 @@ class Probe final : public ComponentOf<Probe> {
   void Add(std::int32_t n) { count += n; }
 };
 
-// A runtime with a fixed 60-frames-per-second clock.
-struct RuntimeFixture {
+// A test runtime that knows the probe type.
+struct RuntimeFixture : TestRuntime {
   RuntimeFixture() { runtime.types().add<Probe>(); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      runtime.advance(1.0 / 60.0);
-    }
-  }
-  Runtime runtime{RuntimeOptions{}};
 };
 
 }  // namespace tr::test
