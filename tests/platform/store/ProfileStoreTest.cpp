@@ -1,0 +1,431 @@
+#include "platform/store/ProfileStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace tr {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path with_suffix(fs::path path, std::string_view suffix) {
+  path += suffix;
+  return path;
+}
+
+// ---------------------------------------------------------------------------
+// Store logic, on an in-memory store.
+
+TEST(ProfileStoreLogic, AbsentKeysReadDefaults) {
+  ProfileStore store(":memory:");
+  store.set_int("Car12", 3);
+  store.set_string("name", "Ada");
+  // Near misses of stored keys must not match them.
+  for (const std::string_view key : {"missing"sv, "Car1"sv, "Car12 "sv, "car12"sv, "nam"sv, ""sv}) {
+    SCOPED_TRACE(std::string(key));
+    EXPECT_EQ(store.get_int(key), 0);
+    EXPECT_EQ(store.get_string(key), "");
+  }
+}
+
+// All entries go into one store before any is read back, so keys that collide
+// (case folding, truncation at a NUL, SQL pasted into the query) show up as wrong values.
+TEST(ProfileStoreLogic, ValuesRoundTripUnderTheirExactKeys) {
+  struct Entry {
+    std::string_view name;
+    std::string_view key;
+    std::variant<std::int32_t, std::string_view> value;
+  };
+  const std::vector<Entry> entries = {
+      {"largest int", "Car12", kMax},
+      {"smallest int, key differs only in case", "car12", kMin},
+      {"zero", "zero", 0},
+      {"empty key", "", -1},
+      {"key with an embedded NUL", "a\0b"sv, 42},
+      {"key that is the part before that NUL", "a", 43},
+      {"key that closes a quote and drops the table", "x'); DROP TABLE prefs; --", 7},
+      {"UTF-8 key", "Stra\xc3\x9f" "e/\xe3\x82\xb4\xe3\x83\x9f", 8},
+      {"empty string", "name", ""sv},
+      {"UTF-8 string", "route", "M\xc3\xbcll \xe2\x86\x92 \xe5\x9e\x83\xe5\x9c\xbe \xe2\x99\xbb"sv},
+      {"string with an embedded NUL", "blob", "left\0right"sv},
+      {"string with quotes and a comment", "quote", "it's \"fine\"; --"sv},
+      {"key that would match every row", "' OR '1'='1", "only me"sv},
+  };
+
+  ProfileStore store(":memory:");
+  for (const Entry& entry : entries) {
+    if (const auto* number = std::get_if<std::int32_t>(&entry.value)) {
+      store.set_int(entry.key, *number);
+    } else {
+      store.set_string(entry.key, std::get<std::string_view>(entry.value));
+    }
+  }
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(std::string(entry.name));
+    if (const auto* number = std::get_if<std::int32_t>(&entry.value)) {
+      EXPECT_EQ(store.get_int(entry.key), *number);
+      EXPECT_EQ(store.get_string(entry.key), "");
+    } else {
+      EXPECT_EQ(store.get_string(entry.key), std::string(std::get<std::string_view>(entry.value)));
+      EXPECT_EQ(store.get_int(entry.key), 0);
+    }
+  }
+}
+
+TEST(ProfileStoreLogic, WritingOneKindReplacesTheOther) {
+  ProfileStore store(":memory:");
+  store.set_int("slot", 5);
+  store.set_string("slot", "five");
+  EXPECT_EQ(store.get_int("slot"), 0);
+  EXPECT_EQ(store.get_string("slot"), "five");
+
+  store.set_int("slot", 6);
+  EXPECT_EQ(store.get_string("slot"), "");
+  EXPECT_EQ(store.get_int("slot"), 6);
+
+  // A string counts as 0 for add_int, which leaves an integer behind.
+  store.set_string("slot", "not a number");
+  EXPECT_EQ(store.add_int("slot", 3), 3);
+  EXPECT_EQ(store.get_string("slot"), "");
+  EXPECT_EQ(store.get_int("slot"), 3);
+}
+
+TEST(ProfileStoreLogic, AddIntSaturatesAtThe32BitLimits) {
+  constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kHugeNegative = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::string_view name;
+    std::optional<std::int32_t> start;  // nullopt: key absent
+    std::int64_t delta;
+    std::int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"absent key starts at zero", std::nullopt, 5, 5},
+      {"spend part of a balance", 10, -3, 7},
+      {"reach the top exactly", kMax - 1, 1, kMax},
+      {"one past the top", kMax, 1, kMax},
+      {"one below the bottom", kMin, -1, kMin},
+      {"delta beyond 32 bits, sum in range", -10, std::int64_t{kMax} + 5, kMax - 5},
+      {"largest 64-bit delta", 0, kHuge, kMax},
+      {"smallest 64-bit delta", 0, kHugeNegative, kMin},
+      {"largest delta from the bottom", kMin, kHuge, kMax},
+      {"smallest delta from the top", kMax, kHugeNegative, kMin},
+  };
+  ProfileStore store(":memory:");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    const std::string key = "total/" + std::string(c.name);
+    if (c.start) {
+      store.set_int(key, *c.start);
+    }
+    EXPECT_EQ(store.add_int(key, c.delta), c.expected);
+    EXPECT_EQ(store.get_int(key), c.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Store files on disk, in a folder of their own per test.
+
+class ProfileStoreFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("tr_store_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Log::global().clear_history();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A fresh folder per case of a table, so cases cannot see each other's files.
+  [[nodiscard]] fs::path case_dir(std::size_t index) const {
+    fs::path dir = dir_ / ("case" + std::to_string(index));
+    fs::create_directories(dir);
+    return dir;
+  }
+
+  // The bytes of a real, cleanly closed store of several pages holding money = 999.
+  [[nodiscard]] std::string real_store_bytes() const {
+    const fs::path scratch = dir_ / "scratch" / "profile.db";
+    {
+      ProfileStore store(scratch);
+      store.set_int("money", 999);
+      for (int i = 0; i < 400; ++i) {
+        store.set_string("note/" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+      }
+    }
+    std::string bytes = read_bytes(scratch);
+    fs::remove_all(scratch.parent_path());
+    return bytes;
+  }
+
+  fs::path dir_;
+};
+
+// The writer process either closes normally or is SIGKILLed the moment its last write
+// returns; every value it wrote must be there when the next process opens the file.
+TEST_F(ProfileStoreFile, WrittenValuesSurviveTheWriterEnding) {
+  struct Case {
+    std::string_view name;
+    int writes;
+    bool killed;
+  };
+  const std::vector<Case> cases = {
+      {"one write, then killed", 1, true},
+      {"writes past several background checkpoints, then killed", 5000, true},
+      {"writes past several background checkpoints, then closed", 5000, false},
+  };
+  constexpr int kSlots = 50;
+
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(std::string(c.name));
+    const fs::path path = case_dir(index) / "profile.db";
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      {
+        ProfileStore store(path);
+        if (store.file() != path) {
+          ::_exit(2);
+        }
+        for (int i = 0; i < c.writes; ++i) {
+          store.set_string("slot/" + std::to_string(i % kSlots), "write " + std::to_string(i));
+          store.set_int("run/total", i + 1);
+        }
+        if (c.killed) {
+          ::raise(SIGKILL);
+        }
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.killed) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      // Closing folded the log into the file.
+      const fs::path wal = with_suffix(path, "-wal");
+      EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
+    }
+
+    const ProfileStore store(path);
+    EXPECT_EQ(store.file(), path);
+    EXPECT_TRUE(store.recovered_file().empty());
+    EXPECT_EQ(store.get_int("run/total"), c.writes);
+    for (int slot = 0; slot < std::min(kSlots, c.writes); ++slot) {
+      const int last = slot + kSlots * ((c.writes - 1 - slot) / kSlots);
+      EXPECT_EQ(store.get_string("slot/" + std::to_string(slot)), "write " + std::to_string(last)) << "slot " << slot;
+    }
+  }
+}
+
+TEST_F(ProfileStoreFile, CheckpointLeavesEverythingInTheFileItself) {
+  const fs::path path = dir_ / "profile.db";
+  const fs::path copy = dir_ / "copy.db";
+  {
+    ProfileStore store(path);
+    for (int i = 0; i < 300; ++i) {
+      store.set_int("key/" + std::to_string(i), i);
+    }
+    store.set_string("name", "Ada");
+    store.checkpoint();
+    EXPECT_EQ(fs::file_size(with_suffix(path, "-wal")), 0U);
+    // The database file alone, without its log, must hold every value.
+    fs::copy_file(path, copy);
+  }
+  const ProfileStore store(copy);
+  EXPECT_TRUE(store.recovered_file().empty());
+  EXPECT_EQ(store.get_string("name"), "Ada");
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_EQ(store.get_int("key/" + std::to_string(i)), i) << "key " << i;
+  }
+}
+
+TEST_F(ProfileStoreFile, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
+  struct Case {
+    std::string_view name;
+    std::function<std::string()> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"random bytes",
+       [] {
+         std::mt19937 random(1234);
+         std::string bytes(8192, '\0');
+         std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(random() & 0xffU); });
+         return bytes;
+       }},
+      {"text file", [] { return std::string("money=999\nname=Ada\n"); }},
+      {"truncated database",
+       [this] {
+         std::string bytes = real_store_bytes();
+         bytes.resize(bytes.size() / 2);
+         return bytes;
+       }},
+      {"database with a page overwritten",
+       [this] {
+         std::string bytes = real_store_bytes();
+         constexpr std::size_t kPage = 4096;
+         EXPECT_GT(bytes.size(), 4 * kPage);
+         std::fill_n(bytes.begin() + 2 * kPage, kPage, '\xff');
+         return bytes;
+       }},
+  };
+
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(std::string(c.name));
+    const fs::path path = case_dir(index) / "profile.db";
+    const fs::path moved = with_suffix(path, ".corrupt-1");
+    const std::string damaged = c.bytes();
+    write_bytes(path, damaged);
+    Log::global().clear_history();
+    {
+      ProfileStore store(path);
+      EXPECT_EQ(store.file(), path);
+      EXPECT_EQ(store.recovered_file(), moved);
+      EXPECT_EQ(read_bytes(moved), damaged) << "the damaged file is kept exactly as found";
+      EXPECT_TRUE(Log::global().contains(moved.string()));
+      EXPECT_EQ(store.get_int("money"), 0);
+      store.set_int("money", 250);
+    }
+    const ProfileStore reopened(path);
+    EXPECT_TRUE(reopened.recovered_file().empty());
+    EXPECT_EQ(reopened.get_int("money"), 250);
+  }
+}
+
+TEST_F(ProfileStoreFile, RecoveryNeverOverwritesEarlierCopies) {
+  const fs::path path = dir_ / "profile.db";
+  write_bytes(with_suffix(path, ".corrupt-1"), "first");
+  write_bytes(with_suffix(path, ".corrupt-2-wal"), "second's log");
+  write_bytes(path, "not a database");
+  write_bytes(with_suffix(path, "-wal"), "log of the damaged file");
+
+  const ProfileStore store(path);
+  const fs::path moved = with_suffix(path, ".corrupt-3");
+  EXPECT_EQ(store.recovered_file(), moved);
+  EXPECT_EQ(read_bytes(moved), "not a database");
+  EXPECT_EQ(read_bytes(with_suffix(moved, "-wal")), "log of the damaged file");
+  EXPECT_EQ(read_bytes(with_suffix(path, ".corrupt-1")), "first");
+  EXPECT_EQ(read_bytes(with_suffix(path, ".corrupt-2-wal")), "second's log");
+  EXPECT_FALSE(fs::exists(with_suffix(path, ".corrupt-2")));
+}
+
+// SQLite reads a zero-length file as an empty database, and a crash right after the
+// store was first created can leave one whose log holds the data: it is kept.
+TEST_F(ProfileStoreFile, ZeroLengthFileIsAnEmptyStore) {
+  const fs::path path = dir_ / "profile.db";
+  write_bytes(path, "");
+  {
+    ProfileStore store(path);
+    EXPECT_EQ(store.file(), path);
+    EXPECT_TRUE(store.recovered_file().empty());
+    EXPECT_FALSE(fs::exists(with_suffix(path, ".corrupt-1")));
+    EXPECT_FALSE(Log::global().contains("error:"));
+    store.set_int("money", 12);
+  }
+  const ProfileStore reopened(path);
+  EXPECT_EQ(reopened.get_int("money"), 12);
+}
+
+TEST_F(ProfileStoreFile, IntegerOutsideThe32BitRangeReadsTheNearestLimit) {
+  const fs::path path = dir_ / "profile.db";
+  { const ProfileStore create(path); }
+  {
+    // Another tool wrote values the game never would.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(db.get(),
+                           "INSERT INTO prefs(key, value) VALUES"
+                           " (CAST('money' AS BLOB), 1099511627776),"
+                           " (CAST('debt' AS BLOB), -1099511627776),"
+                           " (CAST('ratio' AS BLOB), 2.5)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  const ProfileStore store(path);
+  EXPECT_EQ(store.get_int("money"), kMax);
+  EXPECT_EQ(store.get_int("debt"), kMin);
+  EXPECT_TRUE(Log::global().contains("outside the 32-bit range"));
+  EXPECT_EQ(store.get_int("ratio"), 0);
+  EXPECT_EQ(store.get_string("ratio"), "");
+}
+
+TEST_F(ProfileStoreFile, UnopenablePathFallsBackToMemory) {
+  struct Case {
+    std::string_view name;
+    std::function<fs::path(const fs::path& dir)> prepare;
+  };
+  const std::vector<Case> cases = {
+      {"parent folder is a file",
+       [](const fs::path& dir) {
+         write_bytes(dir / "blocker", "x");
+         return dir / "blocker" / "profile.db";
+       }},
+      {"path is a folder",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "profile.db");
+         return dir / "profile.db";
+       }},
+  };
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(std::string(c.name));
+    const fs::path dir = case_dir(index);
+    const fs::path path = c.prepare(dir);
+    Log::global().clear_history();
+
+    ProfileStore store(path);
+    EXPECT_EQ(store.file(), ":memory:");
+    EXPECT_TRUE(store.recovered_file().empty());
+    EXPECT_TRUE(Log::global().contains("cannot open " + path.string()));
+    store.set_int("money", 5);
+    EXPECT_EQ(store.get_int("money"), 5);
+    store.checkpoint();
+    // Whatever was in the way is left alone.
+    EXPECT_FALSE(fs::exists(with_suffix(path, ".corrupt-1")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  }
+}
+
+}  // namespace
+}  // namespace tr
