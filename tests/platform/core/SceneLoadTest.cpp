@@ -45,7 +45,7 @@ std::string many_objects(int count) {
 TEST_F(SceneLoadTest, backgroundLoadProgressesOverFramesThenReplacesTheScene) {
   write("scenes/Big.json", many_objects(100));
   runtime_->register_scene("Big", SceneRecipe{{"scenes/Big.json"}, nullptr});
-  SceneObject& old = runtime_->active_scene()->create_object("Old");
+  std::weak_ptr<Entity> old = runtime_->active_scene()->create_object("Old").weak();
   auto load = runtime_->load_scene_in_background("Big");
   ASSERT_NE(load, nullptr);
   std::vector<float> seen;
@@ -62,7 +62,7 @@ TEST_F(SceneLoadTest, backgroundLoadProgressesOverFramesThenReplacesTheScene) {
   EXPECT_FLOAT_EQ(seen[seen.size() - 2], 0.9F);  // ready, then activated
   EXPECT_FLOAT_EQ(seen.back(), 1.0F);
   EXPECT_EQ(runtime_->active_scene()->name(), "Big");
-  EXPECT_TRUE(old.destroyed());
+  EXPECT_TRUE(old.expired());
   auto* p = runtime_->active_scene()->find("P")->get_component<Probe>();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->count, 3);
