@@ -1,0 +1,27 @@
+# The game's components see the runtime's types only: no header of SDL, OpenGL,
+# Bullet, SQLite or curl may appear in a game folder, and each such library stays in
+# its own platform/ subfolder.
+set(game_folders shell missions gameplay world garage services)
+set(forbidden "SDL|GL/|glad|epoxy|btBulletDynamicsCommon|bullet/|Bullet|sqlite3|curl/curl")
+set(failures "")
+foreach(folder ${game_folders})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${forbidden})")
+    if(lines)
+      list(APPEND failures "${source}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+# Within platform/, third-party headers belong to their own service's .cpp files.
+file(GLOB_RECURSE platform_headers ${ROOT}/platform/*.h)
+foreach(header ${platform_headers})
+  file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${forbidden})")
+  if(lines)
+    list(APPEND failures "${header}: ${lines}")
+  endif()
+endforeach()
+if(failures)
+  string(REPLACE ";" "\n" report "${failures}")
+  message(FATAL_ERROR "third-party headers outside their platform implementation files:\n${report}")
+endif()
