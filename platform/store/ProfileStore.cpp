@@ -1,0 +1,549 @@
+#include "platform/store/ProfileStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "platform/core/Log.h"
+
+namespace tr {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMemoryPath = ":memory:";
+
+// How long the frame thread waits for another connection's write before giving up.
+constexpr auto kShortNap = std::chrono::microseconds(20);
+constexpr int kShortNaps = 100;
+constexpr int kLongNaps = 1000;  // of a millisecond each
+
+// Checkpoint passes the worker makes per wake-up to catch up with the game's commits.
+constexpr int kFoldPasses = 4;
+
+// Earlier copies are never overwritten; past this many the file is left in place.
+constexpr int kMaxRecoveredCopies = 1000;
+
+// One table for both kinds. `key` is a BLOB so any byte sequence is a distinct key
+// (no text conversion, no collation); `value` has no declared type so an integer
+// stays an integer and a string stays text.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key BLOB PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+using ScopedStatement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+// sqlite3_bind_* treat a null pointer as SQL NULL; an empty view may carry one.
+const char* data_of(std::string_view text) { return text.data() != nullptr ? text.data() : ""; }
+
+[[nodiscard]] bool is_damage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+[[nodiscard]] std::string error_text(sqlite3* db, int rc) {
+  return db != nullptr ? std::string(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
+}
+
+// A key as it appears in log lines: quoted, control bytes escaped, long keys cut.
+[[nodiscard]] std::string printable(std::string_view key) {
+  constexpr std::size_t kMaxShown = 80;
+  constexpr std::string_view kHex = "0123456789abcdef";
+  std::string out = "'";
+  for (std::size_t i = 0; i < key.size() && i < kMaxShown; ++i) {
+    const auto byte = static_cast<unsigned char>(key[i]);
+    if (byte < 0x20 || byte == 0x7f || byte == '\\' || byte == '\'') {
+      out += "\\x";
+      out += kHex[byte >> 4U];
+      out += kHex[byte & 0xfU];
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  if (key.size() > kMaxShown) {
+    out += "...";
+  }
+  out += "'";
+  return out;
+}
+
+// Runs `sql` and stores the first column of its first row in `first` ("" when no row).
+[[nodiscard]] int query_first(sqlite3* db, const char* sql, std::string& first) {
+  first.clear();
+  sqlite3_stmt* raw = nullptr;
+  const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  ScopedStatement statement(raw, &sqlite3_finalize);
+  if (prepared != SQLITE_OK) {
+    return prepared;
+  }
+  const int rc = sqlite3_step(statement.get());
+  if (rc == SQLITE_ROW) {
+    if (const unsigned char* text = sqlite3_column_text(statement.get(), 0); text != nullptr) {
+      first.assign(reinterpret_cast<const char*>(text),
+                   static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
+    }
+    return SQLITE_OK;
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Resets and unbinds a cached statement when a call is done with it, so no call
+// leaves a read transaction open (it would hold back checkpoints) or the statement
+// pointing into the caller's key and value memory (bound without copying).
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+// Busy handler of the frame thread's connection. The only writer it normally meets
+// is the worker rewinding the log (one commit, well under a millisecond), so it
+// retries in short naps first instead of SQLite's default millisecond steps; only
+// another process holding the file makes it wait long.
+int wait_for_other_writer(void* /*unused*/, int attempt) {
+  if (attempt < kShortNaps) {
+    std::this_thread::sleep_for(kShortNap);
+    return 1;
+  }
+  if (attempt < kShortNaps + kLongNaps) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+  }
+  return 0;
+}
+
+// SQLite moves a fully checkpointed log back to its start in the next commit, and
+// syncs the log file when it does. Rewriting a header field (user_version, to its
+// own value) is the cheapest commit: made on purpose after a checkpoint, it takes
+// that sync off whichever write of the game would come next.
+[[nodiscard]] int rewind_log(sqlite3* db) {
+  std::string version;
+  if (const int rc = query_first(db, "PRAGMA user_version", version); rc != SQLITE_OK || version.empty()) {
+    return rc != SQLITE_OK ? rc : SQLITE_ERROR;
+  }
+  // `version` is SQLite's own rendering of a 32-bit integer.
+  const std::string sql = "PRAGMA user_version = " + version;
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+[[nodiscard]] int bind_key(sqlite3_stmt* statement, std::string_view key) {
+  return sqlite3_bind_blob64(statement, 1, data_of(key), key.size(), SQLITE_STATIC);
+}
+
+// Steps the lookup for `key`: SQLITE_ROW with its value current, SQLITE_DONE when absent.
+[[nodiscard]] int find(sqlite3_stmt* statement, std::string_view key) {
+  const int rc = bind_key(statement, key);
+  return rc == SQLITE_OK ? sqlite3_step(statement) : rc;
+}
+
+[[nodiscard]] bool is_taken(const fs::path& path) {
+  std::error_code ec;
+  // A path whose state cannot be read counts as taken: never risk replacing it.
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+[[nodiscard]] fs::path with_suffix(fs::path path, std::string_view suffix) {
+  path += suffix;
+  return path;
+}
+
+}  // namespace
+
+void ProfileStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+void ProfileStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) {
+  if (file_ == kMemoryPath) {
+    open_memory();
+    return;
+  }
+  OpenResult result = open_file();
+  if (result.outcome == OpenOutcome::UnusableFile) {
+    close();
+    if (move_aside(result.reason)) {
+      result = open_file();
+    } else {
+      result = {OpenOutcome::CannotOpen, "it is damaged (" + result.reason + ") and could not be moved aside"};
+    }
+  }
+  if (result.outcome == OpenOutcome::Opened) {
+    // Folds in whatever a crashed session left in the log, and pays the first write's
+    // log sync here rather than in the game.
+    checkpoint();
+    start_worker();
+    return;
+  }
+  close();
+  log_error("profile store: cannot open " + file_.string() + " (" + result.reason +
+            "); this session's progress is kept in memory only");
+  file_ = kMemoryPath;
+  open_memory();
+}
+
+ProfileStore::~ProfileStore() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard lock(wake_mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+  }
+  worker_db_.reset();
+  if (db_ && file_ != kMemoryPath) {
+    std::lock_guard lock(checkpoint_mutex_);
+    if (const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc != SQLITE_OK) {
+      log_error("profile store: final checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+    }
+  }
+  close();
+}
+
+ProfileStore::OpenResult ProfileStore::open_file() {
+  const fs::path parent = file_.parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) {
+      return {OpenOutcome::CannotOpen, "cannot create the folder " + parent.string() + ": " + ec.message()};
+    }
+  }
+  {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file_, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      return {OpenOutcome::CannotOpen, "the path is not a regular file"};
+    }
+  }
+
+  sqlite3* raw = nullptr;
+  const int opened =
+      sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  db_.reset(raw);
+  if (opened != SQLITE_OK) {
+    return {is_damage(opened) ? OpenOutcome::UnusableFile : OpenOutcome::CannotOpen, error_text(db_.get(), opened)};
+  }
+  sqlite3* db = db_.get();
+  // Until the file is known to be sound, closing must not fold a log into it: a
+  // damaged file is moved aside exactly as it was found.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_handler(db, &wait_for_other_writer, nullptr);
+
+  // Read-only checks first: nothing is written to the file before it passes.
+  std::string check;
+  if (const int rc = query_first(db, "PRAGMA quick_check", check); rc != SQLITE_OK) {
+    return {is_damage(rc) ? OpenOutcome::UnusableFile : OpenOutcome::CannotOpen, error_text(db, rc)};
+  }
+  if (check != "ok") {
+    // The check's report spans lines; the log wants one.
+    std::replace(check.begin(), check.end(), '\n', ' ');
+    return {OpenOutcome::UnusableFile, "integrity check failed: " + check};
+  }
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    return {OpenOutcome::CannotOpen, "the file is read-only"};
+  }
+
+  std::string mode;
+  if (const int rc = query_first(db, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK || mode != "wal") {
+    return {OpenOutcome::CannotOpen,
+            "cannot switch to write-ahead logging: " + (rc != SQLITE_OK ? error_text(db, rc) : "mode stays " + mode)};
+  }
+  if (const int rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    return {OpenOutcome::CannotOpen, error_text(db, rc)};
+  }
+  // Checkpoints are the worker's job; an automatic one would stall the commit that
+  // triggers it for milliseconds.
+  sqlite3_wal_autocheckpoint(db, 0);
+
+  OpenResult result = prepare_statements();
+  if (result.outcome == OpenOutcome::Opened) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
+  return result;
+}
+
+ProfileStore::OpenResult ProfileStore::prepare_statements() {
+  sqlite3* db = db_.get();
+  if (const int rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    return {is_damage(rc) ? OpenOutcome::UnusableFile : OpenOutcome::CannotOpen, error_text(db, rc)};
+  }
+  for (auto [statement, sql] : {std::pair{&select_, kSelect}, std::pair{&upsert_, kUpsert}}) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    statement->reset(raw);
+    if (rc != SQLITE_OK) {
+      // SQLITE_ERROR here means a `prefs` table of some other shape: not our file.
+      const bool foreign = is_damage(rc) || (rc & 0xff) == SQLITE_ERROR;
+      return {foreign ? OpenOutcome::UnusableFile : OpenOutcome::CannotOpen,
+              "unexpected contents: " + error_text(db, rc)};
+    }
+  }
+  return {OpenOutcome::Opened, {}};
+}
+
+void ProfileStore::open_memory() {
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(std::string(kMemoryPath).c_str(), &raw,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  db_.reset(raw);
+  if (opened == SQLITE_OK && prepare_statements().outcome == OpenOutcome::Opened) {
+    return;
+  }
+  log_error("profile store: cannot create an in-memory store (" + error_text(db_.get(), opened) +
+            "); reads give defaults and writes are dropped");
+  close();
+}
+
+void ProfileStore::close() {
+  select_.reset();
+  upsert_.reset();
+  db_.reset();
+}
+
+bool ProfileStore::move_aside(const std::string& reason) {
+  for (int n = 1; n <= kMaxRecoveredCopies; ++n) {
+    const fs::path target = with_suffix(file_, ".corrupt-" + std::to_string(n));
+    if (is_taken(target) || is_taken(with_suffix(target, "-wal")) || is_taken(with_suffix(target, "-shm"))) {
+      continue;
+    }
+    std::error_code ec;
+    fs::rename(file_, target, ec);
+    if (ec) {
+      log_error("profile store: cannot move " + file_.string() + " to " + target.string() + ": " + ec.message());
+      return false;
+    }
+    recovered_file_ = target;
+    // The log and index belong to the damaged file; left behind, SQLite would apply
+    // the old log to the fresh file.
+    for (const std::string_view suffix : {std::string_view("-wal"), std::string_view("-shm")}) {
+      const fs::path side = with_suffix(file_, suffix);
+      if (!is_taken(side)) {
+        continue;
+      }
+      fs::rename(side, with_suffix(target, suffix), ec);
+      if (ec) {
+        log_error("profile store: cannot move " + side.string() + " aside: " + ec.message());
+        return false;
+      }
+    }
+    log_error("profile store: " + file_.string() + " is damaged (" + reason + "); moved it to " + target.string() +
+              " and started a fresh profile");
+    return true;
+  }
+  log_error("profile store: too many earlier damaged copies of " + file_.string());
+  return false;
+}
+
+void ProfileStore::start_worker() {
+  const auto fall_back = [this](const std::string& why) {
+    log_error("profile store: no checkpoint worker (" + why + "); checkpointing during writes instead");
+    worker_db_.reset();
+    sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
+  };
+
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  worker_db_.reset(raw);
+  std::string mode;
+  if (rc == SQLITE_OK) {
+    // Also makes the connection read the file, so it attaches to the log now.
+    rc = query_first(worker_db_.get(), "PRAGMA journal_mode", mode);
+  }
+  if (rc == SQLITE_OK) {
+    // Its only commits are log rewinds, which must not add a sync of their own.
+    rc = sqlite3_exec(worker_db_.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK || mode != "wal") {
+    fall_back(rc != SQLITE_OK ? error_text(worker_db_.get(), rc) : "its connection sees journal mode " + mode);
+    return;
+  }
+  try {
+    worker_ = std::thread(&ProfileStore::run_worker, this);
+  } catch (const std::system_error& error) {
+    fall_back(error.what());
+    return;
+  }
+  sqlite3_wal_hook(db_.get(), &ProfileStore::on_wal_commit, this);
+}
+
+int ProfileStore::on_wal_commit(void* self, sqlite3* /*db*/, const char* /*schema*/, int pages) {
+  auto* store = static_cast<ProfileStore*>(self);
+  store->log_frames_.store(pages);
+  // Runs inside the frame thread's commit: one atomic exchange unless a wake-up is due.
+  if (pages >= kCheckpointPages && !store->checkpoint_wanted_.exchange(true)) {
+    // Taking the mutex orders this wake-up after the worker's check of the flag.
+    { std::lock_guard lock(store->wake_mutex_); }
+    store->wake_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void ProfileStore::run_worker() {
+  int last_rc = SQLITE_OK;
+  for (;;) {
+    {
+      std::unique_lock lock(wake_mutex_);
+      wake_.wait(lock, [this] { return stopping_ || checkpoint_wanted_.load(); });
+      if (stopping_) {
+        return;
+      }
+    }
+    int rc = SQLITE_OK;
+    {
+      std::lock_guard lock(checkpoint_mutex_);
+      rc = fold_log_in_background();
+    }
+    // BUSY only means another process holds the checkpoint lock; the next wake-up retries.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != last_rc) {
+      log_error("profile store: background checkpoint failed: " + error_text(worker_db_.get(), rc));
+    }
+    last_rc = rc;
+    // Frames committed during the checkpoint raise the flag again at the next commit.
+    checkpoint_wanted_.store(false);
+  }
+}
+
+int ProfileStore::fold_log_in_background() {
+  sqlite3* db = worker_db_.get();
+  // A pass copies the frames that were in the log when it began (PASSIVE: the game's
+  // commits go on meanwhile); frames committed during it need another, much shorter
+  // pass. A few passes catch up with the game's write rate; an unbroken stream of
+  // writes is left to the next wake-up.
+  for (int pass = 0; pass < kFoldPasses; ++pass) {
+    int frames = 0;
+    int copied = 0;
+    if (const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+        rc != SQLITE_OK) {
+      return rc;
+    }
+    if (frames > 0 && copied == frames && frames == log_frames_.load()) {
+      // Nothing was committed since the pass began, so the log is complete: rewind it
+      // here. This connection has no busy handler; if the game is writing at this
+      // instant, that commit rewinds instead.
+      const int rc = rewind_log(db);
+      return (rc & 0xff) == SQLITE_BUSY ? SQLITE_OK : rc;
+    }
+  }
+  return SQLITE_OK;
+}
+
+void ProfileStore::checkpoint() {
+  if (!db_ || file_ == kMemoryPath) {
+    return;
+  }
+  std::lock_guard lock(checkpoint_mutex_);
+  int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = rewind_log(db_.get());
+  }
+  if (rc != SQLITE_OK) {
+    log_error("profile store: checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+  }
+}
+
+std::int32_t ProfileStore::get_int(std::string_view key) const {
+  if (!select_) {
+    return 0;
+  }
+  sqlite3_stmt* statement = select_.get();
+  const StatementUse use(statement);
+  const int rc = find(statement, key);
+  if (rc == SQLITE_DONE) {
+    return 0;
+  }
+  if (rc != SQLITE_ROW) {
+    log_error("profile store: cannot read " + printable(key) + ": " + error_text(db_.get(), rc));
+    return 0;
+  }
+  if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER) {
+    return 0;
+  }
+  constexpr sqlite3_int64 kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr sqlite3_int64 kMax = std::numeric_limits<std::int32_t>::max();
+  const sqlite3_int64 stored = sqlite3_column_int64(statement, 0);
+  if (stored < kMin || stored > kMax) {
+    log_error("profile store: " + printable(key) + " holds " + std::to_string(stored) +
+              ", outside the 32-bit range; reading the nearest limit");
+    return static_cast<std::int32_t>(std::clamp(stored, kMin, kMax));
+  }
+  return static_cast<std::int32_t>(stored);
+}
+
+std::string ProfileStore::get_string(std::string_view key) const {
+  if (!select_) {
+    return {};
+  }
+  sqlite3_stmt* statement = select_.get();
+  const StatementUse use(statement);
+  const int rc = find(statement, key);
+  if (rc == SQLITE_DONE) {
+    return {};
+  }
+  if (rc != SQLITE_ROW) {
+    log_error("profile store: cannot read " + printable(key) + ": " + error_text(db_.get(), rc));
+    return {};
+  }
+  if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) {
+    return {};
+  }
+  const unsigned char* text = sqlite3_column_text(statement, 0);
+  const int bytes = sqlite3_column_bytes(statement, 0);
+  if (text == nullptr || bytes <= 0) {
+    return {};
+  }
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)};
+}
+
+template <class Bind>
+void ProfileStore::write(std::string_view key, std::string_view kind, Bind bind) {
+  if (!upsert_) {
+    return;
+  }
+  sqlite3_stmt* statement = upsert_.get();
+  const StatementUse use(statement);
+  int rc = bind_key(statement, key);
+  if (rc == SQLITE_OK) {
+    rc = bind(statement);
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+  }
+  if (rc != SQLITE_DONE) {
+    log_error("profile store: cannot write " + std::string(kind) + " to " + printable(key) + ": " +
+              error_text(db_.get(), rc));
+  }
+}
+
+void ProfileStore::set_int(std::string_view key, std::int32_t value) {
+  write(key, "an integer", [value](sqlite3_stmt* statement) { return sqlite3_bind_int(statement, 2, value); });
+}
+
+void ProfileStore::set_string(std::string_view key, std::string_view value) {
+  write(key, "a string", [value](sqlite3_stmt* statement) {
+    return sqlite3_bind_text64(statement, 2, data_of(value), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+  });
+}
+
+std::int32_t ProfileStore::add_int(std::string_view key, std::int64_t delta) {
+  const std::int32_t next = saturating_add(get_int(key), delta);
+  set_int(key, next);
+  return next;
+}
+
+}  // namespace tr
