@@ -83,6 +83,7 @@ bool Game::start(const std::string& scene) {
     options.store = store_.get();
     options.host = host_.get();
     runtime_ = std::make_unique<Runtime>(options);
+    runtime_->build_settings().load(content_dir_ / "settings" / "build.json");
     register_game_types(runtime_->types());
     register_game_content(*runtime_);
   }

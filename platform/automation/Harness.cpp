@@ -550,6 +550,22 @@ void Harness::register_builtin_commands() {
                   : h.fail(std::string("expected audio-paused ") + (want ? "true" : "false") + ", found " +
                            (found ? "true" : "false"));
   });
+  for (const bool opened : {true, false}) {
+    add_command(opened ? "expect opened" : "expect shared", [need, opened](Harness& h, const std::vector<ScriptToken>& args) {
+      if (!need(h, args, 1, 1, opened ? "expect opened \"ADDRESS\"" : "expect shared \"TEXT\"")) {
+        return;
+      }
+      Runtime* rt = h.runtime();
+      if (rt == nullptr) {
+        h.error("the game has not started (use start first)");
+        return;
+      }
+      const std::string& found = opened ? rt->host().last_opened() : rt->host().last_shared();
+      found == args[0].text ? h.pass()
+                            : h.fail(std::string(opened ? "last opened address" : "last shared text") + ": expected \"" +
+                                     args[0].text + "\", found \"" + found + "\"");
+    });
+  }
   add_command("expect log", [need](Harness& h, const std::vector<ScriptToken>& args) {
     if (!need(h, args, 1, 1, "expect log \"TEXT\"")) {
       return;

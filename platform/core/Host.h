@@ -13,9 +13,18 @@ class Host {
   virtual void share_text(const std::string& text);
   virtual void quit();
   [[nodiscard]] bool quit_requested() const { return quit_requested_; }
+  // The last address opened and text shared, for the automation harness.
+  [[nodiscard]] const std::string& last_opened() const { return last_opened_; }
+  [[nodiscard]] const std::string& last_shared() const { return last_shared_; }
+
+ protected:
+  void record_opened(const std::string& address) { last_opened_ = address; }
+  void record_shared(const std::string& text) { last_shared_ = text; }
 
  private:
   bool quit_requested_ = false;
+  std::string last_opened_;
+  std::string last_shared_;
 };
 
 }  // namespace tr

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/BuildSettings.h"
 #include "platform/core/Host.h"
 #include "platform/core/Input.h"
 #include "platform/core/KeyValueStore.h"
@@ -119,6 +120,7 @@ class Runtime {
   [[nodiscard]] Host& host();
   [[nodiscard]] TypeRegistry& types() { return types_; }
   [[nodiscard]] AssetLibrary& assets() { return assets_; }
+  [[nodiscard]] BuildSettings& build_settings() { return build_settings_; }
   [[nodiscard]] RoutineScheduler& routines() { return routines_; }
   [[nodiscard]] const std::filesystem::path& content_dir() const { return options_.content_dir; }
 
@@ -181,6 +183,7 @@ class Runtime {
   Input input_;
   TypeRegistry types_;
   AssetLibrary assets_;
+  BuildSettings build_settings_;
   RoutineScheduler routines_;
   Host default_host_;
   std::vector<std::shared_ptr<System>> systems_;

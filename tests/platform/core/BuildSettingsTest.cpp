@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/BuildSettings.h"
+
+namespace tr::test {
+namespace {
+
+TEST(BuildSettingsTest, queryValuesAreUrlEncoded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"com.trashroute.game", "com.trashroute.game"},
+      {"a b&c=d", "a%20b%26c%3Dd"},
+      {"Trash Route Team", "Trash%20Route%20Team"},
+      {"x?id=1#frag", "x%3Fid%3D1%23frag"},
+      {"\xC3\xA9", "%C3%A9"},
+  };
+  for (const auto& [raw, encoded] : cases) {
+    SCOPED_TRACE(raw);
+    EXPECT_EQ(url_encode(raw), encoded);
+  }
+  BuildSettings s;
+  s.store_address = "https://store.example";
+  s.developer_name = "A&B";
+  EXPECT_EQ(s.app_details_address("com.x&y"), "https://store.example/store/apps/details?id=com.x%26y");
+  EXPECT_EQ(s.developer_page_address(), "https://store.example/store/apps/developer?id=A%26B");
+}
+
+TEST(BuildSettingsTest, badFilesKeepTheDefaults) {
+  const auto dir = std::filesystem::temp_directory_path() / "trashroute-build-settings-test";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* name;
+    const char* text;
+    bool loads;
+    const char* application_id;
+  } cases[] = {
+      {"good", R"({"application_id":"com.other","ads":{"MobileAppID":"x"}})", true, "com.other"},
+      {"malformed", "{ nope", false, "com.trashroute.game"},
+      {"wrong type", R"({"application_id": 5})", true, "com.trashroute.game"},
+      {"missing", nullptr, false, "com.trashroute.game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir / (std::string(c.name) + ".json");
+    std::filesystem::remove(file);
+    if (c.text != nullptr) {
+      std::ofstream(file) << c.text;
+    }
+    BuildSettings s;
+    EXPECT_EQ(s.load(file), c.loads);
+    EXPECT_EQ(s.application_id, c.application_id);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tr::test
