@@ -24,17 +24,27 @@ void register_game_types(TypeRegistry& types) {
   types.add<Button>();
   types.add<AudioSource>();
   types.add<RigidBody>();
+  // (more runtime types)
   // Game shell.
   types.add<Splash>();
   types.add<LoadingManager>();
   types.add<LoadingImage>();
   types.add<DontDestroy>();
+  // (more game shell types)
   // Gameplay session.
   types.add<GameplayHandler>();
   types.add<GameplayUIManager>();
   types.add<MissionsParent>();
+  // (more gameplay types)
+  // Mission types.
+  // (more mission types)
   // World and vehicle scripts.
   types.add<AudioMixerForVehicle>();
+  // (more world types)
+  // Garage.
+  // (more garage types)
+  // Ads, analytics and promotion.
+  // (more services types)
 }
 
 void register_game_content(Runtime& runtime) {
