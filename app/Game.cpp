@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include "app/GameTypes.h"
+#include "platform/ads/HouseAds.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/store/ProfileStore.h"
@@ -86,6 +89,11 @@ bool Game::start(const std::string& scene) {
     runtime_->build_settings().load(content_dir_ / "settings" / "build.json");
     register_game_types(runtime_->types());
     register_game_content(*runtime_);
+    // Animation runs before audio so that a sound an animation event starts is mixed
+    // in the same frame.
+    runtime_->add_system(std::make_shared<AnimationSystem>());
+    runtime_->add_system(std::make_shared<AudioSystem>());
+    runtime_->add_system(std::make_shared<HouseAds>());
   }
   const std::string target = scene.empty() ? kStartupScene : scene;
   return runtime_->load_scene_now(target);

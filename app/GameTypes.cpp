@@ -4,7 +4,9 @@
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/MissionsParent.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/Synth.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
@@ -23,6 +25,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<Slider>();
   types.add<Button>();
   types.add<AudioSource>();
+  types.add<Animator>();
   types.add<RigidBody>();
   // (more runtime types)
   // Game shell.
@@ -53,6 +56,7 @@ void register_game_content(Runtime& runtime) {
   mixer->add_group("Master/Effects");
   mixer->add_group("Master/Music");
   runtime.assets().add(mixer);
+  register_synth_clips(runtime.assets());
 
   for (const char* name : {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay"}) {
     runtime.register_scene(name, SceneRecipe{{std::string("scenes/") + name + ".json"}, nullptr});

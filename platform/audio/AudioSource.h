@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -12,9 +13,18 @@ namespace tr {
 // number of one-shot clips over it; mute silences it without stopping playback. The
 // global listener pause holds every source. Headless, playback advances with real time
 // so is-playing answers as it would with a sound device.
+//
+// A spatial source sounds from its object's world position: full volume up to
+// `min_distance` from the listener, fading to silence at `max_distance` (see
+// AudioSystem for the curve). The audio system advances every live source each frame.
 class AudioSource final : public ComponentOf<AudioSource> {
  public:
   static void describe(Describe<AudioSource>& d);
+
+  AudioSource() = default;
+  AudioSource(const AudioSource& other);
+  AudioSource& operator=(const AudioSource&) = delete;
+  ~AudioSource() override;
 
   void play();
   void play_once(AudioClip* clip, float volume_scale = 1.0F);
@@ -28,8 +38,14 @@ class AudioSource final : public ComponentOf<AudioSource> {
     double position = 0.0;  // seconds
     float volume = 1.0F;
     bool loop = false;
+    // Unique for the run; the mixer follows a voice across frames by it.
+    std::uint64_t id = 0;
   };
   [[nodiscard]] const std::vector<Voice>& voices() const { return voices_; }
+
+  // Sources that are enabled on an active object, in the order they became so (for
+  // the audio system; main thread only).
+  [[nodiscard]] static const std::vector<AudioSource*>& live_sources();
 
   Ref<AudioClip> clip;
   float volume = 1.0F;
@@ -39,11 +55,15 @@ class AudioSource final : public ComponentOf<AudioSource> {
   bool play_on_start = false;
   bool spatial = true;
   Ref<AudioMixerGroup> output;
+  float min_distance = 1.0F;
+  float max_distance = 500.0F;
 
   void on_start() override;
+  void on_enabled() override;
   void on_disabled() override;
 
  private:
+  // A copy (template copy) starts silent, like a freshly placed source.
   std::vector<Voice> voices_;
 };
 
