@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/UiRect.h"
 
 namespace tr {
 
@@ -73,8 +74,47 @@ void Button::describe(Describe<Button>& d) {
     }
   };
   d.custom_field(std::move(bindings));
+  d.field("normal_color", &Button::normal_color);
+  d.field("highlighted_color", &Button::highlighted_color);
+  d.field("pressed_color", &Button::pressed_color);
+  d.field("selected_color", &Button::selected_color);
+  d.field("disabled_color", &Button::disabled_color);
   d.handler("click", &Button::click);
 }
+
+ButtonLook Button::look() const {
+  if (!pressable || !enabled()) {
+    return ButtonLook::Disabled;
+  }
+  if (look_.pressed) {
+    return ButtonLook::Pressed;
+  }
+  if (look_.selected) {
+    return ButtonLook::Selected;
+  }
+  if (look_.hovered) {
+    return ButtonLook::Highlighted;
+  }
+  return ButtonLook::Normal;
+}
+
+Color Button::tint() const {
+  switch (look()) {
+    case ButtonLook::Normal:
+      return normal_color;
+    case ButtonLook::Highlighted:
+      return highlighted_color;
+    case ButtonLook::Pressed:
+      return pressed_color;
+    case ButtonLook::Selected:
+      return selected_color;
+    case ButtonLook::Disabled:
+      return disabled_color;
+  }
+  return normal_color;
+}
+
+Rect Button::rect() const { return ui_rect_of(object()); }
 
 bool Button::click() {
   if (!pressable || !active_and_enabled()) {

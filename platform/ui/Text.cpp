@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include "platform/ui/UiRect.h"
+
 namespace tr {
 
 void Text::describe(Describe<Text>& d) {
@@ -9,5 +11,7 @@ void Text::describe(Describe<Text>& d) {
   d.field("font_size", &Text::font_size);
   d.field("alignment", &Text::alignment);
 }
+
+Rect Text::rect() const { return ui_rect_of(object()); }
 
 }  // namespace tr

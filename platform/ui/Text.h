@@ -3,15 +3,19 @@
 #include <string>
 
 #include "platform/core/Reflection.h"
+#include "platform/render/Rect.h"
 
 namespace tr {
 
 enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
 
-// A UI text label.
+// A UI text label, drawn inside its object's UI rectangle.
 class Text final : public ComponentOf<Text> {
  public:
   static void describe(Describe<Text>& d);
+
+  // The label's laid-out screen rectangle (empty without a UiRect).
+  [[nodiscard]] Rect rect() const;
 
   std::string text;
   Color color = Color::white();

@@ -1,0 +1,626 @@
+#include "platform/physics/VehicleModel.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldInternals.h"
+
+namespace tr {
+namespace {
+
+constexpr float kPi = 3.14159265F;
+constexpr float kRpmPerRadPerSecond = 60.0F / (2.0F * kPi);
+constexpr float kAirDensity = 1.225F;
+// Below this speed (m/s) the driving direction may change and, with no input, the
+// brakes hold the vehicle.
+constexpr float kStandstillSpeed = 0.5F;
+// Anti-lock: foot brake and drive force stay below this share of a wheel's grip.
+constexpr float kGripUse = 0.95F;
+
+btVector3 to_bt(const glm::vec3& v) { return {btScalar(v.x), btScalar(v.y), btScalar(v.z)}; }
+btVector3 to_bt(const glm::dvec3& v) { return {btScalar(v.x), btScalar(v.y), btScalar(v.z)}; }
+glm::dvec3 to_dvec3(const btVector3& v) { return {double(v.x()), double(v.y()), double(v.z())}; }
+glm::quat to_quat(const btQuaternion& q) { return {float(q.w()), float(q.x()), float(q.y()), float(q.z())}; }
+
+float finite_or_zero(float value) { return std::isfinite(value) ? value : 0.0F; }
+
+bool is_finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+float engine_torque(const EngineDescription& engine, float rpm) {
+  if (rpm >= engine.redline_rpm) {
+    return 0.0F;
+  }
+  const float omega = std::max(rpm, engine.idle_rpm) / kRpmPerRadPerSecond;
+  float torque = std::min(engine.max_torque, engine.max_power / omega);
+  // The limiter closes the throttle over the last 5% of the range instead of at a
+  // cliff, so the gearbox and governor see a smooth curve.
+  const float fade_start = engine.redline_rpm - 0.05F * (engine.redline_rpm - engine.idle_rpm);
+  if (rpm > fade_start) {
+    torque *= (engine.redline_rpm - rpm) / (engine.redline_rpm - fade_start);
+  }
+  return torque;
+}
+
+// Replaces values that would break the model with defaults, logging each repair.
+VehicleDescription sanitized(VehicleDescription d) {
+  const WheelDescription fallback_wheel;
+  for (std::size_t i = 0; i < d.wheels.size(); ++i) {
+    WheelDescription& w = d.wheels[i];
+    const bool ok = is_finite(w.position) && std::isfinite(w.radius) && w.radius > 0.0F &&
+                    std::isfinite(w.suspension_rest_length) && w.suspension_rest_length >= 0.0F &&
+                    std::isfinite(w.suspension_travel) && w.suspension_travel > 0.0F && std::isfinite(w.stiffness) &&
+                    w.stiffness > 0.0F && std::isfinite(w.damping_compression) && w.damping_compression >= 0.0F &&
+                    std::isfinite(w.damping_relaxation) && w.damping_relaxation >= 0.0F &&
+                    std::isfinite(w.max_suspension_force) && w.max_suspension_force > 0.0F &&
+                    std::isfinite(w.friction) && w.friction >= 0.0F;
+    if (!ok) {
+      log_error("vehicle: wheel " + std::to_string(i) + " has invalid values; using default suspension and tyre");
+      const glm::vec3 position = is_finite(w.position) ? w.position : glm::vec3(0.0F);
+      const bool steered = w.steered;
+      const bool driven = w.driven;
+      const bool handbrake = w.handbrake;
+      w = fallback_wheel;
+      w.position = position;
+      w.steered = steered;
+      w.driven = driven;
+      w.handbrake = handbrake;
+    }
+  }
+  if (d.wheels.empty()) {
+    log_error("vehicle: description has no wheels; the vehicle will not drive");
+  }
+  EngineDescription& e = d.engine;
+  const bool ratios_ok = !e.gear_ratios.empty() && std::all_of(e.gear_ratios.begin(), e.gear_ratios.end(),
+                                                               [](float r) { return std::isfinite(r) && r > 0.0F; });
+  const bool engine_ok =
+      ratios_ok && std::isfinite(e.idle_rpm) && e.idle_rpm > 0.0F && std::isfinite(e.redline_rpm) &&
+      e.redline_rpm > e.idle_rpm && std::isfinite(e.max_torque) && e.max_torque >= 0.0F && std::isfinite(e.max_power) &&
+      e.max_power > 0.0F && std::isfinite(e.reverse_ratio) && e.reverse_ratio > 0.0F && std::isfinite(e.final_drive) &&
+      e.final_drive > 0.0F && std::isfinite(e.efficiency) && e.efficiency > 0.0F && std::isfinite(e.upshift_rpm) &&
+      std::isfinite(e.downshift_rpm) && e.downshift_rpm < e.upshift_rpm && std::isfinite(e.top_speed) &&
+      e.top_speed > 0.0F && std::isfinite(e.reverse_top_speed) && e.reverse_top_speed > 0.0F;
+  if (!engine_ok) {
+    log_error("vehicle: engine description has invalid values; using the default engine");
+    e = EngineDescription{};
+  }
+  auto non_negative = [](float& value, float fallback, const char* name) {
+    if (!std::isfinite(value) || value < 0.0F) {
+      log_error(std::string("vehicle: ") + name + " must be a non-negative number; using the default");
+      value = fallback;
+    }
+  };
+  const VehicleDescription defaults;
+  non_negative(d.max_brake_force, defaults.max_brake_force, "max_brake_force");
+  non_negative(d.handbrake_force, defaults.handbrake_force, "handbrake_force");
+  non_negative(d.standstill_hold_force, defaults.standstill_hold_force, "standstill_hold_force");
+  non_negative(d.max_steer_angle, defaults.max_steer_angle, "max_steer_angle");
+  non_negative(d.high_speed_steer_angle, defaults.high_speed_steer_angle, "high_speed_steer_angle");
+  non_negative(d.steer_rate, defaults.steer_rate, "steer_rate");
+  non_negative(d.anti_roll_stiffness, defaults.anti_roll_stiffness, "anti_roll_stiffness");
+  non_negative(d.downforce, defaults.downforce, "downforce");
+  non_negative(d.drag_area, defaults.drag_area, "drag_area");
+  non_negative(d.rolling_resistance, defaults.rolling_resistance, "rolling_resistance");
+  if (!std::isfinite(d.steer_reference_speed) || d.steer_reference_speed <= 0.0F) {
+    log_error("vehicle: steer_reference_speed must be positive; using the default");
+    d.steer_reference_speed = defaults.steer_reference_speed;
+  }
+  d.roll_influence =
+      std::isfinite(d.roll_influence) ? std::clamp(d.roll_influence, 0.0F, 1.0F) : defaults.roll_influence;
+  return d;
+}
+
+// Wheel rays see solid colliders only: triggers and the vehicle's own colliders are
+// skipped, or a truck driving into a trigger volume (or over its own bumper) would
+// lose its wheels.
+class WheelRaycaster final : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(PhysicsWorld& world, BodyId chassis) : world_(world), chassis_(chassis) {}
+
+  void set_mask(std::uint32_t mask) { mask_ = mask; }
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    const glm::dvec3 start = to_dvec3(from);
+    const glm::dvec3 end = to_dvec3(to);
+    const LineHit hit = world_.line_cast(start, end, mask_, chassis_);
+    if (!hit.hit) {
+      return nullptr;
+    }
+    const double length = glm::distance(start, end);
+    result.m_hitPointInWorld = to_bt(hit.point);
+    result.m_hitNormalInWorld = to_bt(hit.normal);
+    result.m_distFraction = btScalar(length > 0.0 ? hit.distance / length : 0.0);
+    // The vehicle only checks for "something was hit" and grounds the wheel itself.
+    return this;
+  }
+
+ private:
+  PhysicsWorld& world_;
+  BodyId chassis_;
+  std::uint32_t mask_ = kAllLayers;
+};
+
+}  // namespace
+
+struct VehicleModel::Impl final : BodyAttachment {
+  // Runs the vehicle inside the world's step, after the bodies have moved.
+  struct Action final : btActionInterface {
+    explicit Action(Impl& owner) : impl(owner) {}
+    void updateAction(btCollisionWorld* /*world*/, btScalar dt) override { impl.update(float(dt)); }
+    void debugDraw(btIDebugDraw* /*drawer*/) override {}
+    Impl& impl;
+  };
+
+  Impl(PhysicsWorld& w, BodyId c, VehicleDescription d)
+      : world(&w), chassis(c), desc(std::move(d)), raycaster(w, c), action(*this) {}
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() = default;
+
+  void on_body_lost() override { leave_engine(); }
+
+  void leave_engine() {
+    if (attached) {
+      PhysicsWorldInternals::engine_world(*world).removeAction(&action);
+      attached = false;
+      body = nullptr;
+    }
+  }
+
+  void attach();
+  void update(float dt);
+  void update_poses();
+
+  PhysicsWorld* world;
+  BodyId chassis;
+  VehicleDescription desc;
+  WheelRaycaster raycaster;
+  btRaycastVehicle::btVehicleTuning tuning;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  Action action;
+  btRigidBody* body = nullptr;
+  bool attached = false;
+
+  VehicleInput input;
+  bool reverse = false;
+  int gear = 1;
+  float rpm = 0.0F;
+  float steer = 0.0F;
+  float driven_radius = 0.5F;
+  glm::vec3 com{0.0F};
+  std::vector<std::pair<std::size_t, std::size_t>> axles;  // (left, right) wheel pairs
+  std::vector<WheelPose> poses;
+};
+
+void VehicleModel::Impl::attach() {
+  rpm = desc.engine.idle_rpm;
+  body = PhysicsWorldInternals::engine_body(*world, chassis);
+  if (body == nullptr || world->body_type(chassis) == BodyType::Static) {
+    log_error("vehicle: the chassis is not a moving body of this world; the vehicle is inert");
+    body = nullptr;
+    return;
+  }
+  if (!PhysicsWorldInternals::attach(*world, chassis, *this)) {
+    body = nullptr;
+    return;
+  }
+  com = world->center_of_mass(chassis);
+  vehicle = std::make_unique<btRaycastVehicle>(tuning, body, &raycaster);
+  // Y up, +Z forward, +X right; the axle points left so the wheels roll towards +Z.
+  vehicle->setCoordinateSystem(0, 1, 2);
+  const btVector3 down(0, -1, 0);
+  const btVector3 axle(-1, 0, 0);
+  float radius_sum = 0.0F;
+  int driven = 0;
+  for (const WheelDescription& w : desc.wheels) {
+    vehicle->addWheel(to_bt(w.position - com), down, axle, btScalar(w.suspension_rest_length), btScalar(w.radius),
+                      tuning, w.steered);
+    if (w.driven) {
+      radius_sum += w.radius;
+      ++driven;
+    }
+  }
+  driven_radius = driven > 0 ? radius_sum / float(driven) : 0.5F;
+
+  std::vector<bool> paired(desc.wheels.size(), false);
+  for (std::size_t l = 0; l < desc.wheels.size(); ++l) {
+    if (desc.wheels[l].position.x >= 0.0F) {
+      continue;
+    }
+    std::size_t best = desc.wheels.size();
+    float best_gap = 0.5F;
+    for (std::size_t r = 0; r < desc.wheels.size(); ++r) {
+      const float gap = std::abs(desc.wheels[r].position.z - desc.wheels[l].position.z);
+      if (!paired[r] && desc.wheels[r].position.x > 0.0F && gap < best_gap) {
+        best = r;
+        best_gap = gap;
+      }
+    }
+    if (best < desc.wheels.size()) {
+      paired[best] = true;
+      axles.emplace_back(l, best);
+    }
+  }
+
+  poses.resize(desc.wheels.size());
+  world->set_sleep_allowed(chassis, false);
+  PhysicsWorldInternals::engine_world(*world).addAction(&action);
+  attached = true;
+  update_poses();
+}
+
+void VehicleModel::Impl::update(float dt) {
+  if (!attached || dt <= 0.0F) {
+    return;
+  }
+  if (body->getInvMass() <= btScalar(0)) {
+    // A kinematic chassis is placed by the game; the wheels only follow it.
+    update_poses();
+    return;
+  }
+  const float mass = float(btScalar(1) / body->getInvMass());
+
+  // The wheels hang from body-space points; the engine body's frame sits at the
+  // centre of mass, which may move when colliders change.
+  const glm::vec3 current_com = world->center_of_mass(chassis);
+  if (current_com != com) {
+    com = current_com;
+    for (std::size_t i = 0; i < desc.wheels.size(); ++i) {
+      vehicle->getWheelInfo(int(i)).m_chassisConnectionPointCS = to_bt(desc.wheels[i].position - com);
+    }
+  }
+  raycaster.set_mask(desc.wheel_layer_mask & PhysicsWorldInternals::body_collision_mask(*world, chassis));
+
+  const btTransform& frame = body->getCenterOfMassTransform();
+  const btVector3 forward = frame.getBasis().getColumn(2);
+  const btVector3 up = frame.getBasis().getColumn(1);
+  const btVector3 velocity = body->getLinearVelocity();
+  const float speed = float(velocity.dot(forward));
+  const float abs_speed = std::abs(speed);
+
+  // Steering narrows with speed and turns at a limited rate.
+  const float t = std::clamp(abs_speed / desc.steer_reference_speed, 0.0F, 1.0F);
+  const float max_angle = desc.max_steer_angle + (desc.high_speed_steer_angle - desc.max_steer_angle) * t;
+  const float max_turn = desc.steer_rate * dt;
+  steer += std::clamp(input.steer * max_angle - steer, -max_turn, max_turn);
+
+  // Throttle against the motion brakes first; the direction flips only near rest.
+  float drive = 0.0F;
+  float brake = input.brake;
+  if (input.throttle > 0.0F) {
+    if (speed < -kStandstillSpeed) {
+      brake = std::max(brake, input.throttle);
+    } else {
+      reverse = false;
+      drive = input.throttle;
+    }
+  } else if (input.throttle < 0.0F) {
+    if (speed > kStandstillSpeed) {
+      brake = std::max(brake, -input.throttle);
+    } else {
+      reverse = true;
+      drive = -input.throttle;
+    }
+  }
+
+  // Gearbox and engine.
+  const EngineDescription& engine = desc.engine;
+  const float final_ratio = engine.final_drive * kRpmPerRadPerSecond;
+  const float wheel_omega = abs_speed / driven_radius;
+  const int gear_count = int(engine.gear_ratios.size());
+  if (reverse) {
+    gear = -1;
+  } else {
+    gear = std::clamp(gear, 1, gear_count);
+    const float geared = wheel_omega * engine.gear_ratios[std::size_t(gear - 1)] * final_ratio;
+    if (geared > engine.upshift_rpm && gear < gear_count) {
+      ++gear;
+    } else if (geared < engine.downshift_rpm && gear > 1) {
+      --gear;
+    }
+  }
+  const float ratio = reverse ? engine.reverse_ratio : engine.gear_ratios[std::size_t(gear - 1)];
+  const float geared_rpm = wheel_omega * ratio * final_ratio;
+  // In the starting gears the clutch slips, so the engine revs up with the throttle.
+  const float launch_rpm = engine.idle_rpm + 0.5F * (engine.redline_rpm - engine.idle_rpm) * drive;
+  const float engine_rpm = std::max(geared_rpm, (gear == 1 || gear == -1) ? launch_rpm : engine.idle_rpm);
+  float drive_force = drive * engine_torque(engine, std::max(geared_rpm, engine.idle_rpm)) * ratio *
+                      engine.final_drive * engine.efficiency / driven_radius;
+  const float limit = reverse ? engine.reverse_top_speed : engine.top_speed;
+  const float along = reverse ? -speed : speed;
+  const float band = std::max(0.5F, 0.04F * limit);
+  drive_force *= std::clamp((limit - along) / band, 0.0F, 1.0F);
+  rpm += (std::min(engine_rpm, engine.redline_rpm) - rpm) * std::min(1.0F, 8.0F * dt);
+
+  const bool no_input = drive == 0.0F && brake < 0.01F && input.handbrake < 0.01F;
+  const bool hold = no_input && abs_speed < kStandstillSpeed;
+
+  const int wheel_count = vehicle->getNumWheels();
+  int driven_count = 0;
+  for (const WheelDescription& w : desc.wheels) {
+    driven_count += (w.driven && !(w.handbrake && input.handbrake > 0.01F)) ? 1 : 0;
+  }
+  const float brake_share = wheel_count > 0 ? 1.0F / float(wheel_count) : 0.0F;
+  for (int i = 0; i < wheel_count; ++i) {
+    const WheelDescription& wd = desc.wheels[std::size_t(i)];
+    btWheelInfo& w = vehicle->getWheelInfo(i);
+    // The engine's suspension works per kilogram of chassis; ours in newtons.
+    w.m_suspensionStiffness = btScalar(wd.stiffness / mass);
+    w.m_wheelsDampingCompression = btScalar(wd.damping_compression / mass);
+    w.m_wheelsDampingRelaxation = btScalar(wd.damping_relaxation / mass);
+    w.m_maxSuspensionForce = btScalar(wd.max_suspension_force);
+    w.m_maxSuspensionTravelCm = btScalar(wd.suspension_travel * 100.0F);
+    w.m_frictionSlip = btScalar(wd.friction);
+    w.m_rollInfluence = btScalar(desc.roll_influence);
+    w.m_steering = btScalar(wd.steered ? steer : 0.0F);
+
+    const float grip = kGripUse * wd.friction * float(w.m_wheelsSuspensionForce);
+    const bool handbraking = wd.handbrake && input.handbrake > 0.01F;
+    float engine_force = 0.0F;
+    if (wd.driven && !handbraking && drive_force > 0.0F && driven_count > 0) {
+      engine_force = std::min(drive_force / float(driven_count), grip) * (reverse ? -1.0F : 1.0F);
+    }
+    float brake_force = std::min(brake * desc.max_brake_force * brake_share, grip);
+    if (hold) {
+      brake_force = std::max(brake_force, desc.standstill_hold_force * brake_share);
+    }
+    if (handbraking) {
+      brake_force += input.handbrake * desc.handbrake_force;
+    }
+    // A wheel with engine force ignores its brake in the engine's tyre model.
+    w.m_engineForce = btScalar(engine_force);
+    w.m_brake = btScalar(engine_force != 0.0F ? 0.0F : brake_force * dt);
+  }
+
+  vehicle->updateVehicle(btScalar(dt));
+
+  bool grounded = false;
+  for (int i = 0; i < wheel_count; ++i) {
+    grounded = grounded || vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+  }
+  if (hold && grounded) {
+    // Tyre impulses act after the bodies have moved, so on a slope gravity would win a
+    // step's worth of travel every step and the parked truck would creep downhill.
+    // Holding also cancels the slope's pull in advance, within the hold force.
+    btVector3 normal(0, 0, 0);
+    for (int i = 0; i < wheel_count; ++i) {
+      const btWheelInfo& w = vehicle->getWheelInfo(i);
+      if (w.m_raycastInfo.m_isInContact) {
+        normal += w.m_raycastInfo.m_contactNormalWS;
+      }
+    }
+    if (normal.length2() > btScalar(1e-12)) {
+      normal.normalize();
+      const btVector3 gravity = body->getGravity();
+      const btVector3 pull = gravity - normal * normal.dot(gravity);
+      const btVector3 v = body->getLinearVelocity();
+      const btVector3 slide = v - normal * normal.dot(v);
+      btVector3 impulse = -(slide + pull * btScalar(dt)) * btScalar(mass);
+      const btScalar most = btScalar(desc.standstill_hold_force * dt);
+      if (impulse.length() > most) {
+        impulse *= most / impulse.length();
+      }
+      body->applyCentralImpulse(impulse);
+    }
+  }
+  const btVector3 com_position = body->getCenterOfMassPosition();
+  // Anti-roll bars: the more compressed side of an axle pushes up, the other down.
+  for (const auto& [left, right] : axles) {
+    const btWheelInfo& l = vehicle->getWheelInfo(int(left));
+    const btWheelInfo& r = vehicle->getWheelInfo(int(right));
+    const btScalar compression_left = l.getSuspensionRestLength() - l.m_raycastInfo.m_suspensionLength;
+    const btScalar compression_right = r.getSuspensionRestLength() - r.m_raycastInfo.m_suspensionLength;
+    const btVector3 impulse =
+        up * ((compression_left - compression_right) * btScalar(desc.anti_roll_stiffness) * btScalar(dt));
+    if (l.m_raycastInfo.m_isInContact) {
+      body->applyImpulse(impulse, l.m_raycastInfo.m_hardPointWS - com_position);
+    }
+    if (r.m_raycastInfo.m_isInContact) {
+      body->applyImpulse(-impulse, r.m_raycastInfo.m_hardPointWS - com_position);
+    }
+  }
+  // Downforce keeps the wheels loaded at speed; drag and rolling resistance set the
+  // coasting behaviour and, with the governor, the top speed.
+  const btScalar step = btScalar(dt);
+  body->applyCentralImpulse(-up * btScalar(desc.downforce * speed * speed) * step);
+  const btScalar speed_total = velocity.length();
+  body->applyCentralImpulse(-velocity * (btScalar(0.5F * kAirDensity * desc.drag_area) * speed_total * step));
+  if (grounded && abs_speed > 0.05F) {
+    const btScalar resistance =
+        std::min(btScalar(desc.rolling_resistance * mass * 9.81F) * step, btScalar(mass * abs_speed * 0.5F));
+    body->applyCentralImpulse(-forward * (speed > 0.0F ? resistance : -resistance));
+  }
+
+  update_poses();
+}
+
+void VehicleModel::Impl::update_poses() {
+  if (!vehicle || body == nullptr) {
+    return;
+  }
+  const glm::quat chassis_rotation = to_quat(body->getCenterOfMassTransform().getRotation());
+  for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+    WheelPose& pose = poses[std::size_t(i)];
+    btWheelInfo& w = vehicle->getWheelInfo(i);
+    // Read before updateWheelTransform, which clears the contact flag.
+    pose.in_contact = w.m_raycastInfo.m_isInContact;
+    vehicle->updateWheelTransform(i, false);
+    w.m_raycastInfo.m_isInContact = pose.in_contact;
+    pose.position = to_dvec3(vehicle->getWheelTransformWS(i).getOrigin());
+    pose.rotation = chassis_rotation * glm::angleAxis(float(w.m_steering), glm::vec3(0.0F, 1.0F, 0.0F)) *
+                    glm::angleAxis(float(w.m_rotation), glm::vec3(1.0F, 0.0F, 0.0F));
+  }
+}
+
+// --- VehicleModel ---------------------------------------------------------------
+
+VehicleModel::VehicleModel(PhysicsWorld& world, BodyId chassis, const VehicleDescription& description)
+    : impl_(std::make_unique<Impl>(world, chassis, sanitized(description))) {
+  impl_->attach();
+}
+
+VehicleModel::~VehicleModel() {
+  if (impl_->attached) {
+    impl_->leave_engine();
+    PhysicsWorldInternals::detach(*impl_->world, impl_->chassis, *impl_);
+    impl_->world->set_sleep_allowed(impl_->chassis, true);
+  }
+}
+
+BodyId VehicleModel::create_chassis(PhysicsWorld& world, const VehicleDescription& description,
+                                    const glm::dvec3& position, const glm::quat& rotation, std::uint8_t layer,
+                                    std::uint64_t user_tag) {
+  BodyDesc body;
+  body.type = BodyType::Dynamic;
+  body.mass = description.mass;
+  body.position = position;
+  body.rotation = rotation;
+  body.sleep_allowed = false;
+  body.material.friction = 0.5F;
+  const BodyId id = world.create_body(body);
+  ColliderDesc box;
+  box.shape = BoxShape{description.chassis_half_extents};
+  box.position = glm::dvec3(description.chassis_center);
+  box.layer = layer;
+  box.user_tag = user_tag;
+  (void)world.add_collider(id, box);
+  world.set_center_of_mass(id, description.center_of_mass);
+  return id;
+}
+
+void VehicleModel::set_input(const VehicleInput& input) {
+  impl_->input.throttle = std::clamp(finite_or_zero(input.throttle), -1.0F, 1.0F);
+  impl_->input.brake = std::clamp(finite_or_zero(input.brake), 0.0F, 1.0F);
+  impl_->input.handbrake = std::clamp(finite_or_zero(input.handbrake), 0.0F, 1.0F);
+  impl_->input.steer = std::clamp(finite_or_zero(input.steer), -1.0F, 1.0F);
+}
+
+void VehicleModel::move(float acceleration, float foot_brake, float handbrake, float steering) {
+  const float a = finite_or_zero(acceleration);
+  const float forward = std::clamp(a, 0.0F, 1.0F);
+  const float backward =
+      std::max(std::clamp(std::abs(finite_or_zero(foot_brake)), 0.0F, 1.0F), std::clamp(-a, 0.0F, 1.0F));
+  set_input({forward - backward, 0.0F, handbrake, steering});
+}
+
+const VehicleInput& VehicleModel::input() const { return impl_->input; }
+
+bool VehicleModel::attached() const { return impl_->attached; }
+
+BodyId VehicleModel::chassis() const { return impl_->chassis; }
+
+const VehicleDescription& VehicleModel::description() const { return impl_->desc; }
+
+float VehicleModel::forward_speed() const {
+  if (!impl_->attached) {
+    return 0.0F;
+  }
+  const btRigidBody& body = *impl_->body;
+  return float(body.getLinearVelocity().dot(body.getCenterOfMassTransform().getBasis().getColumn(2)));
+}
+
+float VehicleModel::rpm() const { return impl_->attached ? impl_->rpm : impl_->desc.engine.idle_rpm; }
+
+int VehicleModel::gear() const { return impl_->gear; }
+
+float VehicleModel::steer_angle() const { return impl_->steer; }
+
+std::size_t VehicleModel::wheel_count() const { return impl_->poses.size(); }
+
+WheelPose VehicleModel::wheel_pose(std::size_t wheel) const {
+  return wheel < impl_->poses.size() ? impl_->poses[wheel] : WheelPose{};
+}
+
+// --- Descriptions ---------------------------------------------------------------
+
+VehicleDescription VehicleDescription::truck() {
+  VehicleDescription d;  // the member defaults describe the truck's body and engine
+  WheelDescription wheel;
+  wheel.radius = 0.5F;
+  wheel.suspension_rest_length = 0.35F;
+  wheel.suspension_travel = 0.25F;
+  // 8 t on four wheels: about 19.6 kN each, 10 cm of sag.
+  wheel.stiffness = 200000.0F;
+  wheel.damping_compression = 12000.0F;
+  wheel.damping_relaxation = 20000.0F;
+  wheel.max_suspension_force = 100000.0F;  // five times the static load
+  wheel.friction = 1.1F;
+  for (const float x : {-1.05F, 1.05F}) {
+    WheelDescription front = wheel;
+    front.position = {x, 0.75F, 2.6F};
+    front.steered = true;
+    d.wheels.push_back(front);
+  }
+  for (const float x : {-1.05F, 1.05F}) {
+    WheelDescription rear = wheel;
+    rear.position = {x, 0.75F, -2.0F};
+    rear.driven = true;
+    rear.handbrake = true;
+    d.wheels.push_back(rear);
+  }
+  return d;
+}
+
+VehicleDescription VehicleDescription::car() {
+  VehicleDescription d;
+  d.mass = 1200.0;
+  d.chassis_half_extents = {0.85F, 0.5F, 2.1F};
+  d.chassis_center = {0.0F, 0.95F, 0.0F};
+  d.center_of_mass = {0.0F, 0.55F, 0.1F};
+  d.engine.idle_rpm = 800.0F;
+  d.engine.redline_rpm = 6500.0F;
+  d.engine.max_torque = 220.0F;
+  d.engine.max_power = 95000.0F;
+  d.engine.gear_ratios = {3.4F, 2.0F, 1.4F, 1.05F, 0.85F};
+  d.engine.reverse_ratio = 3.4F;
+  d.engine.final_drive = 3.9F;
+  d.engine.efficiency = 0.9F;
+  d.engine.upshift_rpm = 5000.0F;
+  d.engine.downshift_rpm = 2800.0F;
+  d.engine.top_speed = 45.0F;
+  d.engine.reverse_top_speed = 6.0F;
+  d.max_brake_force = 9600.0F;
+  d.handbrake_force = 5000.0F;
+  d.standstill_hold_force = 3000.0F;
+  d.max_steer_angle = 0.6F;
+  d.high_speed_steer_angle = 0.12F;
+  d.steer_reference_speed = 30.0F;
+  d.steer_rate = 2.0F;
+  d.anti_roll_stiffness = 25000.0F;
+  d.roll_influence = 0.3F;
+  d.downforce = 0.5F;
+  d.drag_area = 0.7F;
+  d.rolling_resistance = 0.012F;
+  WheelDescription wheel;
+  wheel.radius = 0.33F;
+  wheel.suspension_rest_length = 0.25F;
+  wheel.suspension_travel = 0.2F;
+  // 1.2 t on four wheels: about 2.9 kN each, 8 cm of sag.
+  wheel.stiffness = 35000.0F;
+  wheel.damping_compression = 2000.0F;
+  wheel.damping_relaxation = 3200.0F;
+  wheel.max_suspension_force = 15000.0F;
+  wheel.friction = 1.1F;
+  for (const float x : {-0.75F, 0.75F}) {
+    WheelDescription front = wheel;
+    front.position = {x, 0.5F, 1.35F};
+    front.steered = true;
+    front.driven = true;
+    d.wheels.push_back(front);
+  }
+  for (const float x : {-0.75F, 0.75F}) {
+    WheelDescription rear = wheel;
+    rear.position = {x, 0.5F, -1.25F};
+    rear.handbrake = true;
+    d.wheels.push_back(rear);
+  }
+  return d;
+}
+
+}  // namespace tr

@@ -1,0 +1,162 @@
+#include "platform/render/PrimitiveMeshes.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace tr {
+
+namespace {
+
+constexpr int kRoundSegments = 24;
+constexpr int kSphereStacks = 12;
+
+class Builder {
+ public:
+  std::uint32_t vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
+    mesh_.positions.push_back(p);
+    mesh_.normals.push_back(glm::normalize(n));
+    mesh_.uvs.push_back(uv);
+    return static_cast<std::uint32_t>(mesh_.positions.size() - 1);
+  }
+  // Winds the triangle for the runtime's cameras. Their view flips Z (objects look
+  // along +Z, view space along -Z), which mirrors screen winding, so a triangle is
+  // counter-clockwise on screen when its right-handed normal points into the shape,
+  // against the vertex normals.
+  void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const auto& p = mesh_.positions;
+    const auto& n = mesh_.normals;
+    const Vec3 face = glm::cross(p[b] - p[a], p[c] - p[a]);
+    if (glm::dot(face, n[a] + n[b] + n[c]) > 0.0F) {
+      std::swap(b, c);
+    }
+    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+  }
+  void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    triangle(a, b, c);
+    triangle(a, c, d);
+  }
+  // A flat four-cornered face, corners in order around it.
+  void face(const std::array<Vec3, 4>& corners, const Vec3& normal) {
+    const std::uint32_t a = vertex(corners[0], normal, {0, 0});
+    const std::uint32_t b = vertex(corners[1], normal, {1, 0});
+    const std::uint32_t c = vertex(corners[2], normal, {1, 1});
+    const std::uint32_t d = vertex(corners[3], normal, {0, 1});
+    quad(a, b, c, d);
+  }
+  MeshData take() { return std::move(mesh_); }
+
+ private:
+  MeshData mesh_;
+};
+
+MeshData make_box() {
+  Builder b;
+  constexpr float h = 0.5F;
+  b.face({Vec3(h, -h, -h), Vec3(h, -h, h), Vec3(h, h, h), Vec3(h, h, -h)}, {1, 0, 0});
+  b.face({Vec3(-h, -h, h), Vec3(-h, -h, -h), Vec3(-h, h, -h), Vec3(-h, h, h)}, {-1, 0, 0});
+  b.face({Vec3(-h, h, -h), Vec3(h, h, -h), Vec3(h, h, h), Vec3(-h, h, h)}, {0, 1, 0});
+  b.face({Vec3(-h, -h, h), Vec3(h, -h, h), Vec3(h, -h, -h), Vec3(-h, -h, -h)}, {0, -1, 0});
+  b.face({Vec3(h, -h, h), Vec3(-h, -h, h), Vec3(-h, h, h), Vec3(h, h, h)}, {0, 0, 1});
+  b.face({Vec3(-h, -h, -h), Vec3(h, -h, -h), Vec3(h, h, -h), Vec3(-h, h, -h)}, {0, 0, -1});
+  return b.take();
+}
+
+MeshData make_plane() {
+  Builder b;
+  b.face({Vec3(-0.5F, 0, -0.5F), Vec3(0.5F, 0, -0.5F), Vec3(0.5F, 0, 0.5F), Vec3(-0.5F, 0, 0.5F)}, {0, 1, 0});
+  return b.take();
+}
+
+MeshData make_cylinder() {
+  Builder b;
+  constexpr float r = 0.5F;
+  auto around = [](int i) { return 2.0F * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments; };
+  // The side, with a seam of doubled vertices so its texture wraps once.
+  std::vector<std::uint32_t> bottom;
+  std::vector<std::uint32_t> top;
+  for (int i = 0; i <= kRoundSegments; ++i) {
+    const float a = around(i);
+    const Vec3 n{std::cos(a), 0, std::sin(a)};
+    const float u = static_cast<float>(i) / kRoundSegments;
+    bottom.push_back(b.vertex({n.x * r, -0.5F, n.z * r}, n, {u, 0}));
+    top.push_back(b.vertex({n.x * r, 0.5F, n.z * r}, n, {u, 1}));
+  }
+  for (int i = 0; i < kRoundSegments; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    b.quad(bottom[k], bottom[k + 1], top[k + 1], top[k]);
+  }
+  for (const float y : {-0.5F, 0.5F}) {
+    const Vec3 n{0, y > 0 ? 1.0F : -1.0F, 0};
+    const std::uint32_t centre = b.vertex({0, y, 0}, n, {0.5F, 0.5F});
+    std::vector<std::uint32_t> ring;
+    for (int i = 0; i <= kRoundSegments; ++i) {
+      const float a = around(i);
+      ring.push_back(
+          b.vertex({std::cos(a) * r, y, std::sin(a) * r}, n, {0.5F + 0.5F * std::cos(a), 0.5F + 0.5F * std::sin(a)}));
+    }
+    for (int i = 0; i < kRoundSegments; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      b.triangle(centre, ring[k], ring[k + 1]);
+    }
+  }
+  return b.take();
+}
+
+MeshData make_sphere() {
+  Builder b;
+  constexpr float r = 0.5F;
+  std::vector<std::vector<std::uint32_t>> rows;
+  for (int stack = 0; stack <= kSphereStacks; ++stack) {
+    const float v = static_cast<float>(stack) / kSphereStacks;
+    const float polar = std::numbers::pi_v<float> * v;  // 0 at the top
+    std::vector<std::uint32_t> row;
+    for (int i = 0; i <= kRoundSegments; ++i) {
+      const float u = static_cast<float>(i) / kRoundSegments;
+      const float a = 2.0F * std::numbers::pi_v<float> * u;
+      const Vec3 n{std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a)};
+      row.push_back(b.vertex(n * r, n, {u, 1.0F - v}));
+    }
+    rows.push_back(std::move(row));
+  }
+  for (std::size_t s = 0; s < static_cast<std::size_t>(kSphereStacks); ++s) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kRoundSegments); ++i) {
+      const std::uint32_t a = rows[s][i];
+      const std::uint32_t c = rows[s + 1][i + 1];
+      // The rows at the poles are single points: one triangle there, not two.
+      if (s != 0) {
+        b.triangle(a, rows[s][i + 1], c);
+      }
+      if (s + 1 != static_cast<std::size_t>(kSphereStacks)) {
+        b.triangle(a, c, rows[s + 1][i]);
+      }
+    }
+  }
+  return b.take();
+}
+
+MeshData make_wedge() {
+  Builder b;
+  constexpr float h = 0.5F;
+  b.face({Vec3(-h, -h, h), Vec3(h, -h, h), Vec3(h, -h, -h), Vec3(-h, -h, -h)}, {0, -1, 0});  // base
+  b.face({Vec3(h, -h, h), Vec3(-h, -h, h), Vec3(-h, h, h), Vec3(h, h, h)}, {0, 0, 1});       // front
+  b.face({Vec3(-h, -h, -h), Vec3(h, -h, -h), Vec3(h, h, h), Vec3(-h, h, h)}, {0, 1, -1});    // slope
+  for (const float x : {-h, h}) {
+    const Vec3 n{x > 0 ? 1.0F : -1.0F, 0, 0};
+    const std::uint32_t back = b.vertex({x, -h, -h}, n, {0, 0});
+    const std::uint32_t front = b.vertex({x, -h, h}, n, {1, 0});
+    const std::uint32_t top = b.vertex({x, h, h}, n, {1, 1});
+    b.triangle(back, front, top);
+  }
+  return b.take();
+}
+
+}  // namespace
+
+const MeshData& primitive_mesh_data(PrimitiveMesh mesh) {
+  static const std::array<MeshData, 5> kMeshes{make_box(), make_cylinder(), make_sphere(), make_plane(), make_wedge()};
+  const auto index = static_cast<std::size_t>(mesh);
+  return kMeshes[index < kMeshes.size() ? index : 0];
+}
+
+}  // namespace tr

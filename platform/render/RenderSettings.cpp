@@ -1,0 +1,39 @@
+#include "platform/render/RenderSettings.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace tr {
+
+const std::array<QualityLevel, kQualityLevelCount>& quality_levels() {
+  // name, resolution scale, shadows, shadow map, shadow distance, draw distance, MSAA
+  static constexpr std::array<QualityLevel, kQualityLevelCount> kLevels{{
+      {"Very Low", 0.5F, false, 0, 0.0F, 150.0F, 0},
+      {"Low", 0.7F, false, 0, 0.0F, 220.0F, 0},
+      {"Medium", 0.85F, true, 1024, 40.0F, 320.0F, 0},
+      {"High", 1.0F, true, 2048, 70.0F, 450.0F, 2},
+      {"Very High", 1.0F, true, 2048, 110.0F, 600.0F, 4},
+      {"Ultra", 1.0F, true, 4096, 150.0F, 800.0F, 8},
+  }};
+  return kLevels;
+}
+
+const QualityLevel& quality_level(int index) {
+  return quality_levels()[static_cast<std::size_t>(std::clamp(index, 0, kQualityLevelCount - 1))];
+}
+
+const QualityLevel& current_quality(Runtime& runtime) { return quality_level(runtime.globals().quality_level); }
+
+bool set_quality_level(Runtime& runtime, int index) {
+  if (index < 0 || index >= kQualityLevelCount) {
+    log_error("quality level " + std::to_string(index) + " does not exist (0.." +
+              std::to_string(kQualityLevelCount - 1) + "); level stays " +
+              std::to_string(runtime.globals().quality_level));
+    return false;
+  }
+  runtime.globals().quality_level = index;
+  return true;
+}
+
+}  // namespace tr
