@@ -31,11 +31,13 @@ struct SceneBuilder::PendingRef {
 
 namespace {
 
+// Three numbers, or two for the 2D values of UI rectangles (z = 0).
 bool read_vec3(const json& j, Vec3& out) {
-  if (!j.is_array() || j.size() != 3) {
+  if (!j.is_array() || (j.size() != 3 && j.size() != 2)) {
     return false;
   }
-  for (std::size_t i = 0; i < 3; ++i) {
+  out = Vec3(0.0F);
+  for (std::size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) {
       return false;
     }

@@ -38,7 +38,7 @@ class SceneBuild {
 //              "rotation": [x,y,z] (euler degrees), "scale": [x,y,z],
 //              "components": [ { "type": "Name", "enabled": true, "fields": { ... } } ],
 //              "children": [ OBJECT, ... ] }
-// Reference fields take a path of object names from a root ("Canvas/Bar"; inside a
+// Vector fields take [x, y, z] or, for 2D values, [x, y]. Reference fields take a path of object names from a root ("Canvas/Bar"; inside a
 // template, from the template's root), "template:Name", "asset:Name", or null; button click
 // bindings take [{ "target": PATH, "handler": "Type.Handler", "arg": 3 }].
 class SceneBuilder {
