@@ -11,6 +11,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/store/ProfileStore.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/UiSystem.h"
+#include "services/AdsManager.h"
 
 #ifndef TR_SOURCE_CONTENT_DIR
 #define TR_SOURCE_CONTENT_DIR ""
@@ -94,6 +97,13 @@ bool Game::start(const std::string& scene) {
     runtime_->add_system(std::make_shared<AnimationSystem>());
     runtime_->add_system(std::make_shared<AudioSystem>());
     runtime_->add_system(std::make_shared<HouseAds>());
+    runtime_->add_system(std::make_shared<Toast>(runtime_->time()));
+    runtime_->add_system(std::make_shared<UiSystem>());
+    // The ads manager serves every scene from the first on, whichever scene the game
+    // starts in, and survives every scene change.
+    SceneObject& ads = runtime_->survivors().create_object("AdsManager");
+    ads.add_component<AdsManager>();
+    ads.mark_survivor();
   }
   const std::string target = scene.empty() ? kStartupScene : scene;
   return runtime_->load_scene_now(target);

@@ -46,16 +46,8 @@ void LoadingManager::on_frame() {
 }
 
 Routine LoadingManager::progress(std::string scene) {
-  std::shared_ptr<SceneLoad> load = Runtime::current().load_scene_in_background(scene);
-  if (load == nullptr) {
-    co_return;
-  }
-  while (!load->done()) {
-    if (sliderBar) {
-      sliderBar->set_value(bar_fill(load->progress()));
-    }
-    co_await next_frame();
-  }
+  // The loading panel has a bar only, no percentage.
+  return follow_scene_load(std::move(scene), sliderBar, nullptr);
 }
 
 }  // namespace tr

@@ -49,18 +49,20 @@ void Splash::on_frame() {
   }
 }
 
-Routine Splash::progress(std::string scene) {
+Routine Splash::progress(std::string scene) { return follow_scene_load(std::move(scene), sliderBar, loadingText); }
+
+Routine follow_scene_load(std::string scene, Ref<Slider> bar, Ref<Text> percent) {
   std::shared_ptr<SceneLoad> load = Runtime::current().load_scene_in_background(scene);
   if (load == nullptr) {
     co_return;
   }
   while (!load->done()) {
     const float p = bar_fill(load->progress());
-    if (sliderBar) {
-      sliderBar->set_value(p);
+    if (bar) {
+      bar->set_value(p);
     }
-    if (loadingText) {
-      loadingText->text = percent_text(p);
+    if (percent) {
+      percent->text = percent_text(p);
     }
     co_await next_frame();
   }

@@ -32,5 +32,9 @@ class Splash final : public ComponentOf<Splash> {
 [[nodiscard]] std::string percent_text(float p);
 // A background load's progress as the loading bars show it: full at 0.9.
 [[nodiscard]] float bar_fill(float load_progress);
+// Starts loading `scene` in the background and, each frame until it is done, fills
+// `bar` and (when given) writes the percentage into `percent`. Ends at once when the
+// scene is not part of the game, leaving the bar as it is.
+Routine follow_scene_load(std::string scene, Ref<Slider> bar, Ref<Text> percent);
 
 }  // namespace tr

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/automation/PresentationCommands.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -96,7 +97,8 @@ std::optional<std::vector<ScriptToken>> tokenize_script_line(std::string_view li
       bool closed = false;
       while (i < line.size()) {
         if (line[i] == '\\' && i + 1 < line.size()) {
-          token.text += line[i + 1];
+          // \n is a line feed (shared texts hold one); any other escaped character stands for itself.
+          token.text += line[i + 1] == 'n' ? '\n' : line[i + 1];
           i += 2;
           continue;
         }
@@ -122,6 +124,7 @@ std::optional<std::vector<ScriptToken>> tokenize_script_line(std::string_view li
 
 Harness::Harness(HarnessTarget target, std::ostream& out) : target_(std::move(target)), out_(out) {
   register_builtin_commands();
+  add_presentation_commands(*this);
 }
 
 void Harness::add_command(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/core/Reflection.h"
+
+namespace tr {
+
+// The start zone of a destruction side mission. The zone the player entered last is
+// the static instance; once its mission starts the HUD switches it off for the rest
+// of the visit.
+class DestructionStartTrigger final : public ComponentOf<DestructionStartTrigger> {
+ public:
+  static void describe(Describe<DestructionStartTrigger>& d);
+  static Instance<DestructionStartTrigger> instance;
+
+  std::int32_t missionIndex = 0;
+
+  // Sets the zone's own object inactive.
+  void DisableThisObject();
+};
+
+}  // namespace tr
