@@ -283,8 +283,8 @@ void SceneBuilder::build_object(Job& job) {
   }
   job.object = object;
   if (auto it = node.find("components"); it != node.end() && it->is_array()) {
-    for (const auto& spec : *it) {
-      add_component(*object, spec, job);
+    for (const auto& entry : *it) {
+      add_component(*object, entry, job);
     }
   }
   if (job.parent >= 0) {
@@ -299,13 +299,13 @@ void SceneBuilder::build_object(Job& job) {
   }
 }
 
-void SceneBuilder::add_component(SceneObject& object, const json& spec, const Job& job) {
+void SceneBuilder::add_component(SceneObject& object, const json& entry, const Job& job) {
   const std::string where = "scene " + scene_.name() + ": " + job.file + ": object " + object.name();
-  if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+  if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
     log_error(where + ": a component entry needs a \"type\"; skipped");
     return;
   }
-  const std::string type_name = spec["type"].get<std::string>();
+  const std::string type_name = entry["type"].get<std::string>();
   const TypeInfo* type = runtime_.types().find(type_name);
   if (type == nullptr) {
     log_error(where + ": unknown component type " + type_name + "; skipped");
@@ -316,10 +316,10 @@ void SceneBuilder::add_component(SceneObject& object, const json& spec, const Jo
     log_error(where + ": component type " + type_name + " cannot be made from data; skipped");
     return;
   }
-  if (auto it = spec.find("enabled"); it != spec.end() && it->is_boolean()) {
+  if (auto it = entry.find("enabled"); it != entry.end() && it->is_boolean()) {
     component->set_enabled(it->get<bool>());
   }
-  if (auto it = spec.find("fields"); it != spec.end()) {
+  if (auto it = entry.find("fields"); it != entry.end()) {
     if (!it->is_object()) {
       log_error(where + ": " + type_name + ": \"fields\" must be an object");
     } else {

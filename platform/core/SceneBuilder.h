@@ -63,7 +63,7 @@ class SceneBuilder {
   void build_batch();
   void resolve();
   void build_object(Job& job);
-  void add_component(SceneObject& object, const nlohmann::json& spec, const Job& job);
+  void add_component(SceneObject& object, const nlohmann::json& entry, const Job& job);
   void update_fraction();
 
   Runtime& runtime_;
