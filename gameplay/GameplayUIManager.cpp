@@ -255,8 +255,8 @@ SceneObject* GameplayUIManager::mission_object(bool destruction) const {
   const std::int32_t index = h->currentMissionIndex;
   const char* kind = destruction ? "destruction" : "checkpoint";
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
-    log_error(std::string("GameplayUIManager: ") + kind + " mission " + std::to_string(index) +
-              " does not exist (" + std::to_string(list.size()) + " in the scene)");
+    log_error(std::string("GameplayUIManager: ") + kind + " mission " + std::to_string(index) + " does not exist (" +
+              std::to_string(list.size()) + " in the scene)");
     return nullptr;
   }
   SceneObject* mission = list[static_cast<std::size_t>(index)].get();
@@ -281,13 +281,10 @@ void GameplayUIManager::move_player_to(const SceneObject& pose) {
   if (h == nullptr || !h->playerCar) {
     return;
   }
+  // The vehicle is frozen (kinematic) while it is moved; releasing it afterwards lets it
+  // go at rest from the new pose.
   h->playerCar->set_position(pose.position());
   h->playerCar->set_rotation(pose.rotation());
-  // The vehicle arrives at rest, whatever it was doing where it was frozen.
-  if (auto* body = h->playerCar->get_component<RigidBody>()) {
-    body->set_velocity(Vec3(0.0F));
-    body->set_angular_velocity(Vec3(0.0F));
-  }
 }
 
 // ---------------------------------------------------------------------------------

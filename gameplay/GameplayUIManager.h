@@ -21,13 +21,13 @@ class GameplayUIManager final : public ComponentOf<GameplayUIManager> {
   // Where the visit stands, as the pause screen and the flow see it.
   enum class FlowState {
     FreeRoaming,
-    CheckpointStarting,   // vehicle frozen, then moved, then the count-down
+    CheckpointStarting,  // vehicle frozen, then moved, then the count-down
     CheckpointRunning,
     DestructionStarting,  // vehicle frozen, then moved into the arena
     DestructionRunning,
-    MissionComplete,      // time stands still, the complete panel shows
+    MissionComplete,  // time stands still, the complete panel shows
     Paused,
-    Leaving,              // blackout shown, the main menu loads after the wait
+    Leaving,  // blackout shown, the main menu loads after the wait
   };
 
   static void describe(Describe<GameplayUIManager>& d);

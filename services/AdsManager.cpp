@@ -58,9 +58,6 @@ void AdsManager::describe(Describe<AdsManager>& d) {
   d.handler("ShowMobileRewardedVideo", &AdsManager::ShowMobileRewardedVideo);
   d.handler("ShowBannerAd", &AdsManager::ShowBannerAd);
   d.handler("DestroyBannerAd", &AdsManager::DestroyBannerAd);
-  d.handler("RequestBanner", &AdsManager::RequestBanner);
-  d.handler("RequestInterstitial", &AdsManager::RequestInterstitial);
-  d.handler("RequestRewardedVideo", &AdsManager::RequestRewardedVideo);
 }
 
 AdsManager::AdsManager() : Test_AppId(kDefaultAppId), test_mode_video_game_id_(kDefaultTestModeVideoGameId) {
@@ -155,12 +152,12 @@ void AdsManager::RequestBanner() {
   const auto position =
       bannerposition == BannerPosition::Top ? HouseAds::BannerPosition::Top : HouseAds::BannerPosition::Bottom;
   Ref<AdsManager> self(this);
-  bannerView = service->mobile().request_banner(unit_for(kTestBannerUnit, MobileBannerID), position,
-                                                [self](HouseAds::AdId id) {
-                                                  if (AdsManager* m = self.get()) {
-                                                    m->HandleBannerOnAdLoaded(id);
-                                                  }
-                                                });
+  bannerView =
+      service->mobile().request_banner(unit_for(kTestBannerUnit, MobileBannerID), position, [self](HouseAds::AdId id) {
+        if (AdsManager* m = self.get()) {
+          m->HandleBannerOnAdLoaded(id);
+        }
+      });
 }
 
 void AdsManager::HandleBannerOnAdLoaded(HouseAds::AdId sender) {

@@ -228,9 +228,9 @@ void expect_banner(Harness& h, const Args& args) {
   if (ads == nullptr) {
     return;
   }
-  const std::string found = !ads->banner_visible()                                        ? "none"
+  const std::string found = !ads->banner_visible()                                    ? "none"
                             : ads->banner_position() == HouseAds::BannerPosition::Top ? "top"
-                                                                                        : "bottom";
+                                                                                      : "bottom";
   found == want ? h.pass() : h.fail("expected banner " + want + ", found " + found);
 }
 
