@@ -10,6 +10,9 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UiSystem.h"
@@ -92,6 +95,9 @@ bool Game::start(const std::string& scene) {
     runtime_->build_settings().load(content_dir_ / "settings" / "build.json");
     register_game_types(runtime_->types());
     register_game_content(*runtime_);
+    // Physics first: its steps (and their trigger calls) come before what the frame
+    // animates and sounds.
+    runtime_->add_system(std::make_shared<PhysicsSystem>());
     // Animation runs before audio so that a sound an animation event starts is mixed
     // in the same frame.
     runtime_->add_system(std::make_shared<AnimationSystem>());
@@ -99,6 +105,9 @@ bool Game::start(const std::string& scene) {
     runtime_->add_system(std::make_shared<HouseAds>());
     runtime_->add_system(std::make_shared<Toast>(runtime_->time()));
     runtime_->add_system(std::make_shared<UiSystem>());
+    // The sky and ambient light the renderer reads, and the particles' late step.
+    runtime_->add_system(std::make_shared<RenderSettings>());
+    runtime_->add_system(std::make_shared<ParticleSimulator>());
     // The ads manager serves every scene from the first on, whichever scene the game
     // starts in, and survives every scene change.
     SceneObject& ads = runtime_->survivors().create_object("AdsManager");

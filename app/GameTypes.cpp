@@ -17,7 +17,24 @@
 #include "platform/render/Texture.h"
 #include "platform/render/Sprite.h"
 #include "platform/audio/Synth.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/traffic/Pedestrian.h"
+#include "platform/traffic/PedestrianWaypoint.h"
+#include "platform/traffic/Ragdoll.h"
+#include "platform/traffic/TrafficCar.h"
+#include "platform/traffic/TrafficWaypoint.h"
+#include "platform/vehicle/Dashboard.h"
+#include "platform/vehicle/DrivingCamera.h"
+#include "platform/vehicle/OnScreenControls.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -38,6 +55,9 @@
 #include "services/AdsDemoPanel.h"
 #include "services/AdsManager.h"
 #include "world/AudioMixerForVehicle.h"
+#include "world/CarControl.h"
+#include "world/CityBuilder.h"
+#include "world/LightScriptForVehicle.h"
 
 namespace tr {
 
@@ -52,6 +72,22 @@ void register_game_types(TypeRegistry& types) {
   types.add<Canvas>();
   types.add<UiRect>();
   types.add<Image>();
+  types.add<MeshRenderer>();
+  types.add<Light>();
+  types.add<Camera>();
+  types.add<BoxCollider>();
+  types.add<SphereCollider>();
+  types.add<CapsuleCollider>();
+  types.add<MeshCollider>();
+  types.add<VehicleController>();
+  types.add<Dashboard>();
+  types.add<DrivingCamera>();
+  types.add<OnScreenControls>();
+  types.add<TrafficWaypoint>();
+  types.add<TrafficCar>();
+  types.add<PedestrianWaypoint>();
+  types.add<Pedestrian>();
+  types.add<Ragdoll>();
   // (more runtime types)
   // Game shell.
   types.add<Splash>();
@@ -78,6 +114,9 @@ void register_game_types(TypeRegistry& types) {
   // (more mission types)
   // World and vehicle scripts.
   types.add<AudioMixerForVehicle>();
+  types.add<LightScriptForVehicle>();
+  types.add<CarControl>();
+  types.add<CityBuilder>();
   // (more world types)
   // Garage.
   types.add<BrushPaint>();
@@ -95,6 +134,17 @@ void register_game_content(Runtime& runtime) {
   mixer->add_group("Master/Music");
   runtime.assets().add(mixer);
   register_synth_clips(runtime.assets());
+  // Shared materials of the vehicle and traffic templates. Every part of the truck's
+  // body shares "TruckBody", so a colour change reaches all of it at once.
+  const std::pair<const char*, Color> materials[] = {
+      {"TruckBody", Color{0.16F, 0.55F, 0.24F, 1.0F}}, {"TruckTrim", Color{0.75F, 0.75F, 0.72F, 1.0F}},
+      {"Tyre", Color{0.08F, 0.08F, 0.09F, 1.0F}},      {"Glass", Color{0.35F, 0.5F, 0.6F, 1.0F}},
+      {"Lamp", Color{1.0F, 0.95F, 0.75F, 1.0F}},       {"CarBody", Color{0.75F, 0.15F, 0.12F, 1.0F}},
+      {"Skin", Color{0.85F, 0.65F, 0.5F, 1.0F}},       {"Clothes", Color{0.2F, 0.3F, 0.6F, 1.0F}},
+      {"Trousers", Color{0.2F, 0.2F, 0.25F, 1.0F}},    {"Asphalt", Color{0.22F, 0.22F, 0.24F, 1.0F}}};
+  for (const auto& [name, color] : materials) {
+    runtime.assets().add(std::make_shared<Material>(name, color));
+  }
   // Animation clips and controllers of every scene (menu buttons, the HUD's count-down,
   // blackouts), in a fixed order so asset names resolve the same on every machine.
   std::error_code ec;

@@ -1,99 +1,21 @@
-// trashroute: the game's executable. Headless for now: runs the demo or an
-// automation scenario without a window.
-#include <cstdio>
+// trashroute: the game's executable. Opens the game's window; headless, it runs the
+// demo or an automation scenario.
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "app/DesktopRun.h"
 #include "app/Game.h"
 #include "platform/automation/Harness.h"
 #include "platform/core/Log.h"
 #include "shell/LoadingManager.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: trashroute [--headless] [--data-dir DIR] [--script FILE] [--scene NAME] [--log-level debug|info|error]\n"
-    "  --headless        run without a window (60 frames per simulated second, never sleeping)\n"
-    "  --data-dir DIR    keep the profile and the log in DIR\n"
-    "  --script FILE     run an automation scenario (see docs/automation.md) and exit\n"
-    "  --scene NAME      start in scene NAME instead of the start-up screen\n"
-    "  --log-level L     the lowest level of log lines printed\n"
-    "  --help            show this text\n";
-
-struct Options {
-  bool headless = true;
-  std::string data_dir;
-  std::string script;
-  std::string scene;
-  tr::LogLevel log_level = tr::LogLevel::Info;
-};
-
-// Parses the command line; nullopt after printing the usage (exit status in `status`).
-std::optional<Options> parse(int argc, char** argv, int& status) {
-  Options o;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        std::cerr << "trashroute: " << a << " needs a value\n" << kUsage;
-        return false;
-      }
-      out = std::string(args[++i]);
-      return true;
-    };
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      status = 0;
-      return std::nullopt;
-    }
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--data-dir") {
-      if (!value(o.data_dir)) {
-        status = 2;
-        return std::nullopt;
-      }
-    } else if (a == "--script") {
-      if (!value(o.script)) {
-        status = 2;
-        return std::nullopt;
-      }
-    } else if (a == "--scene") {
-      if (!value(o.scene)) {
-        status = 2;
-        return std::nullopt;
-      }
-    } else if (a == "--log-level") {
-      std::string level;
-      if (!value(level)) {
-        status = 2;
-        return std::nullopt;
-      }
-      if (level == "debug") {
-        o.log_level = tr::LogLevel::Debug;
-      } else if (level == "info") {
-        o.log_level = tr::LogLevel::Info;
-      } else if (level == "error") {
-        o.log_level = tr::LogLevel::Error;
-      } else {
-        std::cerr << "trashroute: unknown log level " << level << "\n" << kUsage;
-        status = 2;
-        return std::nullopt;
-      }
-    } else {
-      std::cerr << "trashroute: unknown option " << a << "\n" << kUsage;
-      status = 2;
-      return std::nullopt;
-    }
-  }
-  return o;
-}
 
 // Runs frames until `done` or `seconds` of simulated time pass, printing scene changes.
 void run_until(tr::Runtime& runtime, double seconds, std::string& last_scene, const std::function<bool()>& done) {
@@ -150,17 +72,22 @@ int run_script(tr::Game& game, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status = 0;
-  const auto options = parse(argc, argv, status);
-  if (!options) {
-    return status;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const tr::CommandLineResult parsed = tr::parse_command_line(args);
+  if (!parsed.options) {
+    (parsed.message_is_error ? std::cerr : std::cout) << parsed.message;
+    return parsed.status;
   }
-  tr::Log::global().set_threshold(options->log_level);
+  const tr::CommandLine& options = *parsed.options;
+  tr::Log::global().set_threshold(options.log_level);
+  if (options.mode == tr::CommandLine::Mode::Window) {
+    return tr::run_desktop(options);
+  }
   tr::GameOptions game_options;
-  game_options.data_dir = options->data_dir;
+  game_options.data_dir = options.data_dir;
   tr::Game game(game_options);
-  if (!options->script.empty()) {
-    return run_script(game, options->script);
+  if (options.mode == tr::CommandLine::Mode::Script) {
+    return run_script(game, options.script);
   }
-  return run_demo(game, options->scene);
+  return run_demo(game, options.scene);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/automation/DrivingCommands.h"
 #include "platform/automation/PresentationCommands.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -125,6 +126,7 @@ std::optional<std::vector<ScriptToken>> tokenize_script_line(std::string_view li
 Harness::Harness(HarnessTarget target, std::ostream& out) : target_(std::move(target)), out_(out) {
   register_builtin_commands();
   add_presentation_commands(*this);
+  add_driving_commands(*this);
 }
 
 void Harness::add_command(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }

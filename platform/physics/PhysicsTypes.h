@@ -67,7 +67,8 @@ struct MeshShape {
 };
 using Shape = std::variant<BoxShape, SphereShape, CapsuleShape, MeshShape>;
 
-struct Material {
+// Contact properties of a surface (not the render Material).
+struct PhysicsMaterial {
   float friction = 0.6F;
   float restitution = 0.0F;
 };
@@ -85,7 +86,7 @@ struct ColliderDesc {
   // Opaque to the physics layer; the runtime maps it back to its scene object.
   std::uint64_t user_tag = 0;
   // Used by static colliders; colliders of bodies share their body's material.
-  Material material{};
+  PhysicsMaterial material{};
 };
 
 struct BodyDesc {
@@ -96,7 +97,7 @@ struct BodyDesc {
   glm::vec3 linear_velocity{0.0F};
   float linear_damping = 0.0F;
   float angular_damping = 0.05F;
-  Material material{};
+  PhysicsMaterial material{};
   bool sleep_allowed = true;
 };
 

@@ -190,7 +190,7 @@ struct BodyRecord {
   BodyType type = BodyType::Dynamic;  // as created
   bool kinematic = false;             // simulated as kinematic right now
   double mass = 1.0;
-  Material material;
+  PhysicsMaterial material;
   bool sleep_allowed = true;
   btTransform origin = btTransform::getIdentity();  // static bodies; moving ones ask the engine
   btVector3 com{0, 0, 0};
@@ -1167,7 +1167,7 @@ ColliderId PhysicsWorld::Impl::create_collider(const ColliderDesc& desc, std::ui
   } else {
     c.object = std::make_unique<btCollisionObject>();
     c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    const Material& material = b != nullptr ? b->material : desc.material;
+    const PhysicsMaterial& material = b != nullptr ? b->material : desc.material;
     c.object->setFriction(btScalar(material.friction));
     c.object->setRestitution(btScalar(material.restitution));
   }

@@ -1,0 +1,185 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tr {
+
+const char* const kUsage =
+    "usage: trashroute [options]\n"
+    "  (no options)         open the game's window at the start-up screen\n"
+    "  --windowed           open in a window (the default)\n"
+    "  --fullscreen         open fullscreen (F11 or Alt+Enter switch while playing)\n"
+    "  --size WxH           window size in screen points (default 1280x720)\n"
+    "  --scene NAME         start in scene NAME instead of the start-up screen\n"
+    "  --load NAME          once started, load scene NAME through the loading panel\n"
+    "  --data-dir DIR       keep the profile and the log in DIR\n"
+    "  --log-level L        the lowest level of log lines printed: debug, info or error\n"
+    "  --screenshot FILE    write a PNG of the window to FILE and exit...\n"
+    "  --after SECONDS      ...after SECONDS of game time (default 2)\n"
+    "  --bench SECONDS      drive the truck round the city's benchmark route for SECONDS\n"
+    "                       and print frame, simulation and render figures (starts in\n"
+    "                       Gameplay unless --scene says otherwise)\n"
+    "  --quality N          hold graphics quality level N (0..5) for the run\n"
+    "  --no-sound           do not open the sound device\n"
+    "  --no-vsync           do not wait for the display between frames\n"
+    "  --keep-running       do not pause gameplay when the window loses focus\n"
+    "  --headless           run without a window (60 frames per simulated second)\n"
+    "  --script FILE        run an automation scenario headless (docs/automation.md)\n"
+    "  --help               show this text\n";
+
+namespace {
+
+CommandLineResult fail(const std::string& why) {
+  CommandLineResult r;
+  r.status = 2;
+  r.message = "trashroute: " + why + "\n" + kUsage;
+  r.message_is_error = true;
+  return r;
+}
+
+bool parse_int(std::string_view text, int& out) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool parse_seconds(std::string_view text, double& out) {
+  // from_chars for doubles is missing from g++ 12's library in places; strtod on a
+  // copy, checked to have read everything.
+  const std::string copy(text);
+  if (copy.empty()) {
+    return false;
+  }
+  char* end = nullptr;
+  const double v = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(v)) {
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+CommandLineResult parse_command_line(std::span<const std::string_view> args) {
+  CommandLine o;
+  bool headless = false;
+  bool after_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    std::string_view value;
+    auto take = [&]() {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    auto needs = [&](const char* what) { return fail(std::string(a) + " needs " + what); };
+    if (a == "--help" || a == "-h") {
+      CommandLineResult r;
+      r.message = kUsage;
+      return r;
+    }
+    if (a == "--headless") {
+      headless = true;
+    } else if (a == "--windowed") {
+      o.fullscreen = false;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--no-sound") {
+      o.sound = false;
+    } else if (a == "--no-vsync") {
+      o.vsync = false;
+    } else if (a == "--keep-running") {
+      o.pause_on_focus_loss = false;
+    } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--load" || a == "--screenshot") {
+      if (!take()) {
+        return needs(a == "--data-dir" ? "a folder" : a == "--script" || a == "--screenshot" ? "a file" : "a scene name");
+      }
+      std::string& target = a == "--data-dir" ? o.data_dir
+                            : a == "--script" ? o.script
+                            : a == "--scene"  ? o.scene
+                            : a == "--load"   ? o.then_load
+                                              : o.screenshot;
+      target = std::string(value);
+    } else if (a == "--size") {
+      if (!take()) {
+        return needs("a size WxH");
+      }
+      const std::size_t x = value.find('x');
+      int w = 0;
+      int h = 0;
+      if (x == std::string_view::npos || !parse_int(value.substr(0, x), w) || !parse_int(value.substr(x + 1), h) ||
+          w < 320 || h < 180 || w > 16384 || h > 16384) {
+        return fail("--size takes WxH, each from 320x180 to 16384x16384 (got " + std::string(value) + ")");
+      }
+      o.width = w;
+      o.height = h;
+    } else if (a == "--after" || a == "--bench") {
+      if (!take()) {
+        return needs("a number of seconds");
+      }
+      double seconds = 0.0;
+      if (!parse_seconds(value, seconds) || seconds <= 0.0 || seconds > 86400.0) {
+        return fail(std::string(a) + " takes a number of seconds above 0 (got " + std::string(value) + ")");
+      }
+      if (a == "--after") {
+        o.after = seconds;
+        after_given = true;
+      } else {
+        o.bench = seconds;
+      }
+    } else if (a == "--quality") {
+      int level = -1;
+      if (!take()) {
+        return needs("a level 0..5");
+      }
+      if (!parse_int(value, level) || level < 0 || level > 5) {
+        return fail("--quality takes a level from 0 to 5 (got " + std::string(value) + ")");
+      }
+      o.quality = level;
+    } else if (a == "--log-level") {
+      if (!take()) {
+        return needs("a level");
+      }
+      if (value == "debug") {
+        o.log_level = LogLevel::Debug;
+      } else if (value == "info") {
+        o.log_level = LogLevel::Info;
+      } else if (value == "error") {
+        o.log_level = LogLevel::Error;
+      } else {
+        return fail("unknown log level " + std::string(value));
+      }
+    } else {
+      return fail("unknown option " + std::string(a));
+    }
+  }
+  if (after_given && o.screenshot.empty()) {
+    return fail("--after goes with --screenshot");
+  }
+  if (!o.screenshot.empty() && o.bench > 0.0) {
+    return fail("--screenshot and --bench cannot go together");
+  }
+  if (!o.script.empty()) {
+    if (!o.screenshot.empty() || o.bench > 0.0) {
+      return fail("--script runs headless; --screenshot and --bench need the window");
+    }
+    o.mode = CommandLine::Mode::Script;
+  } else if (headless) {
+    if (!o.screenshot.empty() || o.bench > 0.0) {
+      return fail("--headless has no window for --screenshot or --bench");
+    }
+    o.mode = CommandLine::Mode::Headless;
+  }
+  CommandLineResult r;
+  r.options = std::move(o);
+  return r;
+}
+
+}  // namespace tr

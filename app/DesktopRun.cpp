@@ -1,0 +1,244 @@
+#include "app/DesktopRun.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "app/Autopilot.h"
+#include "app/Game.h"
+#include "gameplay/GameplayHandler.h"
+#include "platform/core/Log.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/FrontEnd.h"
+#include "platform/render/RenderSettings.h"
+#include "shell/LoadingManager.h"
+#include "world/CityBuilder.h"
+
+namespace tr {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Applies what the command line asks of each frame: the held quality level, and the
+// --load request once the first scene runs.
+struct FrameRules {
+  const CommandLine& options;
+  bool load_pending = !options.then_load.empty();
+
+  void apply(Runtime& runtime) {
+    if (options.quality >= 0 && runtime.globals().quality_level != options.quality) {
+      (void)set_quality_level(runtime, options.quality);
+    }
+    if (load_pending && runtime.time().frame_count > 1 && LoadingManager::instance) {
+      load_pending = false;
+      LoadingManager::instance->LoadScene(options.then_load);
+    }
+  }
+};
+
+int run_screenshot(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
+  FrameRules rules{options};
+  // Fixed steps, so the picture shows the same moment of the game however slowly the
+  // machine draws.
+  // Only the last frames are drawn: nothing before them shows in the picture.
+  while (runtime.time().unscaled_time + kStep * 0.5 < options.after && !fe.closed()) {
+    fe.renderer().set_enabled(runtime.time().unscaled_time + kStep * 3.5 >= options.after);
+    fe.frame(runtime, kStep, [&](Runtime& r) { rules.apply(r); });
+  }
+  fe.renderer().set_enabled(true);
+  fe.capture_next_frame();
+  fe.frame(runtime, kStep, [&](Runtime& r) { rules.apply(r); });
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint8_t>& pixels = fe.captured(width, height);
+  if (!write_png(options.screenshot, width, height, pixels)) {
+    return 1;
+  }
+  std::cout << "screenshot: " << options.screenshot << " (" << width << "x" << height << ", scene "
+            << (runtime.active_scene() != nullptr ? runtime.active_scene()->name() : "none") << ", at "
+            << runtime.time().unscaled_time << " s)\n";
+  return 0;
+}
+
+double percentile(std::vector<double> values, double share) {
+  if (values.empty()) {
+    return 0.0;
+  }
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size()))) - 1;
+  return values[std::min(index, values.size() - 1)];
+}
+
+double mean(const std::vector<double>& values) {
+  double sum = 0.0;
+  for (const double v : values) {
+    sum += v;
+  }
+  return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+void print_ms(const char* label, const std::vector<double>& seconds) {
+  std::printf("%-14s p50 %7.2f ms   p99 %7.2f ms   max %7.2f ms   mean %7.2f ms\n", label,
+              percentile(seconds, 0.5) * 1e3, percentile(seconds, 0.99) * 1e3,
+              percentile(seconds, 1.0) * 1e3, mean(seconds) * 1e3);
+}
+
+int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
+  FrameRules rules{options};
+  GlRenderer& renderer = fe.renderer();
+  renderer.scene().set_keep_bare_frame(true);
+  fe.set_finish_before_present(true);
+  const auto total = static_cast<std::size_t>(std::lround(options.bench / kStep));
+  const std::size_t warm_up = static_cast<std::size_t>(std::lround(1.0 / kStep));
+  std::vector<double> frame;
+  std::vector<double> simulation;
+  std::vector<double> rendering;
+  std::vector<double> presenting;
+  std::vector<double> bare;
+  std::vector<double> draws;
+  std::vector<double> instances;
+  int bare_draws = 0;
+  Autopilot* pilot = nullptr;
+  std::unique_ptr<Autopilot> owned;
+  for (std::size_t f = 0; f < total && !fe.closed(); ++f) {
+    const auto start = Clock::now();
+    fe.frame(runtime, kStep, [&](Runtime& r) {
+      rules.apply(r);
+      if (pilot == nullptr && CityBuilder::instance && !CityBuilder::instance->route().empty()) {
+        owned = std::make_unique<Autopilot>(CityBuilder::instance->route());
+        pilot = owned.get();
+      }
+      SceneObject* car = GameplayHandler::instance ? GameplayHandler::instance->playerCar.get() : nullptr;
+      if (pilot != nullptr && car != nullptr) {
+        pilot->drive(r.input(), *car, kStep);
+      }
+    });
+    fe.finish_gl();
+    const double whole = seconds_since(start);
+    const GlRenderer::FrameStats& stats = renderer.last_frame();
+    // The 3D pass's geometry once more, bare, into a target of its own.
+    const auto bare_start = Clock::now();
+    const int made = renderer.scene().render_bare(renderer.scene().last_frame());
+    fe.finish_gl();
+    const double bare_seconds = seconds_since(bare_start);
+    if (f < warm_up) {
+      continue;
+    }
+    frame.push_back(whole);
+    simulation.push_back(std::max(0.0, fe.advance_seconds() - stats.cpu_seconds));
+    // Drawing: the renderer's own time and the GL finishing what it was given.
+    rendering.push_back(stats.cpu_seconds + fe.finish_seconds());
+    presenting.push_back(fe.present_seconds());
+    draws.push_back(stats.draw_calls);
+    instances.push_back(stats.scene.instances);
+    if (made > 0) {
+      bare.push_back(bare_seconds);
+      bare_draws = made;
+    }
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const QualityLevel& quality = current_quality(runtime);
+  const GlRenderer::FrameStats& last = renderer.last_frame();
+  std::printf("bench: %.0f s at %dx%d, quality %d (%s: %d%% resolution, %s, draw distance %.0f m, %d x MSAA)\n",
+              options.bench, renderer.width(), renderer.height(), runtime.globals().quality_level,
+              std::string(quality.name).c_str(), static_cast<int>(std::lround(quality.resolution_scale * 100.0F)),
+              quality.shadows ? ("shadows " + std::to_string(quality.shadow_resolution)).c_str() : "no shadows",
+              quality.draw_distance, quality.anti_aliasing);
+  std::printf("renderer: %s; %zu frames measured after the first second; driven %.0f m\n",
+              fe.window().renderer_name().c_str(), frame.size(), pilot != nullptr ? pilot->distance() : 0.0);
+  if (pilot == nullptr) {
+    std::printf("note: no city route or no player vehicle: the truck stood still\n");
+  }
+  print_ms("frame time", frame);
+  const double p50 = percentile(frame, 0.5);
+  const auto over = [&](double limit) {
+    return std::count_if(frame.begin(), frame.end(), [&](double s) { return s > limit; });
+  };
+  std::printf("%-14s over 16.7 ms: %ld   over 33.3 ms: %ld   worst / median: %.2f\n", "slow frames", over(1.0 / 60.0),
+              over(1.0 / 30.0), p50 > 0.0 ? percentile(frame, 1.0) / p50 : 0.0);
+  print_ms("simulation", simulation);
+  print_ms("rendering", rendering);
+  print_ms("presenting", presenting);
+  std::printf("%-14s mean %.0f   max %.0f   (3D instances drawn: mean %.0f)\n", "draw calls", mean(draws),
+              percentile(draws, 1.0), mean(instances));
+  std::printf("%-14s %.1f MB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  print_ms("bare pass", bare);
+  std::printf("%-14s %d instanced draws of the same geometry at %dx%d, no shadows, sky, fog, UI or blending\n", "",
+              bare_draws, last.scene.render_width, last.scene.render_height);
+  const double ratio_p50 = percentile(bare, 0.5) > 0.0 ? percentile(rendering, 0.5) / percentile(bare, 0.5) : 0.0;
+  const double ratio_mean = mean(bare) > 0.0 ? mean(rendering) / mean(bare) : 0.0;
+  std::printf("%-14s %.2f at the median, %.2f on average\n", "render / bare", ratio_p50, ratio_mean);
+  return 0;
+}
+
+}  // namespace
+
+int run_desktop(const CommandLine& options) {
+  GameOptions game_options;
+  game_options.data_dir = options.data_dir;
+  // The game outlives the front-end: the front-end's sound device and GL objects serve
+  // the game's runtime and must go first.
+  Game game(game_options, std::make_unique<DesktopHost>());
+  FrontEndSettings settings;
+  settings.window.width = options.width;
+  settings.window.height = options.height;
+  settings.window.fullscreen = options.fullscreen;
+  const bool measuring = options.bench > 0.0 || !options.screenshot.empty();
+  settings.window.vsync = options.vsync && !measuring;
+  settings.window.resizable = !measuring;
+  settings.sound = options.sound && options.screenshot.empty();
+  settings.pause_on_focus_loss = options.pause_on_focus_loss && !measuring;
+  std::string error;
+  std::unique_ptr<DesktopFrontEnd> fe = DesktopFrontEnd::open(settings, error);
+  if (fe == nullptr) {
+    std::cerr << "trashroute: " << error << "\n  (trashroute --headless runs without a window)\n";
+    return 1;
+  }
+  std::string scene = options.scene;
+  if (scene.empty() && options.bench > 0.0) {
+    scene = "Gameplay";
+  }
+  if (!game.start(scene)) {
+    return 1;
+  }
+  Runtime& runtime = *game.runtime();
+  fe->attach(runtime);
+  if (!options.screenshot.empty()) {
+    return run_screenshot(*fe, runtime, options);
+  }
+  if (options.bench > 0.0) {
+    return run_bench(*fe, runtime, options);
+  }
+  FrameRules rules{options};
+  auto last = Clock::now();
+  while (!fe->closed()) {
+    const auto now = Clock::now();
+    // A long stall (a dragged window, a breakpoint) counts as one slow frame.
+    const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+    last = now;
+    fe->frame(runtime, dt, [&](Runtime& r) { rules.apply(r); });
+    if (!settings.window.vsync) {
+      // Without vsync, no more than about 250 frames a second.
+      const double spent = seconds_since(now);
+      if (spent < 0.004) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(0.004 - spent));
+      }
+    }
+  }
+  log_info("window closed: quitting");
+  return 0;
+}
+
+}  // namespace tr

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/desktop/AdsOverlay.h"
+#include "platform/desktop/AudioDevice.h"
+#include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/InputMap.h"
+#include "platform/desktop/Window.h"
+
+namespace tr {
+
+struct FrontEndSettings {
+  WindowSettings window;
+  bool sound = true;
+  // Losing the window's focus during gameplay presses the pause button, unless this
+  // is off or the profile's "IgnoreFocusLoss" is 1.
+  bool pause_on_focus_loss = true;
+};
+
+// The profile key that keeps the game running when its window loses focus (1).
+inline constexpr const char* kIgnoreFocusLossKey = "IgnoreFocusLoss";
+
+// The desktop front-end around a runtime: the window, the renderer, the sound device,
+// the keyboard, mouse, touch and gamepads. Each frame it turns the window's events
+// into the runtime's input (named axes, UI pointer events, key shortcuts), runs the
+// frame (whose last system, the renderer, draws it) and presents the picture.
+//
+// It owns GL and sound resources that the runtime's systems use, so it must be
+// destroyed before the runtime it is attached to: its destructor closes the sound
+// device and frees the renderer's GL objects while the context still exists.
+class DesktopFrontEnd {
+ public:
+  [[nodiscard]] static std::unique_ptr<DesktopFrontEnd> open(const FrontEndSettings& settings, std::string& error);
+  ~DesktopFrontEnd();
+  DesktopFrontEnd(const DesktopFrontEnd&) = delete;
+  DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;
+
+  // Joins the runtime: the renderer becomes its last system, the UI is sized to the
+  // window and the sound device starts on its audio system.
+  void attach(Runtime& runtime);
+  // Handles the events that came since the last call.
+  void pump_events(Runtime& runtime);
+  // Input for the frame, the frame of `seconds`, then the picture on the screen.
+  // `before_frame` runs after the devices' input is applied, just before the frame
+  // (an autopilot writes its axes there).
+  void frame(Runtime& runtime, double seconds, const std::function<void(Runtime&)>& before_frame = {});
+  // Waits for the GL to finish the frame (benchmarks measure whole frames).
+  void finish_gl();
+  // Makes frame() wait for the GL to finish drawing before it presents, so the two
+  // can be timed apart (finish_seconds, present_seconds).
+  void set_finish_before_present(bool finish) { finish_before_present_ = finish; }
+  [[nodiscard]] double finish_seconds() const { return finish_seconds_; }
+
+  // The window was closed (or the game asked to quit).
+  [[nodiscard]] bool closed() const { return closed_; }
+  [[nodiscard]] Window& window() { return *window_; }
+  [[nodiscard]] GlRenderer& renderer() { return *renderer_; }
+  [[nodiscard]] InputMap& input_map() { return input_; }
+  // Keeps the picture of the next frame (read before it is presented).
+  void capture_next_frame() { capture_ = true; }
+  // The picture kept, RGBA rows top first, and its size; empty when none was kept.
+  [[nodiscard]] const std::vector<std::uint8_t>& captured(int& width, int& height) const;
+  // Seconds the last frame took to run (Runtime::advance, its rendering included) and
+  // to present (the swap).
+  [[nodiscard]] double advance_seconds() const { return advance_seconds_; }
+  [[nodiscard]] double present_seconds() const { return present_seconds_; }
+
+ private:
+  DesktopFrontEnd() = default;
+  void resize(Runtime& runtime);
+  [[nodiscard]] Vec2 to_screen(float x_points, float y_points) const;
+  void pointer_down(Runtime& runtime, const Vec2& at, int pointer);
+  void pointer_up(Runtime& runtime, const Vec2& at, int pointer);
+  void pointer_move(Runtime& runtime, const Vec2& at, int pointer);
+  void focus_lost(Runtime& runtime);
+  void press_escape(Runtime& runtime);
+  [[nodiscard]] int finger_pointer(std::int64_t finger, bool down);
+
+  FrontEndSettings settings_;
+  std::unique_ptr<Window> window_;
+  std::shared_ptr<GlRenderer> renderer_;
+  std::unique_ptr<AudioDevice> audio_;
+  InputMap input_;
+  AdsOverlay ads_;
+  std::map<int, void*> controllers_;  // SDL instance id -> SDL_GameController*
+  std::map<std::int64_t, int> fingers_;  // SDL finger id -> UI pointer
+  std::map<int, bool> held_;             // UI pointers held down
+  std::map<int, bool> ads_held_;         // ... of which the ads overlay took the press
+  Vec2 last_pointer_{0.0F};
+  float tilt_ = 0.0F;
+  double tilt_from_sensor_until_ = -1.0;
+  bool closed_ = false;
+  bool capture_ = false;
+  std::vector<std::uint8_t> captured_;
+  int captured_width_ = 0;
+  int captured_height_ = 0;
+  bool finish_before_present_ = false;
+  double finish_seconds_ = 0.0;
+  double advance_seconds_ = 0.0;
+  double present_seconds_ = 0.0;
+  int width_ = 1;   // drawable pixels
+  int height_ = 1;
+};
+
+}  // namespace tr

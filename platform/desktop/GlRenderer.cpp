@@ -1,0 +1,86 @@
+#include "platform/desktop/GlRenderer.h"
+
+#include <GL/glcorearb.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/core/Log.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+namespace tr {
+
+std::shared_ptr<GlRenderer> GlRenderer::create(std::unique_ptr<FontFace> font, std::string& error) {
+  std::shared_ptr<GlRenderer> renderer(new GlRenderer());
+  renderer->textures_ = std::make_unique<GlTextureCache>();
+  renderer->scene_ = std::make_unique<SceneRenderer>(*renderer->textures_);
+  renderer->ui_ = std::make_unique<UiRenderer>(*renderer->textures_, std::move(font));
+  if (!renderer->scene_->ok() || !renderer->ui_->ok()) {
+    error = "the renderer's shader programs do not build on this GL (see the log)";
+    return nullptr;
+  }
+  return renderer;
+}
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::set_drawable_size(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+}
+
+void GlRenderer::release_gl() {
+  ui_.reset();
+  scene_.reset();
+  textures_.reset();
+}
+
+void GlRenderer::render(Runtime& runtime) {
+  if (!enabled_ || scene_ == nullptr) {
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  FrameStats stats;
+  scene_->render(runtime, width_, height_, stats.scene);
+  ui_->render(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_, stats.ui);
+  stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
+  textures_->collect();
+  stats.cpu_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  last_ = stats;
+}
+
+std::vector<std::uint8_t> GlRenderer::read_pixels() const {
+  const auto row = static_cast<std::size_t>(width_) * 4;
+  std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height_));
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  gl.ReadBuffer(GL_BACK);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  std::vector<std::uint8_t> top_down(bottom_up.size());
+  for (int y = 0; y < height_; ++y) {
+    std::memcpy(top_down.data() + static_cast<std::size_t>(y) * row,
+                bottom_up.data() + static_cast<std::size_t>(height_ - 1 - y) * row, row);
+  }
+  // The window's alpha means nothing; a screenshot is opaque.
+  for (std::size_t i = 3; i < top_down.size(); i += 4) {
+    top_down[i] = 255;
+  }
+  return top_down;
+}
+
+bool write_png(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    log_error("screenshot: no picture to write to " + file);
+    return false;
+  }
+  if (stbi_write_png(file.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
+    log_error("screenshot: cannot write " + file);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tr

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/desktop/AdsOverlay.h"
+#include "platform/desktop/FontAtlas.h"
+#include "platform/desktop/GlTextureCache.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/UiRenderer.h"
+
+namespace tr {
+
+// The desktop's renderer, hooked into the frame as the last system: its render()
+// draws the loaded scene from the active camera and the UI above it into the
+// window's back buffer, which the front-end then presents. It needs the window's
+// OpenGL 3.3 core context to be current, from creation to destruction.
+class GlRenderer final : public System {
+ public:
+  struct FrameStats {
+    int draw_calls = 0;
+    SceneFrameStats scene;
+    UiFrameStats ui;
+    double cpu_seconds = 0.0;  // spent inside render(), GL submission included
+  };
+
+  // Null, with the reason in `error`, when the renderer's programs cannot be built.
+  [[nodiscard]] static std::shared_ptr<GlRenderer> create(std::unique_ptr<FontFace> font, std::string& error);
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+  ~GlRenderer() override;
+
+  // The window's drawable size in pixels (high-DPI screens have more than points).
+  void set_drawable_size(int width, int height);
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+  // The ads overlay whose pressed close button the panel shows.
+  void set_ads_overlay(const AdsOverlay* overlay) { overlay_ = overlay; }
+  // Skips drawing (frames of a headless stretch); render() then does nothing.
+  void set_enabled(bool enabled) { enabled_ = enabled; }
+
+  void render(Runtime& runtime) override;
+  // Frees every GL object now, while the context exists; the renderer draws nothing
+  // afterwards. The runtime may hold the renderer past its window.
+  void release_gl();
+  [[nodiscard]] const FrameStats& last_frame() const { return last_; }
+
+  // The window's pixels as the last render() left them: RGBA, rows top first.
+  [[nodiscard]] std::vector<std::uint8_t> read_pixels() const;
+
+  [[nodiscard]] SceneRenderer& scene() { return *scene_; }
+
+ private:
+  GlRenderer() = default;
+
+  std::unique_ptr<GlTextureCache> textures_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  const AdsOverlay* overlay_ = nullptr;
+  AdsOverlay no_overlay_;
+  int width_ = 1;
+  int height_ = 1;
+  bool enabled_ = true;
+  FrameStats last_;
+};
+
+// Writes RGBA pixels (rows top first) as a PNG file; false, logged, when it cannot.
+bool write_png(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba);
+
+}  // namespace tr

@@ -1,0 +1,64 @@
+#include "platform/desktop/GlTextureCache.h"
+
+#include <GL/glcorearb.h>
+
+namespace tr {
+
+namespace {
+
+void set_sampling() {
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
+GlTextureCache::GlTextureCache() : white_(make_texture()) {
+  const std::uint8_t texel[4] = {255, 255, 255, 255};
+  gl.BindTexture(GL_TEXTURE_2D, white_.id());
+  set_sampling();
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+}
+
+glapi::Uint GlTextureCache::get(const Texture& texture) {
+  if (texture.empty()) {
+    return white();
+  }
+  auto [it, inserted] = entries_.try_emplace(&texture);
+  Entry& entry = it->second;
+  // The same address may now hold a different texture: the old one was freed.
+  if (!inserted && entry.alive.expired()) {
+    entry = Entry{};
+    inserted = true;
+  }
+  if (inserted) {
+    entry.alive = texture.weak();
+    entry.texture = make_texture();
+  }
+  if (entry.revision == texture.revision()) {
+    return entry.texture.id();
+  }
+  gl.BindTexture(GL_TEXTURE_2D, entry.texture.id());
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Rows are stored bottom first, which is how GL takes them.
+  const void* data = texture.texels().data();
+  if (entry.width == texture.width() && entry.height == texture.height()) {
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, data);
+  } else {
+    set_sampling();
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    entry.width = texture.width();
+    entry.height = texture.height();
+  }
+  entry.revision = texture.revision();
+  return entry.texture.id();
+}
+
+void GlTextureCache::collect() {
+  std::erase_if(entries_, [](const auto& kv) { return kv.second.alive.expired(); });
+}
+
+}  // namespace tr

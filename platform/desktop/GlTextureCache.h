@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/desktop/GlObjects.h"
+#include "platform/render/Texture.h"
+
+namespace tr {
+
+// GL copies of the runtime's CPU textures. A texture is uploaded the first time it is
+// drawn and again whenever its revision moves on (a brush stroke, a decoded icon);
+// copies of textures that have been freed are dropped by collect().
+class GlTextureCache {
+ public:
+  GlTextureCache();
+  GlTextureCache(const GlTextureCache&) = delete;
+  GlTextureCache& operator=(const GlTextureCache&) = delete;
+
+  // The GL texture name showing `texture`; the white texture for an empty one.
+  [[nodiscard]] glapi::Uint get(const Texture& texture);
+  [[nodiscard]] glapi::Uint get(const Texture* texture) { return texture != nullptr ? get(*texture) : white(); }
+  [[nodiscard]] glapi::Uint white() const { return white_.id(); }
+  // Frees the copies of textures that no longer exist.
+  void collect();
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const Entity> alive;
+    GlTexture texture;
+    std::uint64_t revision = 0;
+    int width = 0;
+    int height = 0;
+  };
+  GlTexture white_;
+  std::unordered_map<const Texture*, Entry> entries_;
+};
+
+}  // namespace tr

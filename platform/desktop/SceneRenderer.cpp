@@ -1,0 +1,836 @@
+#include "platform/desktop/SceneRenderer.h"
+
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/desktop/SceneShaders.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/PrimitiveMeshes.h"
+#include "platform/render/TextureProjector.h"
+
+namespace tr {
+
+namespace {
+
+constexpr int kMaxPointLights = 4;
+constexpr GLuint kModelAttribute = 3;
+constexpr GLuint kColorAttribute = 7;
+constexpr std::size_t kMatrixFloats = 16;
+
+// The lit variants' features and uniforms.
+enum LitFeature : unsigned { kTextured = 1, kShadowed = 2, kPcf4 = 4, kPoints = 8, kProjector = 16 };
+enum LitUniform : std::size_t {
+  kViewProj, kToSun, kMain, kAmbient, kSunColor, kEye, kFogColor, kFog, kPointCount, kPoints_, kPointColors,
+  kShadowMap, kShadowMatrix, kShadow, kProjectorMap, kProjectorMatrix, kProjectorColor, kViewDir, kLitUniformCount
+};
+constexpr std::array<const char*, kLitUniformCount> kLitUniformNames{
+    "u_view_proj", "u_to_sun",   "u_main",          "u_ambient",       "u_sun_color",
+    "u_eye",       "u_fog_color", "u_fog",        "u_point_count",   "u_points",        "u_point_colors",
+    "u_shadow_map", "u_shadow_matrix", "u_shadow", "u_projector_map", "u_projector_matrix", "u_projector_color",
+    "u_view_dir"};
+
+struct SkyUniforms {
+  GLint inverse_view_proj, top, horizon, bottom, to_sun, sun_color, textured, texture, tint;
+};
+SkyUniforms sky_uniforms{};
+
+void set_vec3(GLint location, const Vec3& v) { gl.Uniform3f(location, v.x, v.y, v.z); }
+void set_color3(GLint location, const Color& c) { gl.Uniform3f(location, c.r, c.g, c.b); }
+void set_matrix(GLint location, const glm::mat4& m) { gl.UniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
+
+// The six planes of a view-projection's frustum, inward normals (xyz) and offsets (w).
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+  const glm::mat4 t = glm::transpose(m);
+  std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (glm::vec4& p : planes) {
+    p /= glm::length(glm::vec3(p));
+  }
+  return planes;
+}
+
+bool sphere_visible(const std::array<glm::vec4, 6>& planes, const Vec3& center, float radius) {
+  for (const glm::vec4& p : planes) {
+    if (glm::dot(glm::vec3(p), center) + p.w < -radius) {
+      return false;
+    }
+  }
+  return true;
+}
+
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(GlTextureCache& textures) : textures_(textures) {
+  gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples_);
+  build_meshes();
+  ok_ = build_programs();
+  instance_buffer_ = make_buffer();
+  particle_buffer_ = make_buffer();
+  empty_vao_ = make_vertex_array();
+  particle_vao_ = make_vertex_array();
+  gl.BindVertexArray(particle_vao_.id());
+  gl.BindBuffer(GL_ARRAY_BUFFER, particle_buffer_.id());
+  for (GLuint a = 0; a < 2; ++a) {
+    gl.EnableVertexAttribArray(a);
+    gl.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * 4 * sizeof(float))));
+    gl.VertexAttribDivisor(a, 1);
+  }
+  gl.BindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::build_meshes() {
+  for (int m = 0; m < 5; ++m) {
+    const MeshData& data = primitive_mesh_data(static_cast<PrimitiveMesh>(m));
+    std::vector<float> interleaved;
+    interleaved.reserve(data.positions.size() * 8);
+    for (std::size_t i = 0; i < data.positions.size(); ++i) {
+      const Vec3& p = data.positions[i];
+      const Vec3 n = i < data.normals.size() ? data.normals[i] : Vec3(0.0F, 1.0F, 0.0F);
+      const Vec2 uv = i < data.uvs.size() ? data.uvs[i] : Vec2(0.0F);
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    Mesh& mesh = meshes_[static_cast<std::size_t>(m)];
+    mesh.vao = make_vertex_array();
+    mesh.vertices = make_buffer();
+    mesh.indices = make_buffer();
+    mesh.index_count = static_cast<int>(data.indices.size());
+    gl.BindVertexArray(mesh.vao.id());
+    gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices.id());
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                  GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    for (GLuint a = kModelAttribute; a <= kColorAttribute; ++a) {
+      gl.EnableVertexAttribArray(a);
+      gl.VertexAttribDivisor(a, 1);
+    }
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.id());
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                  data.indices.data(), GL_STATIC_DRAW);
+    gl.BindVertexArray(0);
+  }
+}
+
+bool SceneRenderer::build_programs() {
+  depth_ = make_program("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment, {});
+  sky_ = make_program("sky", shaders::kSkyVertex, shaders::kSkyFragment, {});
+  particle_ = make_program("particles", shaders::kParticleVertex, shaders::kParticleFragment, {});
+  bare_program_ = make_program("bare pass", shaders::kBareVertex, shaders::kBareFragment, {});
+  // The plainest lit variant must build; the others are made when first needed.
+  if (!depth_ || !sky_ || !particle_ || !bare_program_ || lit_variant(0) == nullptr) {
+    return false;
+  }
+  const GlProgram& s = sky_;
+  sky_uniforms = SkyUniforms{uniform(s, "u_inverse_view_proj"), uniform(s, "u_top"),     uniform(s, "u_horizon"),
+                             uniform(s, "u_bottom"),            uniform(s, "u_to_sun"),  uniform(s, "u_sun_color"),
+                             uniform(s, "u_textured"),          uniform(s, "u_texture"), uniform(s, "u_tint")};
+  gl.UseProgram(sky_.id());
+  gl.Uniform1i(sky_uniforms.texture, 0);
+  gl.UseProgram(0);
+  return true;
+}
+
+void SceneRenderer::ensure_target(Target& target, int width, int height, int samples) {
+  if (target.framebuffer && target.width == width && target.height == height && target.samples == samples) {
+    return;
+  }
+  target.framebuffer = make_framebuffer();
+  target.color = make_renderbuffer();
+  target.depth = make_renderbuffer();
+  target.width = width;
+  target.height = height;
+  target.samples = samples;
+  gl.BindRenderbuffer(GL_RENDERBUFFER, target.color.id());
+  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth.id());
+  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color.id());
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth.id());
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log_error("renderer: a " + std::to_string(width) + " x " + std::to_string(height) + " target with " +
+              std::to_string(samples) + " samples is not supported; drawing without multisampling");
+    if (samples > 0) {
+      ensure_target(target, width, height, 0);
+    }
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::ensure_shadow_map(int size) {
+  if (shadow_map_ && shadow_size_ == size) {
+    return;
+  }
+  shadow_map_ = make_texture();
+  shadow_framebuffer_ = make_framebuffer();
+  shadow_size_ = size;
+  gl.BindTexture(GL_TEXTURE_2D, shadow_map_.id());
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_.id());
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_.id(), 0);
+  gl.DrawBuffer(GL_NONE);
+  gl.ReadBuffer(GL_NONE);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+SceneRenderer::LitVariant* SceneRenderer::lit_variant(unsigned features) {
+  LitVariant& v = lit_variants_[features & 31U];
+  if (v.program || v.failed) {
+    return v.program ? &v : nullptr;
+  }
+  std::string defines = "#version 330 core\n";
+  for (const auto& [bit, name] : {std::pair{kTextured, "TEXTURED"}, std::pair{kShadowed, "SHADOWED"},
+                                  std::pair{kPcf4, "PCF4"}, std::pair{kPoints, "POINTS"},
+                                  std::pair{kProjector, "PROJECTOR"}}) {
+    if ((features & bit) != 0) {
+      defines += std::string("#define ") + name + " 1\n";
+    }
+  }
+  v.program = make_program("lit " + std::to_string(features), defines + shaders::kLitVertex,
+                           defines + shaders::kLitFragment, {});
+  if (!v.program) {
+    v.failed = true;
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < kLitUniformCount; ++i) {
+    v.at[i] = uniform(v.program, kLitUniformNames[i]);
+  }
+  gl.UseProgram(v.program.id());
+  gl.Uniform1i(v.at[kMain], 0);
+  gl.Uniform1i(v.at[kShadowMap], 1);
+  gl.Uniform1i(v.at[kProjectorMap], 2);
+  return &v;
+}
+
+SceneRenderer::LitVariant* SceneRenderer::use_lit(unsigned features) {
+  LitVariant* v = lit_variant(features);
+  if (v == nullptr) {
+    // A variant the GL refuses falls back to the plainest one.
+    v = lit_variant(0);
+    if (v == nullptr) {
+      return nullptr;
+    }
+  }
+  gl.UseProgram(v->program.id());
+  if (v->frame != frame_number_) {
+    v->frame = frame_number_;
+    const LitFrame& f = lit_frame_;
+    set_matrix(v->at[kViewProj], f.view_proj);
+    set_vec3(v->at[kToSun], f.to_sun);
+    set_vec3(v->at[kSunColor], f.sun_color);
+    set_vec3(v->at[kAmbient], f.ambient);
+    set_vec3(v->at[kEye], f.eye);
+    set_vec3(v->at[kViewDir], f.view_dir);
+    set_vec3(v->at[kFogColor], f.fog_color);
+    gl.Uniform2f(v->at[kFog], f.fog.x, f.fog.y);
+    gl.Uniform1i(v->at[kPointCount], f.points);
+    gl.Uniform4fv(v->at[kPoints_], kMaxPointLights, f.point_positions.data());
+    gl.Uniform4fv(v->at[kPointColors], kMaxPointLights, f.point_colors.data());
+    set_matrix(v->at[kShadowMatrix], f.shadow_matrix);
+    gl.Uniform4f(v->at[kShadow], f.shadow.x, f.shadow.y, f.shadow.z, f.shadow.w);
+    set_matrix(v->at[kProjectorMatrix], f.projector_matrix);
+    gl.Uniform4f(v->at[kProjectorColor], f.projector_color.r, f.projector_color.g, f.projector_color.b,
+                 f.projector_color.a);
+  }
+  return v;
+}
+
+// ---------------------------------------------------------------------------------
+// Collecting what the scene shows.
+
+namespace {
+
+struct Walk {
+  const TypeInfo* mesh = &type_of<MeshRenderer>();
+  const TypeInfo* light = &type_of<Light>();
+  const TypeInfo* emitter = &type_of<ParticleEmitter>();
+  const TypeInfo* projector = &type_of<TextureProjector>();
+};
+
+}  // namespace
+
+void SceneRenderer::collect(Runtime& runtime) {
+  items_.clear();
+  point_lights_.clear();
+  emitters_.clear();
+  sun_ = nullptr;
+  projector_ = nullptr;
+  static const Walk kinds;
+  // World matrices are built top-down along the walk, once per object.
+  struct Frame {
+    const SceneObject* object;
+    glm::mat4 parent;
+  };
+  std::vector<Frame> stack;
+  for (SceneObject* root : runtime.all_roots()) {
+    if (root->active_in_hierarchy()) {
+      stack.push_back({root, glm::mat4(1.0F)});
+    }
+  }
+  std::reverse(stack.begin(), stack.end());
+  while (!stack.empty()) {
+    const Frame frame = stack.back();
+    stack.pop_back();
+    const SceneObject& object = *frame.object;
+    const glm::mat4 world = frame.parent * object.local_matrix();
+    for (const auto& component : object.components()) {
+      if (component->destroyed() || !component->enabled()) {
+        continue;
+      }
+      const TypeInfo* type = &component->type();
+      if (type == kinds.mesh) {
+        const auto& renderer = static_cast<const MeshRenderer&>(*component);
+        if (!renderer.drawn()) {
+          continue;
+        }
+        Item item;
+        const Material& material = *renderer.material.get();
+        const Color& c = material.color;
+        item.color = glm::vec4(c.r, c.g, c.b, c.a);
+        const Texture* texture = material.main_texture();
+        item.texture = texture != nullptr && !texture->empty() ? texture : nullptr;
+        item.mesh = renderer.mesh;
+        item.model = world;
+        item.cast_shadows = renderer.cast_shadows;
+        item.receive_shadows = renderer.receive_shadows;
+        const Bounds local = primitive_bounds(renderer.mesh);
+        item.center = Vec3(world * glm::vec4(local.center(), 1.0F));
+        const Vec3 half = local.size() * 0.5F;
+        item.radius = glm::length(Vec3(glm::length(Vec3(world[0])) * half.x, glm::length(Vec3(world[1])) * half.y,
+                                       glm::length(Vec3(world[2])) * half.z));
+        items_.push_back(item);
+      } else if (type == kinds.light) {
+        const auto& light = static_cast<const Light&>(*component);
+        if (!light.shining()) {
+          continue;
+        }
+        if (light.kind == LightKind::Directional) {
+          if (sun_ == nullptr) {
+            sun_ = &light;
+          }
+        } else {
+          point_lights_.push_back(&light);
+        }
+      } else if (type == kinds.emitter) {
+        const auto& emitter = static_cast<const ParticleEmitter&>(*component);
+        if (emitter.active_and_enabled() && emitter.particle_count() > 0) {
+          emitters_.push_back(&emitter);
+        }
+      } else if (type == kinds.projector && projector_ == nullptr) {
+        const auto& projector = static_cast<const TextureProjector&>(*component);
+        if (projector.active_and_enabled() && projector.material.get() != nullptr) {
+          projector_ = &projector;
+        }
+      }
+    }
+    const auto& children = object.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      if ((*it)->active_self()) {
+        stack.push_back({it->get(), world});
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing.
+
+void SceneRenderer::bind_instances(const void* offset, std::size_t /*bytes*/, std::size_t stride, bool with_color) {
+  gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+  const auto base = reinterpret_cast<std::uintptr_t>(offset);
+  for (GLuint c = 0; c < 4; ++c) {
+    gl.VertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                           reinterpret_cast<const void*>(base + c * 4 * sizeof(float)));
+  }
+  // Without a colour stream the attribute reads one harmless vector from the start.
+  gl.VertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                         reinterpret_cast<const void*>(base + (with_color ? kMatrixFloats * sizeof(float) : 0)));
+}
+
+void SceneRenderer::draw_shadow_map(const glm::mat4& light_matrix, const Vec3& center, float radius,
+                                    SceneFrameStats& stats) {
+  // Casters near enough the shadowed area, grouped by shape: one draw per shape.
+  casters_.clear();
+  for (const Item& item : items_) {
+    if (item.cast_shadows && glm::distance(item.center, center) <= radius + item.radius) {
+      casters_.push_back(&item);
+    }
+  }
+  std::sort(casters_.begin(), casters_.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+  instance_scratch_.clear();
+  for (const Item* item : casters_) {
+    const float* m = glm::value_ptr(item->model);
+    instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_.id());
+  gl.Viewport(0, 0, shadow_size_, shadow_size_);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  if (casters_.empty()) {
+    return;
+  }
+  // The map's outermost texels stay at the far plane: lookups past its sides clamp to
+  // them and read as lit.
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(1, 1, shadow_size_ - 2, shadow_size_ - 2);
+  gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+  const auto bytes = static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float));
+  gl.BufferData(GL_ARRAY_BUFFER, bytes, instance_scratch_.data(), GL_STREAM_DRAW);
+  gl.UseProgram(depth_.id());
+  set_matrix(gl.GetUniformLocation(depth_.id(), "u_view_proj"), light_matrix);
+  gl.Enable(GL_POLYGON_OFFSET_FILL);
+  gl.PolygonOffset(2.0F, 4.0F);
+  std::size_t first = 0;
+  while (first < casters_.size()) {
+    const PrimitiveMesh mesh = casters_[first]->mesh;
+    std::size_t last = first;
+    while (last < casters_.size() && casters_[last]->mesh == mesh) {
+      ++last;
+    }
+    const Mesh& m = meshes_[static_cast<std::size_t>(mesh)];
+    gl.BindVertexArray(m.vao.id());
+    bind_instances(reinterpret_cast<const void*>(first * kMatrixFloats * sizeof(float)), 0,
+                   kMatrixFloats * sizeof(float), false);
+    gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(last - first));
+    ++stats.draw_calls;
+    first = last;
+  }
+  stats.shadow_casters = static_cast<int>(casters_.size());
+  gl.Disable(GL_POLYGON_OFFSET_FILL);
+  gl.Disable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, unsigned frame_features,
+                                SceneFrameStats& stats) {
+  if (groups.empty()) {
+    return;
+  }
+  constexpr std::size_t kFloats = kMatrixFloats + 4;
+  instance_scratch_.clear();
+  std::vector<std::size_t> firsts;
+  firsts.reserve(groups.size());
+  for (const Group& group : groups) {
+    firsts.push_back(instance_scratch_.size() / kFloats);
+    for (const Item* item : group.items) {
+      const float* m = glm::value_ptr(item->model);
+      instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
+      instance_scratch_.insert(instance_scratch_.end(), {item->color.r, item->color.g, item->color.b, item->color.a});
+    }
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float)),
+                instance_scratch_.data(), GL_STREAM_DRAW);
+  if (transparent) {
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+  }
+  gl.ActiveTexture(GL_TEXTURE0);
+  const LitVariant* bound = nullptr;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const Group& group = groups[g];
+    unsigned features = frame_features;
+    if (!group.receive_shadows) {
+      features &= ~(kShadowed | kPcf4);
+    }
+    if (group.texture != nullptr) {
+      features |= kTextured;
+    }
+    const LitVariant* variant = &lit_variants_[features & 31U];
+    if (variant != bound) {
+      variant = use_lit(features);
+      bound = variant;
+      if (variant == nullptr) {
+        break;
+      }
+    }
+    if (group.texture != nullptr) {
+      gl.BindTexture(GL_TEXTURE_2D, textures_.get(*group.texture));
+    }
+    const Mesh& m = meshes_[static_cast<std::size_t>(group.mesh)];
+    gl.BindVertexArray(m.vao.id());
+    bind_instances(reinterpret_cast<const void*>(firsts[g] * kFloats * sizeof(float)), 0, kFloats * sizeof(float),
+                   true);
+    gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLsizei>(group.items.size()));
+    ++stats.draw_calls;
+    stats.instances += static_cast<int>(group.items.size());
+  }
+  if (transparent) {
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+  }
+}
+
+void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const Vec3& to_sun, const Vec3& sun_color,
+                             SceneFrameStats& stats) {
+  const RenderSettings* settings = Runtime::current().system<RenderSettings>();
+  const SkyMaterial sky = settings != nullptr ? settings->sky() : SkyMaterial{};
+  gl.UseProgram(sky_.id());
+  set_matrix(sky_uniforms.inverse_view_proj, inverse_view_proj);
+  set_color3(sky_uniforms.top, sky.top);
+  set_color3(sky_uniforms.horizon, sky.horizon);
+  set_color3(sky_uniforms.bottom, sky.bottom);
+  set_vec3(sky_uniforms.to_sun, to_sun);
+  set_vec3(sky_uniforms.sun_color, sun_color);
+  const Material* material = sky.material.get();
+  const Texture* texture = material != nullptr ? material->main_texture() : nullptr;
+  gl.Uniform1i(sky_uniforms.textured, material != nullptr ? 1 : 0);
+  if (material != nullptr) {
+    gl.Uniform4f(sky_uniforms.tint, material->color.r, material->color.g, material->color.b, material->color.a);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, textures_.get(texture));
+  }
+  gl.DepthFunc(GL_LEQUAL);
+  gl.DepthMask(GL_FALSE);
+  gl.BindVertexArray(empty_vao_.id());
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.draw_calls;
+  gl.DepthMask(GL_TRUE);
+  gl.DepthFunc(GL_LESS);
+}
+
+void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats) {
+  instance_scratch_.clear();
+  for (const ParticleEmitter* emitter : emitters_) {
+    for (const Particle& p : emitter->particles()) {
+      // Particles fade out over the last part of their life.
+      const float life = p.lifetime > 0.0F ? std::clamp(1.0F - p.age / p.lifetime, 0.0F, 1.0F) : 0.0F;
+      const float fade = std::min(1.0F, life * 3.0F);
+      instance_scratch_.insert(instance_scratch_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r,
+                                                         p.color.g, p.color.b, p.color.a * fade});
+    }
+  }
+  const std::size_t count = instance_scratch_.size() / 8;
+  if (count == 0) {
+    return;
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, particle_buffer_.id());
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float)),
+                instance_scratch_.data(), GL_STREAM_DRAW);
+  gl.UseProgram(particle_.id());
+  set_matrix(gl.GetUniformLocation(particle_.id(), "u_view_proj"), view_proj);
+  const Quat rotation = camera.object().rotation();
+  set_vec3(gl.GetUniformLocation(particle_.id(), "u_right"), rotation * Vec3(1.0F, 0.0F, 0.0F));
+  set_vec3(gl.GetUniformLocation(particle_.id(), "u_up"), rotation * Vec3(0.0F, 1.0F, 0.0F));
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DepthMask(GL_FALSE);
+  gl.Disable(GL_CULL_FACE);
+  gl.BindVertexArray(particle_vao_.id());
+  gl.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+  ++stats.draw_calls;
+  stats.particles = static_cast<int>(count);
+  gl.Enable(GL_CULL_FACE);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+}
+
+void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
+  stats = SceneFrameStats{};
+  bare_.valid = false;
+  Camera* camera = active_camera(runtime);
+  if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, width, height);
+    const Color c = camera != nullptr ? camera->background : Color::black();
+    gl.ClearColor(c.r, c.g, c.b, 1.0F);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  stats.camera = true;
+  const QualityLevel& quality = current_quality(runtime);
+  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolution_scale)));
+  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolution_scale)));
+  stats.render_width = rw;
+  stats.render_height = rh;
+  // Levels ask for more samples than some GLs have (llvmpipe stops at 4).
+  const int samples = std::clamp(quality.anti_aliasing, 0, std::max(0, max_samples_));
+  stats.samples = samples;
+
+  collect(runtime);
+
+  // Camera and culling. Nothing beyond the draw distance is drawn; fog hides the edge.
+  const float far = std::max(camera->near_clip + 1.0F, std::min(camera->far_clip, quality.draw_distance));
+  const glm::mat4 projection = glm::perspective(glm::radians(camera->field_of_view),
+                                                static_cast<float>(width) / static_cast<float>(height),
+                                                camera->near_clip, far);
+  const glm::mat4 view = camera->view_matrix();
+  const glm::mat4 view_proj = projection * view;
+  const auto planes = frustum_planes(view_proj);
+  const Vec3 eye = camera->object().position();
+
+  opaque_.clear();
+  transparent_.clear();
+  std::vector<const Item*> see_through;
+  for (Item& item : items_) {
+    item.distance = glm::distance(item.center, eye);
+    if (item.distance - item.radius > far || !sphere_visible(planes, item.center, item.radius)) {
+      continue;
+    }
+    if (item.color.a < 0.999F) {
+      see_through.push_back(&item);
+      continue;
+    }
+    auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Group& g) {
+      return g.mesh == item.mesh && g.texture == item.texture && g.receive_shadows == item.receive_shadows;
+    });
+    if (it == opaque_.end()) {
+      opaque_.push_back(Group{item.mesh, item.texture, item.receive_shadows, item.distance, {}});
+      it = opaque_.end() - 1;
+    }
+    it->nearest = std::min(it->nearest, item.distance);
+    it->items.push_back(&item);
+  }
+  // Front to back, so the depth test spares the shading of what is hidden.
+  for (Group& g : opaque_) {
+    std::sort(g.items.begin(), g.items.end(), [](const Item* a, const Item* b) { return a->distance < b->distance; });
+  }
+  // Flat pieces (roads, lawns, paint) lie under everything else: drawn last, most of
+  // what covers them has already filled the depth buffer.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Group& a, const Group& b) {
+    const bool a_flat = a.mesh == PrimitiveMesh::Plane;
+    const bool b_flat = b.mesh == PrimitiveMesh::Plane;
+    if (a_flat != b_flat) {
+      return b_flat;
+    }
+    return a.nearest < b.nearest;
+  });
+  // See-through meshes back to front, in runs of the same mesh and texture.
+  std::sort(see_through.begin(), see_through.end(),
+            [](const Item* a, const Item* b) { return a->distance > b->distance; });
+  for (const Item* item : see_through) {
+    if (transparent_.empty() || transparent_.back().mesh != item->mesh || transparent_.back().texture != item->texture ||
+        transparent_.back().receive_shadows != item->receive_shadows) {
+      transparent_.push_back(Group{item->mesh, item->texture, item->receive_shadows, item->distance, {}});
+    }
+    transparent_.back().items.push_back(item);
+  }
+
+  // The sun: light travels along its forward axis.
+  Vec3 to_sun(0.3F, 0.8F, 0.2F);
+  Vec3 sun_color(0.0F);
+  if (sun_ != nullptr) {
+    to_sun = -glm::normalize(sun_->direction());
+    sun_color = sun_->radiance();
+  }
+  to_sun = glm::normalize(to_sun);
+
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LESS);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.FrontFace(GL_CCW);
+  gl.Disable(GL_BLEND);
+  gl.Disable(GL_SCISSOR_TEST);
+
+  // Shadow map: an orthographic box around the part of the view nearest the camera,
+  // moved in whole texels so the shadows do not shimmer as the camera moves.
+  const bool shadows = quality.shadows && quality.shadow_resolution > 0 && sun_ != nullptr && sun_->cast_shadows;
+  glm::mat4 shadow_matrix(1.0F);
+  if (shadows) {
+    ensure_shadow_map(quality.shadow_resolution);
+    const float radius = quality.shadow_distance * 0.5F + 2.0F;
+    const Vec3 forward = camera->object().forward();
+    Vec3 center = eye + forward * (quality.shadow_distance * 0.5F);
+    const Vec3 up = std::abs(to_sun.y) > 0.99F ? Vec3(0.0F, 0.0F, 1.0F) : Vec3(0.0F, 1.0F, 0.0F);
+    const glm::mat4 light_rotation = glm::lookAt(Vec3(0.0F), -to_sun, up);
+    Vec3 local = Vec3(light_rotation * glm::vec4(center, 1.0F));
+    const float texel = 2.0F * radius / static_cast<float>(quality.shadow_resolution);
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    center = Vec3(glm::inverse(light_rotation) * glm::vec4(local, 1.0F));
+    const float depth_range = radius * 2.0F + 200.0F;
+    const glm::mat4 light_view = glm::lookAt(center + to_sun * (radius + 100.0F), center, up);
+    const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
+    const glm::mat4 light_matrix = light_projection * light_view;
+    gl.CullFace(GL_FRONT);
+    draw_shadow_map(light_matrix, center, radius * 1.5F, stats);
+    gl.CullFace(GL_BACK);
+    const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
+    shadow_matrix = bias * light_matrix;
+  }
+
+  // The 3D pass goes straight to the window when it is drawn at the window's size
+  // without multisampling; otherwise into a target of its own.
+  const bool direct = rw == width && rh == height && samples == 0;
+  if (direct) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    ensure_target(scene_target_, rw, rh, samples);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer.id());
+  }
+  gl.Viewport(0, 0, rw, rh);
+  const Color bg = camera->background;
+  gl.ClearColor(bg.r, bg.g, bg.b, 1.0F);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const RenderSettings* settings = runtime.system<RenderSettings>();
+  const Color ambient = settings != nullptr ? settings->ambient_light : Color{0.35F, 0.37F, 0.42F, 1.0F};
+  const Color fog_color = settings != nullptr ? settings->sky().horizon : SkyMaterial{}.horizon;
+
+  ++frame_number_;
+  LitFrame& f = lit_frame_;
+  f.view_proj = view_proj;
+  f.to_sun = to_sun;
+  f.sun_color = sun_color;
+  f.ambient = Vec3(ambient.r, ambient.g, ambient.b);
+  f.eye = eye;
+  f.view_dir = camera->object().forward();
+  f.fog_color = Vec3(fog_color.r, fog_color.g, fog_color.b);
+  const float fog_start = far * 0.45F;
+  f.fog = Vec2(fog_start, 1.0F / std::max(1.0F, far - fog_start));
+  // The point lights nearest the camera.
+  std::sort(point_lights_.begin(), point_lights_.end(), [&](const Light* a, const Light* b) {
+    return glm::distance(a->object().position(), eye) < glm::distance(b->object().position(), eye);
+  });
+  f.points = std::min<int>(kMaxPointLights, static_cast<int>(point_lights_.size()));
+  f.point_positions.fill(0.0F);
+  f.point_colors.fill(0.0F);
+  for (int i = 0; i < f.points; ++i) {
+    const Light& light = *point_lights_[static_cast<std::size_t>(i)];
+    const Vec3 p = light.object().position();
+    const Vec3 r = light.radiance();
+    const auto k = static_cast<std::size_t>(i) * 4;
+    f.point_positions[k] = p.x;
+    f.point_positions[k + 1] = p.y;
+    f.point_positions[k + 2] = p.z;
+    f.point_positions[k + 3] = std::max(0.01F, light.range);
+    f.point_colors[k] = r.x;
+    f.point_colors[k + 1] = r.y;
+    f.point_colors[k + 2] = r.z;
+  }
+  unsigned features = f.points > 0 ? kPoints : 0U;
+  if (shadows) {
+    f.shadow_matrix = shadow_matrix;
+    const float fade_start = quality.shadow_distance * 0.8F;
+    f.shadow = glm::vec4(1.0F / static_cast<float>(shadow_size_), 0.0F, fade_start,
+                         1.0F / std::max(1.0F, quality.shadow_distance - fade_start));
+    features |= kShadowed | (quality.shadow_resolution >= 2048 ? kPcf4 : 0U);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, shadow_map_.id());
+  }
+  if (projector_ != nullptr) {
+    features |= kProjector;
+    f.projector_matrix = projector_->projection_matrix() * projector_->view_matrix();
+    const Color pc = projector_->color();
+    f.projector_color = glm::vec4(pc.r, pc.g, pc.b, pc.a);
+    gl.ActiveTexture(GL_TEXTURE2);
+    gl.BindTexture(GL_TEXTURE_2D, textures_.get(projector_->texture()));
+  }
+  gl.ActiveTexture(GL_TEXTURE0);
+  draw_groups(opaque_, false, features, stats);
+  draw_sky(glm::inverse(view_proj), to_sun, sun_color, stats);
+  draw_particles(*camera, view_proj, stats);
+  draw_groups(transparent_, true, features, stats);
+
+  if (!direct) {
+    // Resolve the samples, then scale onto the window.
+    GLuint source = scene_target_.framebuffer.id();
+    if (scene_target_.samples > 0) {
+      ensure_target(resolve_target_, rw, rh, 0);
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_target_.framebuffer.id());
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_target_.framebuffer.id());
+      gl.BlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      source = resolve_target_.framebuffer.id();
+    }
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.BlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                       rw == width && rh == height ? GL_NEAREST : GL_LINEAR);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  gl.BindVertexArray(0);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+
+  if (keep_bare_) {
+    for (auto& list : bare_.by_mesh) {
+      list.clear();
+    }
+    for (const std::vector<Group>* groups : {&opaque_, &transparent_}) {
+      for (const Group& g : *groups) {
+        for (const Item* item : g.items) {
+          bare_.by_mesh[static_cast<std::size_t>(item->mesh)].push_back(
+              {item->model, glm::vec4(item->color.r, item->color.g, item->color.b, 1.0F)});
+        }
+      }
+    }
+    bare_.view_proj = view_proj;
+    bare_.to_sun = to_sun;
+    bare_.clear = Vec3(fog_color.r, fog_color.g, fog_color.b);
+    bare_.width = rw;
+    bare_.height = rh;
+    bare_.valid = true;
+  }
+}
+
+int SceneRenderer::render_bare(const BareFrame& frame) {
+  if (!frame.valid || !ok_) {
+    return 0;
+  }
+  ensure_target(bare_target_, frame.width, frame.height, 0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, bare_target_.framebuffer.id());
+  gl.Viewport(0, 0, frame.width, frame.height);
+  gl.ClearColor(frame.clear.x, frame.clear.y, frame.clear.z, 1.0F);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LESS);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.Disable(GL_BLEND);
+  gl.UseProgram(bare_program_.id());
+  set_matrix(gl.GetUniformLocation(bare_program_.id(), "u_view_proj"), frame.view_proj);
+  set_vec3(gl.GetUniformLocation(bare_program_.id(), "u_to_sun"), frame.to_sun);
+  std::size_t total = 0;
+  for (const auto& list : frame.by_mesh) {
+    total += list.size();
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(BareInstance)), nullptr, GL_STREAM_DRAW);
+  std::size_t offset = 0;
+  int draws = 0;
+  for (std::size_t m = 0; m < frame.by_mesh.size(); ++m) {
+    const auto& list = frame.by_mesh[m];
+    if (list.empty()) {
+      continue;
+    }
+    const auto bytes = list.size() * sizeof(BareInstance);
+    gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+    gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), list.data());
+    const Mesh& mesh = meshes_[m];
+    gl.BindVertexArray(mesh.vao.id());
+    bind_instances(reinterpret_cast<const void*>(offset), bytes, sizeof(BareInstance), true);
+    gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLsizei>(list.size()));
+    ++draws;
+    offset += bytes;
+  }
+  gl.BindVertexArray(0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  return draws;
+}
+
+}  // namespace tr

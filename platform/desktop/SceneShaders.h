@@ -1,0 +1,267 @@
+#pragma once
+
+// GLSL 3.30 sources of the scene renderer's programs. Attribute indices: 0 position,
+// 1 normal, 2 texture coordinate, 3..6 the instance's model matrix columns, 7 the
+// instance colour (its material's).
+
+namespace tr::shaders {
+
+// The lit program comes in variants, each compiled with only the features it uses
+// (a software GL runs both sides of a branch, so a disabled feature still costs):
+// TEXTURED samples the material's main texture, SHADOWED reads the sun's shadow map
+// (with PCF4 four taps), POINTS adds the point lights, PROJECTOR the texture
+// projector's picture. What varies linearly over a triangle is computed per vertex:
+// the sun's diffuse term (the shapes' faces are flat, or smooth enough), the depth
+// along the view (which the fog and the shadows' fade follow, so a huge ground quad
+// fogs right), and the shadow map and projector coordinates (orthographic, or divided
+// per pixel).
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+layout(location = 7) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform vec3 u_to_sun;
+uniform vec3 u_eye;
+uniform vec3 u_view_dir;
+flat out vec4 v_color;
+out float v_sun;
+out float v_depth;
+#ifdef TEXTURED
+out vec2 v_uv;
+#endif
+#ifdef SHADOWED
+uniform mat4 u_shadow_matrix;
+out vec3 v_shadow;
+#endif
+#ifdef PROJECTOR
+uniform mat4 u_projector_matrix;
+out vec4 v_projector;
+#endif
+#ifdef POINTS
+out vec3 v_world;
+out vec3 v_normal;
+#endif
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  mat3 m = mat3(model);
+  // Normals of a rotated, non-uniformly scaled shape: R * S^-1 * n.
+  vec3 scale2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-10));
+  vec3 n = normalize(m * (a_normal / scale2));
+  v_color = a_color;
+  v_sun = max(dot(n, u_to_sun), 0.0);
+  v_depth = dot(world.xyz - u_eye, u_view_dir);
+#ifdef TEXTURED
+  v_uv = a_uv;
+#endif
+#ifdef SHADOWED
+  v_shadow = (u_shadow_matrix * world).xyz;
+#endif
+#ifdef PROJECTOR
+  v_projector = u_projector_matrix * world;
+#endif
+#ifdef POINTS
+  v_world = world.xyz;
+  v_normal = n;
+#endif
+  gl_Position = u_view_proj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+flat in vec4 v_color;
+in float v_sun;
+in float v_depth;
+#ifdef TEXTURED
+in vec2 v_uv;
+uniform sampler2D u_main;
+#endif
+#ifdef SHADOWED
+in vec3 v_shadow;
+uniform sampler2DShadow u_shadow_map;
+uniform vec4 u_shadow;           // texel size, unused, fade start, 1 / fade length
+#endif
+#ifdef PROJECTOR
+in vec4 v_projector;
+uniform sampler2D u_projector_map;
+uniform vec4 u_projector_color;
+#endif
+#ifdef POINTS
+in vec3 v_world;
+in vec3 v_normal;
+uniform int u_point_count;
+uniform vec4 u_points[4];        // xyz position, w range
+uniform vec4 u_point_colors[4];
+#endif
+uniform vec3 u_ambient;
+uniform vec3 u_sun_color;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;              // start depth, 1 / (end - start)
+out vec4 o_color;
+
+void main() {
+  vec4 base = v_color;
+#ifdef TEXTURED
+  base *= texture(u_main, v_uv);
+#endif
+  float sun = v_sun;
+#ifdef SHADOWED
+  vec3 q = v_shadow;
+#ifdef PCF4
+  float t = u_shadow.x * 0.75;
+  float lit = 0.25 * (texture(u_shadow_map, q + vec3(-t, -t, 0.0)) + texture(u_shadow_map, q + vec3(t, -t, 0.0)) +
+                      texture(u_shadow_map, q + vec3(-t, t, 0.0)) + texture(u_shadow_map, q + vec3(t, t, 0.0)));
+#else
+  float lit = texture(u_shadow_map, q);
+#endif
+  // Shadows fade out towards the far edge of the shadowed distance, and past the
+  // map's far plane the sun shines unshadowed; the map's border texels are cleared to
+  // the far plane, so its sides need no test.
+  float shown = (1.0 - clamp((v_depth - u_shadow.z) * u_shadow.w, 0.0, 1.0)) * step(q.z, 1.0);
+  sun *= 1.0 - (1.0 - lit) * shown;
+#endif
+  vec3 light = u_ambient + u_sun_color * sun;
+#ifdef POINTS
+  vec3 n = normalize(v_normal);
+  for (int i = 0; i < u_point_count; ++i) {
+    vec3 d = u_points[i].xyz - v_world;
+    float dist = max(length(d), 1e-4);
+    float fall = clamp(1.0 - dist / u_points[i].w, 0.0, 1.0);
+    light += u_point_colors[i].rgb * (fall * fall) * max(dot(n, d / dist), 0.0);
+  }
+#endif
+  vec3 color = base.rgb * light;
+#ifdef PROJECTOR
+  if (v_projector.w > 0.0) {
+    vec3 pq = v_projector.xyz / v_projector.w * 0.5 + 0.5;
+    if (all(greaterThanEqual(pq, vec3(0.0))) && all(lessThanEqual(pq, vec3(1.0)))) {
+      vec4 picture = texture(u_projector_map, pq.xy) * u_projector_color;
+      color = mix(color, picture.rgb, picture.a);
+    }
+  }
+#endif
+  float fog = clamp((v_depth - u_fog.x) * u_fog.y, 0.0, 1.0);
+  o_color = vec4(mix(color, u_fog_color, fog * fog), base.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+uniform mat4 u_view_proj;
+void main() {
+  gl_Position = u_view_proj * (mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0));
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// A triangle over the whole screen at the far plane; the colour follows the view
+// direction: ground colour below the horizon, the gradient to the top above it, and
+// a glow around the sun.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  v_ndc = corner;
+  gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_bottom;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform bool u_textured;
+uniform sampler2D u_texture;
+uniform vec4 u_tint;
+out vec4 o_color;
+void main() {
+  vec4 near = u_inverse_view_proj * vec4(v_ndc, -1.0, 1.0);
+  vec4 far = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 color;
+  if (u_textured) {
+    vec2 uv = vec2(atan(dir.z, dir.x) * 0.15915494 + 0.5, dir.y * 0.5 + 0.5);
+    color = texture(u_texture, uv).rgb * u_tint.rgb;
+  } else if (dir.y >= 0.0) {
+    color = mix(u_horizon, u_top, pow(dir.y, 0.55));
+  } else {
+    color = mix(u_horizon, u_bottom, pow(-dir.y, 0.4));
+  }
+  float facing = max(dot(dir, u_to_sun), 0.0);
+  color += u_sun_color * (pow(facing, 600.0) * 0.9 + pow(facing, 12.0) * 0.12);
+  o_color = vec4(color, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 a_center_size;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_offset;
+out vec4 v_color;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) - 0.5;
+  vec3 world = a_center_size.xyz + (u_right * corner.x + u_up * corner.y) * a_center_size.w;
+  v_offset = corner * 2.0;
+  v_color = a_color;
+  gl_Position = u_view_proj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 v_offset;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+  float r = dot(v_offset, v_offset);
+  if (r >= 1.0) {
+    discard;
+  }
+  o_color = vec4(v_color.rgb, v_color.a * (1.0 - r) * (1.0 - r));
+}
+)";
+
+inline constexpr const char* kBareVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+layout(location = 7) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform vec3 u_to_sun;
+out vec4 v_color;
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  vec3 n = normalize(mat3(model) * a_normal);
+  v_color = vec4(a_color.rgb * (0.4 + 0.6 * max(dot(n, u_to_sun), 0.0)), 1.0);
+  gl_Position = u_view_proj * (model * vec4(a_position, 1.0));
+}
+)";
+
+inline constexpr const char* kBareFragment = R"(#version 330 core
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+}  // namespace tr::shaders

@@ -1,0 +1,144 @@
+#include "platform/desktop/Window.h"
+
+#include <SDL.h>
+
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/desktop/AppIcon.h"
+#include "platform/desktop/GlFunctions.h"
+
+namespace tr {
+
+namespace {
+
+void* load_gl(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+void set_icon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  std::vector<std::uint8_t> pixels = draw_app_icon(kSize);
+  std::unique_ptr<SDL_Surface, SurfaceFree> surface(
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_RGBA32));
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window, surface.get());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string& error) {
+  std::unique_ptr<Window> w(new Window());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->video_ = true;
+  // SDL keeps the screen awake by default; the game decides (keep_screen_awake).
+  SDL_EnableScreenSaver();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  // Multisampling happens in the renderer's own targets, so the window needs none.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.resizable) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  if (settings.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(64, settings.width), std::max(64, settings.height), flags);
+  if (w->window_ == nullptr) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  set_icon(w->window_);
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (w->context_ == nullptr) {
+    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::string missing;
+  if (!glapi::load_functions(&load_gl, gl, missing)) {
+    error = "the OpenGL driver lacks " + missing;
+    return nullptr;
+  }
+  const auto* name = gl.GetString(GL_RENDERER);
+  const auto* version = gl.GetString(GL_VERSION);
+  w->renderer_name_ = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
+  log_info(std::string("window: OpenGL ") + (version != nullptr ? reinterpret_cast<const char*>(version) : "?") +
+           " on " + w->renderer_name_);
+  (void)w->set_vsync(settings.vsync);
+  return w;
+}
+
+Window::~Window() {
+  keep_screen_awake(false);
+  if (context_ != nullptr) {
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+  }
+  if (video_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+void Window::drawable_size(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Window::set_fullscreen(bool fullscreen) {
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log_error(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
+  }
+}
+
+bool Window::set_vsync(bool vsync) {
+  if (!vsync) {
+    return SDL_GL_SetSwapInterval(0) == 0;
+  }
+  // Adaptive sync where the driver has it, else plain vsync.
+  if (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0) {
+    return true;
+  }
+  log_info(std::string("window: no vsync: ") + SDL_GetError());
+  return false;
+}
+
+void Window::keep_screen_awake(bool awake) {
+  if (awake == awake_) {
+    return;
+  }
+  awake_ = awake;
+  if (awake) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+}  // namespace tr

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace tr {
+
+struct WindowSettings {
+  std::string title = "Trash Route";
+  int width = 1280;  // in screen points; a high-DPI screen gives more pixels
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool resizable = true;
+};
+
+// The game's window with its OpenGL 3.3 core context, current on the thread that
+// opened it, and the GL entry points loaded. Fullscreen is the desktop's own mode
+// (no change of the display's resolution). Closing goes with the object.
+class Window {
+ public:
+  // Null, with the reason in `error`, when there is no display or no GL 3.3 core.
+  [[nodiscard]] static std::unique_ptr<Window> open(const WindowSettings& settings, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Size in pixels of what the GL draws (the renderer's and the UI's screen).
+  void drawable_size(int& width, int& height) const;
+  // Size in screen points, the unit of mouse positions.
+  void size(int& width, int& height) const;
+  [[nodiscard]] bool fullscreen() const;
+  void set_fullscreen(bool fullscreen);
+  void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
+  // Waits for the display's refresh when swapping; false when the driver refuses.
+  bool set_vsync(bool vsync);
+  // Keeps the screen awake (no screensaver, no blanking) while true.
+  void keep_screen_awake(bool awake);
+  void swap();
+  [[nodiscard]] std::uint32_t id() const;
+  [[nodiscard]] SDL_Window* handle() const { return window_; }
+  // "llvmpipe (LLVM 15.0.6, 256 bits)", for the log and the benchmark.
+  [[nodiscard]] const std::string& renderer_name() const { return renderer_name_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool video_ = false;
+  bool awake_ = false;
+  std::string renderer_name_;
+};
+
+}  // namespace tr

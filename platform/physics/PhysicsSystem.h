@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace tr {
+
+class Collider;
+class PhysicsWorld;
+class RigidBody;
+
+// What a line cast found: the nearest solid collider crossed by the segment.
+struct RaycastHit {
+  bool hit = false;
+  Vec3 point{0.0F};
+  Vec3 normal{0.0F};
+  float distance = 0.0F;  // from the start of the line
+  Collider* collider = nullptr;
+  // The collider's body, or null for static geometry.
+  [[nodiscard]] RigidBody* rigidbody() const;
+};
+
+// The physics service: one PhysicsWorld for the loaded scene, built from the live
+// RigidBody and collider components. At every fixed step (after the components'
+// on_physics_step calls) it brings new components into the world, follows objects the
+// game moved, steps the world once, writes the moving bodies' poses back to their
+// objects and then delivers the step's trigger events: on_trigger_enter / stay / exit
+// to the live components on the trigger's object, with the other collider, and to
+// those on the other collider's object, with the trigger. Stay comes once per step for
+// each collider inside a volume. Events whose colliders left the world during the
+// delivery are dropped.
+//
+// A scene change builds a new world; components of survivors move into it. Layers
+// ignored with ignore_layer_collision stay ignored for the system's whole life (the
+// game's run), across scene changes. Same inputs give the same results.
+class PhysicsSystem final : public System {
+ public:
+  PhysicsSystem();
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  // The physics service of the current runtime, or null.
+  [[nodiscard]] static PhysicsSystem* current();
+  // The physics service of the runtime `object` lives in, or null.
+  [[nodiscard]] static PhysicsSystem* of(const SceneObject& object);
+
+  void physics_step(Runtime& runtime, double step) override;
+  void scene_changed(Runtime& runtime) override;
+
+  // Stops contacts and trigger events between two layers (0..31).
+  void ignore_layer_collision(int a, int b, bool ignore = true);
+  [[nodiscard]] bool layers_collide(int a, int b) const;
+
+  // Nearest solid (non-trigger) collider on a layer in `layer_mask` crossed by the
+  // segment, skipping the colliders of `ignored`.
+  [[nodiscard]] RaycastHit line_cast(const Vec3& from, const Vec3& to, std::uint32_t layer_mask = kAllLayers,
+                                     const RigidBody* ignored = nullptr);
+
+  // Brings components waiting to join into the world now.
+  void sync();
+  [[nodiscard]] PhysicsWorld& world() { return *world_; }
+  [[nodiscard]] std::uint64_t step_count() const;
+  // The collider behind a handle of this system's world, or null.
+  [[nodiscard]] Collider* collider(ColliderId id) const;
+
+  // Bookkeeping of the components (their on_enabled / on_disabled).
+  void add_body(RigidBody& body);
+  void remove_body(RigidBody& body);
+  void add_collider(Collider& collider);
+  void remove_collider(Collider& collider);
+
+ private:
+  void new_world();
+  void register_body(RigidBody& body);
+  void unregister_body(RigidBody& body);
+  void register_collider(Collider& collider);
+  void unregister_collider(Collider& collider);
+  void adopt_colliders(RigidBody& body);
+  void follow_objects();
+  void write_back();
+  void deliver_triggers();
+
+  std::unique_ptr<PhysicsWorld> world_;
+  std::vector<std::pair<int, int>> ignored_layers_;
+  std::vector<RigidBody*> bodies_;
+  std::vector<Collider*> slots_;  // by user tag - 1
+  std::vector<std::uint32_t> free_slots_;
+  std::vector<Collider*> tracked_;  // colliders that follow their objects
+  std::vector<RigidBody*> pending_bodies_;
+  std::vector<Collider*> pending_colliders_;
+  std::uint64_t steps_ = 0;
+};
+
+// ignore_layer_collision / line_cast on the current runtime's physics service; no hit
+// and nothing done without one.
+void ignore_layer_collision(int a, int b);
+[[nodiscard]] RaycastHit line_cast(const Vec3& from, const Vec3& to, std::uint32_t layer_mask = kAllLayers,
+                                   const RigidBody* ignored = nullptr);
+
+}  // namespace tr

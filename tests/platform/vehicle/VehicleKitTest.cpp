@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/Dashboard.h"
+#include "platform/vehicle/DrivingCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "tests/support/PhysicsTestRuntime.h"
+
+namespace tr::test {
+namespace {
+
+constexpr float kKmh = 1.0F / 3.6F;
+
+// A vehicle as the templates build one: chassis body, chassis box collider, controller.
+SceneObject& vehicle(PhysicsTestRuntime& rt, VehicleKind kind, const Vec3& at, bool player,
+                     const std::string& name = "Vehicle") {
+  const VehicleDescription d = description_for(kind);
+  SceneObject& o = rt.object(name, at);
+  o.set_tag("Player");
+  o.add_component<RigidBody>().mass = float(d.mass);
+  auto& chassis = o.add_component<BoxCollider>();
+  chassis.center = d.chassis_center;
+  chassis.size = d.chassis_half_extents * 2.0F;
+  auto& controller = o.add_component<VehicleController>();
+  controller.vehicle = kind;
+  controller.is_player = player;
+  return o;
+}
+
+VehicleController& controller_of(SceneObject& o) { return *o.get_component<VehicleController>(); }
+
+// Reads the dashboard when a body enters its volume, as a speed camera does.
+class SpeedReader final : public ComponentOf<SpeedReader> {
+ public:
+  static void describe(Describe<SpeedReader>& d) { d.name("SpeedReader"); }
+  void on_trigger_enter(Collider& /*other*/) override { read = Dashboard::instance->text()->text; }
+  std::string read;
+};
+
+struct DashboardRoom : PhysicsTestRuntime {
+  DashboardRoom() {
+    physics->world().set_gravity(Vec3(0.0F));
+    SceneObject& label = object("Speed");
+    label.add_component<Text>();
+    dashboard = &label.add_component<Dashboard>();
+    truck = &vehicle(*this, VehicleKind::Truck, Vec3(0.0F, 5.0F, 0.0F), true);
+  }
+  Dashboard* dashboard = nullptr;
+  SceneObject* truck = nullptr;
+};
+
+TEST(Dashboard, showsWholeKmhAlongTheForwardAxis) {
+  struct Case {
+    const char* name;
+    float yaw_degrees;
+    Vec3 velocity;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"forward", 0.0F, {0.0F, 0.0F, 36.0F * kKmh}, "36"},
+      {"reversing shows the magnitude", 0.0F, {0.0F, 0.0F, -18.0F * kKmh}, "18"},
+      {"the vehicle's own forward axis counts", 90.0F, {72.0F * kKmh, 0.0F, 0.0F}, "72"},
+      {"sliding sideways is not speed", 90.0F, {0.0F, 0.0F, 40.0F * kKmh}, "0"},
+      {"rounded up from half a km/h", 0.0F, {0.0F, 0.0F, 0.6F * kKmh}, "1"},
+      {"rounded down below half", 0.0F, {0.0F, 0.0F, 0.4F * kKmh}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DashboardRoom room;
+    room.truck->set_euler_angles(Vec3(0.0F, c.yaw_degrees, 0.0F));
+    room.steps(1);
+    room.truck->get_component<RigidBody>()->set_velocity(c.velocity);
+    room.steps(1);
+    EXPECT_EQ(room.dashboard->text()->text, c.shown);
+    EXPECT_EQ(std::to_string(room.dashboard->speed()), c.shown);
+  }
+}
+
+TEST(Dashboard, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
+  DashboardRoom room;
+  SceneObject& camera = room.object("Camera", Vec3(0.0F, 5.0F, 40.0F));
+  auto& zone = camera.add_component<BoxCollider>();
+  zone.size = Vec3(10.0F);
+  zone.is_trigger = true;
+  auto& reader = camera.add_component<SpeedReader>();
+  room.steps(1);
+  auto& body = *room.truck->get_component<RigidBody>();
+  body.teleport(Vec3(0.0F, 5.0F, 40.0F), Quat(1.0F, 0.0F, 0.0F, 0.0F));
+  body.set_velocity(Vec3(0.0F, 0.0F, 80.0F * kKmh));
+  room.steps(1);
+  EXPECT_EQ(reader.read, "80");
+}
+
+TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
+  struct Case {
+    const char* name;
+    VehicleKind kind;
+    float top_low;   // km/h
+    float top_high;  // km/h
+    float stop_within;  // m, from top speed
+  };
+  const Case cases[] = {
+      {"garbage truck", VehicleKind::Truck, 95.0F, 106.0F, 85.0F},
+      {"light car", VehicleKind::Car, 115.0F, 170.0F, 140.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsTestRuntime rt;
+    rt.ground(40.0F, 6000.0F, Vec3(0.0F, 0.0F, 2900.0F));
+    SceneObject& o = vehicle(rt, c.kind, Vec3(0.0F, 0.3F, 0.0F), false);
+    VehicleController& v = controller_of(o);
+    v.set_controls({0.0F, 1.0F, 0.0F});
+    rt.steps(50 * 70);
+    const float top = v.forward_speed() / kKmh;
+    EXPECT_GE(top, c.top_low);
+    EXPECT_LE(top, c.top_high);
+    EXPECT_NEAR(o.position().x, 0.0F, 1.0F) << "runs straight";
+
+    const Vec3 braking_at = o.position();
+    v.set_controls({0.0F, -1.0F, 0.0F});
+    int steps = 0;
+    while (v.forward_speed() > 0.3F && steps < 50 * 30) {
+      rt.steps(1);
+      ++steps;
+    }
+    EXPECT_LT(v.forward_speed(), 0.3F);
+    EXPECT_LE(glm::distance(o.position(), braking_at), c.stop_within);
+  }
+}
+
+TEST(VehicleController, onlyThePlayersVehicleReadsTheAxes) {
+  PhysicsTestRuntime rt;
+  rt.ground(200.0F, 200.0F);
+  SceneObject& mine = vehicle(rt, VehicleKind::Truck, Vec3(-10.0F, 0.3F, 0.0F), true, "Mine");
+  SceneObject& other = vehicle(rt, VehicleKind::Truck, Vec3(10.0F, 0.3F, 0.0F), false, "Other");
+  rt.runtime.input().set_axis("Vertical", 1.0F);
+  rt.steps(150);
+  EXPECT_GT(controller_of(mine).forward_speed(), 5.0F);
+  EXPECT_NEAR(controller_of(other).forward_speed(), 0.0F, 0.05F);
+  EXPECT_EQ(VehicleController::player.get(), &controller_of(mine));
+  EXPECT_FLOAT_EQ(controller_of(mine).controls().throttle, 1.0F);
+}
+
+TEST(VehicleController, engineSoundPitchRisesWithEngineSpeed) {
+  PhysicsTestRuntime rt;
+  rt.ground(40.0F, 400.0F, Vec3(0.0F, 0.0F, 150.0F));
+  SceneObject& o = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), false);
+  auto& engine = o.add_child("Engine").add_component<AudioSource>();
+  VehicleController& v = controller_of(o);
+  v.engine_sound = &engine;
+  rt.steps(25);
+  const float idle = engine.pitch;
+  EXPECT_NEAR(idle, v.engine_min_pitch, 0.05F);
+  v.set_controls({0.0F, 1.0F, 0.0F});
+  rt.steps(100);
+  EXPECT_GT(engine.pitch, idle + 0.2F);
+  EXPECT_LE(engine.pitch, v.engine_max_pitch);
+}
+
+// Same controls, same final pose, bit for bit.
+TEST(VehicleController, aDrivenRunIsDeterministic) {
+  auto run = [] {
+    PhysicsTestRuntime rt;
+    rt.ground(400.0F, 400.0F);
+    SceneObject& wall = rt.object("Wall", Vec3(8.0F, 1.0F, 40.0F));
+    wall.add_component<BoxCollider>().size = Vec3(2.0F, 2.0F, 30.0F);
+    SceneObject& o = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), false);
+    VehicleController& v = controller_of(o);
+    const VehicleControls plan[] = {
+        {0.0F, 1.0F, 0.0F}, {0.6F, 1.0F, 0.0F}, {-0.4F, 0.5F, 0.0F}, {0.0F, -1.0F, 1.0F}, {1.0F, -1.0F, 0.0F}};
+    for (const VehicleControls& c : plan) {
+      v.set_controls(c);
+      rt.frames(80);
+    }
+    return std::make_pair(o.position(), o.rotation());
+  };
+  const auto first = run();
+  const auto second = run();
+  EXPECT_EQ(first.first, second.first);
+  EXPECT_EQ(first.second, second.second);
+  EXPECT_GT(glm::length(first.first), 5.0F) << "the run went somewhere";
+}
+
+TEST(DrivingCamera, followsBehindAndIsPulledInFrontOfAWall) {
+  struct Case {
+    const char* name;
+    bool wall;
+  };
+  const Case cases[] = {{"open street", false}, {"a wall behind the vehicle", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsTestRuntime rt;
+    rt.ground();
+    SceneObject& truck = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), true);
+    if (c.wall) {
+      SceneObject& wall = rt.object("Wall", Vec3(0.0F, 3.0F, -5.5F));
+      wall.add_component<BoxCollider>().size = Vec3(20.0F, 6.0F, 1.0F);
+    }
+    SceneObject& cam = rt.object("DrivingCam", Vec3(0.0F, 50.0F, 50.0F));
+    cam.add_component<Camera>();
+    auto& chase = cam.add_component<DrivingCamera>();
+    rt.frames(30);
+    const Vec3 p = cam.position();
+    const Vec3 pivot = truck.position() + Vec3(0.0F, chase.look_height, 0.0F);
+    EXPECT_LT(p.z, truck.position().z) << "behind";
+    EXPECT_GT(p.y, pivot.y) << "above";
+    EXPECT_GT(glm::dot(cam.forward(), glm::normalize(pivot - p)), 0.999F) << "looking at the vehicle";
+    if (c.wall) {
+      EXPECT_GT(p.z, -5.0F) << "in front of the wall";
+    } else {
+      EXPECT_NEAR(glm::length(Vec3(p.x, 0.0F, p.z) - Vec3(truck.position().x, 0.0F, truck.position().z)),
+                  chase.distance, 0.3F);
+    }
+    cam.get_component<Camera>()->set_enabled(false);
+    truck.get_component<RigidBody>()->teleport(Vec3(30.0F, 0.3F, 0.0F), Quat(1.0F, 0.0F, 0.0F, 0.0F));
+    rt.frames(120);
+    EXPECT_NEAR(cam.position().x, 30.0F, 0.5F) << "follows with its camera switched off";
+  }
+}
+
+}  // namespace
+}  // namespace tr::test

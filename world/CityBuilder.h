@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Reflection.h"
+#include "platform/render/Material.h"
+#include "world/CityPlan.h"
+
+namespace tr {
+
+// Builds the city of a data file (content/cities/, format in world/CityLayout.h) under
+// its object when it is created: roads with their markings, pavements, buildings,
+// parks, trees and street lights as MeshRenderers sharing one Material per look, with
+// static colliders; invisible walls round the city on layer 13; the sun and the sky;
+// the traffic lanes (TrafficWaypoint) and pavement loops (PedestrianWaypoint), with
+// copies of the traffic car and pedestrian templates placed on them; and the player's
+// start pose, written into `startPoint`. Place it before the gameplay handler in the
+// scene so the start pose is set when the player's vehicle is made.
+//
+// A file that cannot be read or is malformed is logged and leaves a plain ground, so
+// the scene still drives.
+class CityBuilder final : public ComponentOf<CityBuilder> {
+ public:
+  static void describe(Describe<CityBuilder>& d);
+  static Instance<CityBuilder> instance;
+
+  void on_creation() override;
+
+  // The corners of the benchmark's route in world space, on the right lane's centre
+  // line; empty when the file has none (or none was read).
+  [[nodiscard]] const std::vector<Vec3>& route() const { return route_; }
+  [[nodiscard]] const CityPlan& plan() const { return plan_; }
+  // False when the file could not be used (the fallback ground was built instead).
+  [[nodiscard]] bool built() const { return built_; }
+
+  std::string cityFile;
+  Ref<SceneObject> startPoint;
+  Ref<SceneObject> trafficParent;
+  Ref<SceneObject> pedestriansParent;
+  Ref<SceneObject> trafficCar;
+  Ref<SceneObject> pedestrian;
+
+ private:
+  void build(const CityLayout& layout);
+  void build_fallback();
+  void make_materials(const CityLayout& layout);
+  void make_sun(const CityLayout& layout);
+  void make_waypoints();
+  void make_traffic(const std::vector<SceneObject*>& lanes, const std::vector<SceneObject*>& walks);
+  SceneObject& group(const std::string& name);
+  [[nodiscard]] Vec3 to_world(const Vec3& local) const;
+
+  CityPlan plan_;
+  std::vector<Vec3> route_;
+  bool built_ = false;
+  std::vector<std::shared_ptr<Material>> materials_;
+  std::vector<std::pair<std::string, SceneObject*>> groups_;
+};
+
+}  // namespace tr
