@@ -45,7 +45,10 @@ void GlRenderer::render(Runtime& runtime) {
   const auto start = std::chrono::steady_clock::now();
   FrameStats stats;
   scene_->render(runtime, width_, height_, stats.scene);
+  if (getenv("TR_PROF")) { gl.Finish(); }
+  const auto ui_start = std::chrono::steady_clock::now();
   ui_->render(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_, stats.ui);
+  if (getenv("TR_PROF")) { gl.Finish(); fprintf(stderr, "UI %.2f total %.2f  ", std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count()*1e3, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()*1e3); }
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
   textures_->collect();
   stats.cpu_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -8,6 +8,12 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include <chrono>
+#include <cstdio>
+static double prof_t(){return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()*1e3;}
+static bool prof_on(){static bool on=getenv("TR_PROF")!=nullptr;return on;}
+#define PROF(name) if(prof_on()){gl.Finish(); double t=prof_t(); std::fprintf(stderr,"%s %.2f  ",name,t-prof_last); prof_last=t;}
+
 #include "platform/desktop/SceneShaders.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -453,9 +459,10 @@ void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, un
     if (!group.receive_shadows) {
       features &= ~(kShadowed | kPcf4);
     }
-    if (group.texture != nullptr) {
+    if (group.texture != nullptr && !getenv("TR_NOTEX")) {
       features |= kTextured;
     }
+    if (getenv("TR_NOSH")) features &= ~(kShadowed|kPcf4);
     const LitVariant* variant = &lit_variants_[features & 31U];
     if (variant != bound) {
       variant = use_lit(features);
@@ -559,6 +566,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     return;
   }
   stats.camera = true;
+  double prof_last = prof_t(); gl.Finish();
   const QualityLevel& quality = current_quality(runtime);
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolution_scale)));
   const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolution_scale)));
@@ -569,6 +577,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   stats.samples = samples;
 
   collect(runtime);
+  PROF("collect")
 
   // Camera and culling. Nothing beyond the draw distance is drawn; fog hides the edge.
   const float far = std::max(camera->near_clip + 1.0F, std::min(camera->far_clip, quality.draw_distance));
@@ -627,6 +636,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     transparent_.back().items.push_back(item);
   }
 
+  PROF("cull")
   // The sun: light travels along its forward axis.
   Vec3 to_sun(0.3F, 0.8F, 0.2F);
   Vec3 sun_color(0.0F);
@@ -666,6 +676,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     const glm::mat4 light_matrix = light_projection * light_view;
     gl.CullFace(GL_FRONT);
     draw_shadow_map(light_matrix, center, radius * 1.5F, stats);
+    PROF("shadow")
     gl.CullFace(GL_BACK);
     const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
     shadow_matrix = bias * light_matrix;
@@ -739,8 +750,12 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     gl.BindTexture(GL_TEXTURE_2D, textures_.get(projector_->texture()));
   }
   gl.ActiveTexture(GL_TEXTURE0);
+  PROF("setup")
+  if (getenv("TR_F0")) features = 0;
   draw_groups(opaque_, false, features, stats);
+  PROF("opaque")
   draw_sky(glm::inverse(view_proj), to_sun, sun_color, stats);
+  PROF("sky")
   draw_particles(*camera, view_proj, stats);
   draw_groups(transparent_, true, features, stats);
 
@@ -760,6 +775,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
                        rw == width && rh == height ? GL_NEAREST : GL_LINEAR);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  PROF("transp+blit")
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
@@ -786,6 +802,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
 }
 
 int SceneRenderer::render_bare(const BareFrame& frame) {
+  double prof_last = prof_t(); gl.Finish();
   if (!frame.valid || !ok_) {
     return 0;
   }
@@ -826,6 +843,8 @@ int SceneRenderer::render_bare(const BareFrame& frame) {
     ++draws;
     offset += bytes;
   }
+  PROF("BARE")
+  if(prof_on()) std::fprintf(stderr, "\n");
   gl.BindVertexArray(0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl.Disable(GL_DEPTH_TEST);
