@@ -25,37 +25,13 @@ constexpr float kKmh = 1.0F / 3.6F;
 // How far above the ground the vehicle is set down, so its wheels settle onto it.
 constexpr float kDropHeight = 0.3F;
 
-std::optional<double> number(std::string_view s) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
-}
 
-std::optional<std::int64_t> whole(std::string_view s) {
-  std::int64_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) {
-    return std::nullopt;
-  }
-  return v;
-}
 
-bool arity(Harness& h, const Args& args, std::size_t count, const char* usage) {
-  if (args.size() != count) {
-    h.error(std::string("usage: ") + usage);
-    return false;
-  }
-  return true;
-}
 
 // The player vehicle's controller: GameplayHandler's playerCar, the vehicle whose
 // controller is the player's.
 VehicleController* player(Harness& h) {
-  if (h.runtime() == nullptr) {
-    h.error("the game has not started (use start first)");
+  if (h.started() == nullptr) {
     return nullptr;
   }
   VehicleController* v = VehicleController::player.get();
@@ -86,8 +62,7 @@ Collider* trigger_volume(SceneObject& object) {
 
 // The dashboard's number, or nullopt after reporting why there is none.
 std::optional<std::int64_t> dashboard_speed(Harness& h, std::string& shown) {
-  if (h.runtime() == nullptr) {
-    h.error("the game has not started (use start first)");
+  if (h.started() == nullptr) {
     return std::nullopt;
   }
   const Dashboard* dashboard = Dashboard::instance.get();
@@ -97,7 +72,7 @@ std::optional<std::int64_t> dashboard_speed(Harness& h, std::string& shown) {
     return std::nullopt;
   }
   shown = text->text;
-  const std::optional<std::int64_t> value = whole(shown);
+  const std::optional<std::int64_t> value = Harness::parse_integer(shown);
   if (!value) {
     h.error("the dashboard shows \"" + shown + "\", not a whole number");
   }
@@ -105,7 +80,7 @@ std::optional<std::int64_t> dashboard_speed(Harness& h, std::string& shown) {
 }
 
 void place_player(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "place-player SELECTOR")) {
+  if (!h.expect_args(args, 1, 1, "place-player SELECTOR")) {
     return;
   }
   Component* target = h.select(args[0].text);
@@ -146,10 +121,10 @@ void place_player(Harness& h, const Args& args) {
 }
 
 void set_speed(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "speed KMH")) {
+  if (!h.expect_args(args, 1, 1, "speed KMH")) {
     return;
   }
-  const std::optional<double> kmh = number(args[0].text);
+  const std::optional<double> kmh = Harness::parse_number(args[0].text);
   if (!kmh) {
     h.error("speed takes a number of km/h, got " + args[0].text);
     return;
@@ -171,27 +146,26 @@ void set_speed(Harness& h, const Args& args) {
 }
 
 void hold_axis(Harness& h, const Args& args) {
-  if (!arity(h, args, 2, "axis NAME VALUE")) {
+  if (!h.expect_args(args, 2, 2, "axis NAME VALUE")) {
     return;
   }
-  const std::optional<double> value = number(args[1].text);
+  const std::optional<double> value = Harness::parse_number(args[1].text);
   if (!value) {
     h.error("axis takes a number, got " + args[1].text);
     return;
   }
-  Runtime* rt = h.runtime();
+  Runtime* rt = h.started();
   if (rt == nullptr) {
-    h.error("the game has not started (use start first)");
     return;
   }
   rt->input().set_axis(args[0].text, float(*value));
 }
 
 void expect_speed(Harness& h, const Args& args, bool at_least) {
-  if (!arity(h, args, 1, at_least ? "expect speed-at-least KMH" : "expect speed KMH")) {
+  if (!h.expect_args(args, 1, 1, at_least ? "expect speed-at-least KMH" : "expect speed KMH")) {
     return;
   }
-  const std::optional<std::int64_t> wanted = whole(args[0].text);
+  const std::optional<std::int64_t> wanted = Harness::parse_integer(args[0].text);
   if (!wanted) {
     h.error("expected a whole number of km/h, got " + args[0].text);
     return;

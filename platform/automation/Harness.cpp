@@ -16,23 +16,9 @@ namespace {
 
 constexpr double kFloatTolerance = 1e-4;
 
-std::optional<std::int64_t> parse_int(std::string_view s) {
-  std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) {
-    return std::nullopt;
-  }
-  return v;
-}
+std::optional<std::int64_t> parse_int(std::string_view s) { return Harness::parse_integer(s); }
 
-std::optional<double> parse_double(std::string_view s) {
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
-}
+std::optional<double> parse_double(std::string_view s) { return Harness::parse_number(s); }
 
 HandlerArg arg_of(const ScriptToken& token) {
   if (!token.quoted) {
@@ -185,10 +171,43 @@ void Harness::error(const std::string& what) {
 
 Runtime* Harness::runtime() const { return target_.runtime ? target_.runtime() : nullptr; }
 
-void Harness::advance_frames(int frames) {
+std::optional<std::int64_t> Harness::parse_integer(std::string_view text) {
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<double> Harness::parse_number(std::string_view text) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+bool Harness::expect_args(const std::vector<ScriptToken>& args, std::size_t min, std::size_t max, const char* usage) {
+  if (args.size() < min || args.size() > max) {
+    error(std::string("usage: ") + usage);
+    return false;
+  }
+  return true;
+}
+
+Runtime* Harness::started() {
   Runtime* rt = runtime();
   if (rt == nullptr) {
     error("the game has not started (use start first)");
+  }
+  return rt;
+}
+
+void Harness::advance_frames(int frames) {
+  Runtime* rt = started();
+  if (rt == nullptr) {
     return;
   }
   for (int i = 0; i < frames; ++i) {
@@ -197,9 +216,8 @@ void Harness::advance_frames(int frames) {
 }
 
 void Harness::advance_seconds(double seconds) {
-  Runtime* rt = runtime();
+  Runtime* rt = started();
   if (rt == nullptr) {
-    error("the game has not started (use start first)");
     return;
   }
   const double target = rt->time().unscaled_time + seconds;
@@ -209,9 +227,8 @@ void Harness::advance_seconds(double seconds) {
 }
 
 Component* Harness::select(std::string_view selector) {
-  Runtime* rt = runtime();
+  Runtime* rt = started();
   if (rt == nullptr) {
-    error("the game has not started (use start first)");
     return nullptr;
   }
   const auto at = selector.find('@');
@@ -322,13 +339,7 @@ Value Harness::parse_literal(const ScriptToken& token) {
 
 void Harness::register_builtin_commands() {
   auto need = [](Harness& h, const std::vector<ScriptToken>& args, std::size_t min, std::size_t max,
-                 const char* usage) {
-    if (args.size() < min || args.size() > max) {
-      h.error(std::string("usage: ") + usage);
-      return false;
-    }
-    return true;
-  };
+                 const char* usage) { return h.expect_args(args, min, max, usage); };
 
   add_command("start", [need](Harness& h, const std::vector<ScriptToken>& args) {
     if (!need(h, args, 0, 1, "start [SCENE]")) {
@@ -365,9 +376,8 @@ void Harness::register_builtin_commands() {
     if (!need(h, args, 1, 2, "press TYPE.HANDLER [ARG]")) {
       return;
     }
-    Runtime* rt = h.runtime();
+    Runtime* rt = h.started();
     if (rt == nullptr) {
-      h.error("the game has not started (use start first)");
       return;
     }
     const std::string& handler = args[0].text;
@@ -560,9 +570,8 @@ void Harness::register_builtin_commands() {
       if (!need(h, args, 1, 1, opened ? "expect opened \"ADDRESS\"" : "expect shared \"TEXT\"")) {
         return;
       }
-      Runtime* rt = h.runtime();
+      Runtime* rt = h.started();
       if (rt == nullptr) {
-        h.error("the game has not started (use start first)");
         return;
       }
       const std::string& found = opened ? rt->host().last_opened() : rt->host().last_shared();

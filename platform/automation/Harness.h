@@ -65,6 +65,13 @@ class Harness {
   [[nodiscard]] static SceneObject* object_of(const Value& value);
   // Parses an integer, a float, true/false, or takes a quoted string.
   [[nodiscard]] static Value parse_literal(const ScriptToken& token);
+  // A whole decimal number / a finite number, the whole word or nothing.
+  [[nodiscard]] static std::optional<std::int64_t> parse_integer(std::string_view text);
+  [[nodiscard]] static std::optional<double> parse_number(std::string_view text);
+  // True when the command got between `min` and `max` words; otherwise reports the usage.
+  bool expect_args(const std::vector<ScriptToken>& args, std::size_t min, std::size_t max, const char* usage);
+  // The runtime of the started game; reports an error and gives null before `start`.
+  Runtime* started();
 
  private:
   void register_builtin_commands();

@@ -22,34 +22,12 @@ constexpr double kColorTolerance = 1e-3;
 
 using Args = std::vector<ScriptToken>;
 
-std::optional<double> number(std::string_view s) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
-}
 
-bool arity(Harness& h, const Args& args, std::size_t count, const char* usage) {
-  if (args.size() != count) {
-    h.error(std::string("usage: ") + usage);
-    return false;
-  }
-  return true;
-}
 
-Runtime* started(Harness& h) {
-  Runtime* rt = h.runtime();
-  if (rt == nullptr) {
-    h.error("the game has not started (use start first)");
-  }
-  return rt;
-}
 
 template <class T>
 T* service(Harness& h, const char* what) {
-  Runtime* rt = started(h);
+  Runtime* rt = h.started();
   if (rt == nullptr) {
     return nullptr;
   }
@@ -108,7 +86,7 @@ std::string_view mode_name(ControlMode mode) {
 }
 
 void expect_toast(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "expect toast \"TEXT\"")) {
+  if (!h.expect_args(args, 1, 1, "expect toast \"TEXT\"")) {
     return;
   }
   auto* toast = service<Toast>(h, "toast service");
@@ -125,12 +103,12 @@ void expect_toast(Harness& h, const Args& args) {
 }
 
 void expect_color(Harness& h, const Args& args) {
-  if (!arity(h, args, 5, "expect color SELECTOR.FIELD R G B A")) {
+  if (!h.expect_args(args, 5, 5, "expect color SELECTOR.FIELD R G B A")) {
     return;
   }
   std::array<float, 4> want{};
   for (std::size_t i = 0; i < want.size(); ++i) {
-    const auto v = number(args[i + 1].text);
+    const auto v = Harness::parse_number(args[i + 1].text);
     if (!v) {
       h.error("expect color takes four numbers, got " + args[i + 1].text);
       return;
@@ -157,15 +135,15 @@ void expect_color(Harness& h, const Args& args) {
 }
 
 void expect_quality(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "expect quality LEVEL")) {
+  if (!h.expect_args(args, 1, 1, "expect quality LEVEL")) {
     return;
   }
-  const auto level = number(args[0].text);
+  const auto level = Harness::parse_number(args[0].text);
   if (!level || *level != std::floor(*level)) {
     h.error("expect quality takes a level number, got " + args[0].text);
     return;
   }
-  Runtime* rt = started(h);
+  Runtime* rt = h.started();
   if (rt == nullptr) {
     return;
   }
@@ -176,7 +154,7 @@ void expect_quality(Harness& h, const Args& args) {
 }
 
 void expect_control_mode(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "expect control-mode buttons|wheel|tilt|joystick")) {
+  if (!h.expect_args(args, 1, 1, "expect control-mode buttons|wheel|tilt|joystick")) {
     return;
   }
   std::optional<ControlMode> want;
@@ -189,7 +167,7 @@ void expect_control_mode(Harness& h, const Args& args) {
     h.error("expect control-mode takes buttons, wheel, tilt or joystick, got " + args[0].text);
     return;
   }
-  Runtime* rt = started(h);
+  Runtime* rt = h.started();
   if (rt == nullptr) {
     return;
   }
@@ -199,7 +177,7 @@ void expect_control_mode(Harness& h, const Args& args) {
 }
 
 void expect_ad(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "expect ad none|interstitial|rewarded|video")) {
+  if (!h.expect_args(args, 1, 1, "expect ad none|interstitial|rewarded|video")) {
     return;
   }
   const std::string& want = args[0].text;
@@ -216,7 +194,7 @@ void expect_ad(Harness& h, const Args& args) {
 }
 
 void expect_banner(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "expect banner none|top|bottom")) {
+  if (!h.expect_args(args, 1, 1, "expect banner none|top|bottom")) {
     return;
   }
   const std::string& want = args[0].text;
@@ -235,10 +213,10 @@ void expect_banner(Harness& h, const Args& args) {
 }
 
 void ads_fill(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "ads fill PERCENT")) {
+  if (!h.expect_args(args, 1, 1, "ads fill PERCENT")) {
     return;
   }
-  const auto percent = number(args[0].text);
+  const auto percent = Harness::parse_number(args[0].text);
   if (!percent || *percent < 0 || *percent > 100) {
     h.error("ads fill takes a percentage from 0 to 100, got " + args[0].text);
     return;
@@ -249,10 +227,10 @@ void ads_fill(Harness& h, const Args& args) {
 }
 
 void ads_latency(Harness& h, const Args& args) {
-  if (!arity(h, args, 1, "ads latency SECONDS")) {
+  if (!h.expect_args(args, 1, 1, "ads latency SECONDS")) {
     return;
   }
-  const auto seconds = number(args[0].text);
+  const auto seconds = Harness::parse_number(args[0].text);
   if (!seconds || *seconds < 0) {
     h.error("ads latency takes a number of seconds, got " + args[0].text);
     return;
@@ -263,7 +241,7 @@ void ads_latency(Harness& h, const Args& args) {
 }
 
 void ads_close(Harness& h, const Args& args) {
-  if (!arity(h, args, 0, "ads close")) {
+  if (!h.expect_args(args, 0, 0, "ads close")) {
     return;
   }
   if (auto* ads = service<HouseAds>(h, "ads service"); ads != nullptr && !ads->close_showing()) {
@@ -272,7 +250,7 @@ void ads_close(Harness& h, const Args& args) {
 }
 
 void ads_reward(Harness& h, const Args& args) {
-  if (!arity(h, args, 0, "ads reward")) {
+  if (!h.expect_args(args, 0, 0, "ads reward")) {
     return;
   }
   if (auto* ads = service<HouseAds>(h, "ads service"); ads != nullptr && !ads->finish_showing_reward()) {
