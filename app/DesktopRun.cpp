@@ -106,6 +106,9 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::vector<double> rendering;
   std::vector<double> presenting;
   std::vector<double> bare;
+  std::vector<double> bare_scaled;
+  std::vector<double> ratios;  // per frame, rendering / bare pass: both measured moments apart
+  std::vector<double> ratios_scaled;
   std::vector<double> draws;
   std::vector<double> instances;
   int bare_draws = 0;
@@ -127,11 +130,17 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     fe.finish_gl();
     const double whole = seconds_since(start);
     const GlRenderer::FrameStats& stats = renderer.last_frame();
-    // The 3D pass's geometry once more, bare, into a target of its own.
+    // The 3D pass's geometry once more, bare, into a target of its own: at the size of
+    // the frame shown (the window), and at the size the 3D pass drew at (the quality
+    // level's resolution scale).
     const auto bare_start = Clock::now();
-    const int made = renderer.scene().render_bare(renderer.scene().last_frame());
+    const int made = renderer.scene().render_bare(renderer.scene().last_frame(), renderer.width(), renderer.height());
     fe.finish_gl();
     const double bare_seconds = seconds_since(bare_start);
+    const auto scaled_start = Clock::now();
+    (void)renderer.scene().render_bare(renderer.scene().last_frame());
+    fe.finish_gl();
+    const double scaled_seconds = seconds_since(scaled_start);
     if (f < warm_up) {
       continue;
     }
@@ -144,6 +153,9 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     instances.push_back(stats.scene.instances);
     if (made > 0) {
       bare.push_back(bare_seconds);
+      bare_scaled.push_back(scaled_seconds);
+      ratios.push_back(rendering.back() / std::max(bare_seconds, 1e-6));
+      ratios_scaled.push_back(rendering.back() / std::max(scaled_seconds, 1e-6));
       bare_draws = made;
     }
   }
@@ -176,10 +188,17 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::printf("%-14s %.1f MB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
   print_ms("bare pass", bare);
   std::printf("%-14s %d instanced draws of the same geometry at %dx%d, no shadows, sky, fog, UI or blending\n", "",
-              bare_draws, last.scene.render_width, last.scene.render_height);
-  const double ratio_p50 = percentile(bare, 0.5) > 0.0 ? percentile(rendering, 0.5) / percentile(bare, 0.5) : 0.0;
-  const double ratio_mean = mean(bare) > 0.0 ? mean(rendering) / mean(bare) : 0.0;
-  std::printf("%-14s %.2f at the median, %.2f on average\n", "render / bare", ratio_p50, ratio_mean);
+              bare_draws, renderer.width(), renderer.height());
+  print_ms("bare, scaled", bare_scaled);
+  std::printf("%-14s the same at the 3D pass's %dx%d\n", "", last.scene.render_width, last.scene.render_height);
+  const auto ratio = [&](const std::vector<double>& base, const std::vector<double>& per_frame, const char* label) {
+    const double at_medians = percentile(base, 0.5) > 0.0 ? percentile(rendering, 0.5) / percentile(base, 0.5) : 0.0;
+    const double of_means = mean(base) > 0.0 ? mean(rendering) / mean(base) : 0.0;
+    std::printf("%-14s %.2f at the medians, %.2f of the means, %.2f the median of each frame's ratio\n", label,
+                at_medians, of_means, percentile(per_frame, 0.5));
+  };
+  ratio(bare, ratios, "render / bare");
+  ratio(bare_scaled, ratios_scaled, "  (scaled)");
   return 0;
 }
 

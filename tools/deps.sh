@@ -7,6 +7,9 @@ TR_PACKAGES=(
   libsqlite3-dev libbullet-dev libsdl2-dev nlohmann-json3-dev libcurl4-openssl-dev
   libstb-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  # The desktop front-end: GL headers, Mesa's drivers (software rendering included)
+  # and a virtual X server for the renderer's tests and screenshots.
+  libgl-dev libgl1-mesa-dri xvfb xauth
 )
 
 tr_missing_packages() {

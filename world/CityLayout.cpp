@@ -291,8 +291,8 @@ CityLayoutResult parse_city_layout(std::string_view text, std::string_view sourc
                                       std::to_string(city.lane_width) + " m do not fit a road " +
                                       std::to_string(city.road_width) + " m wide");
   }
-  if (error.empty() && city.sidewalk_width * 3.0F > city.block_size) {
-    r.fail("sidewalk_width", "leaves no room inside a block");
+  if (error.empty() && city.block_size - 2.0F * city.sidewalk_width < 10.0F) {
+    r.fail("sidewalk_width", "leaves less than 10 m inside a block");
   }
   if (error.empty()) {
     read_blocks(r, city);

@@ -54,6 +54,7 @@ class Planner {
   CityPlan run() {
     plan_.speed_limit = city_.speed_limit;
     plan_.lane_width = city_.lane_width;
+    plan_.half_extent = city_.half_extent();
     plan_.start_position = city_.start_position;
     plan_.start_heading = city_.start_heading;
     materials();
@@ -79,7 +80,7 @@ class Planner {
 
   void materials() {
     material("Asphalt", {0.23F, 0.23F, 0.25F, 1.0F});
-    material("Pavement", {0.66F, 0.65F, 0.62F, 1.0F});
+    material("Pavement", {0.56F, 0.55F, 0.53F, 1.0F});
     material("Grass", {0.32F, 0.52F, 0.24F, 1.0F});
     material("Lawn", {0.36F, 0.6F, 0.27F, 1.0F});
     material("Path", {0.76F, 0.68F, 0.52F, 1.0F});
@@ -364,9 +365,11 @@ class Planner {
           if (!has_road(i, j, d)) {
             continue;
           }
+          std::vector<int> firsts;
           for (int k = 0; k < city_.lanes_per_direction; ++k) {
             const Vec3 base = city_.junction(i, j) + d.right() * lane_offset(k);
             int previous = -1;
+            firsts.push_back(static_cast<int>(plan_.lanes.size()));
             for (int s = 0; s <= steps; ++s) {
               const int w = lane_point(base + d.v() * (h + length * static_cast<float>(s) / static_cast<float>(steps)));
               if (previous >= 0) {
@@ -380,6 +383,15 @@ class Planner {
             // direction of travel into it.
             ends_[{i + d.di, j + d.dj, static_cast<int>(di), k}] = previous;
             middles_.push_back(previous - (steps + 1) / 2);
+          }
+          // Halfway along, a car may change to the next lane over, so every lane of
+          // the road reaches every turn.
+          const int change = std::max(0, steps / 2 - 1);
+          for (int k = 0; k + 1 < city_.lanes_per_direction; ++k) {
+            const int a = firsts[static_cast<std::size_t>(k)] + change;
+            const int b = firsts[static_cast<std::size_t>(k + 1)] + change;
+            plan_.lanes[static_cast<std::size_t>(a)].next.push_back(b + 1);
+            plan_.lanes[static_cast<std::size_t>(b)].next.push_back(a + 1);
           }
         }
       }

@@ -72,6 +72,7 @@ struct CityPlan {
   float start_heading = 0.0F;
   float speed_limit = 40.0F;
   float lane_width = 3.5F;
+  Vec2 half_extent{0.0F};  // half the city's side along X and Z, to the outer road edges
 };
 
 [[nodiscard]] CityPlan plan_city(const CityLayout& layout);

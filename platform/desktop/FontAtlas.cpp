@@ -70,6 +70,19 @@ std::unique_ptr<FontFace> FontFace::from_bytes(std::vector<std::uint8_t> bytes, 
     error = "not a TrueType font";
     return nullptr;
   }
+  auto u32 = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(data[at]) << 24) | (static_cast<std::uint32_t>(data[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(data[at + 2]) << 8) | static_cast<std::uint32_t>(data[at + 3]);
+  };
+  for (int t = 0; t < tables; ++t) {
+    const std::size_t record = 12 + static_cast<std::size_t>(t) * 16;
+    const std::uint64_t offset = u32(record + 8);
+    const std::uint64_t length = u32(record + 12);
+    if (offset + length > data.size()) {
+      error = "font file cut short (a table runs past its end)";
+      return nullptr;
+    }
+  }
   if (stbtt_InitFont(&face->impl_->info, data.data(), 0) == 0) {
     error = "not a TrueType font";
     return nullptr;

@@ -81,6 +81,7 @@ using Ubyte = unsigned char;
   X(void, Uniform3f, PFNGLUNIFORM3FPROC, (Int, Float, Float, Float))                                          \
   X(void, Uniform4f, PFNGLUNIFORM4FPROC, (Int, Float, Float, Float, Float))                                   \
   X(void, Uniform4fv, PFNGLUNIFORM4FVPROC, (Int, Sizei, const Float*))                                        \
+  X(void, UniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC, (Int, Sizei, Boolean, const Float*))                   \
   X(void, UniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC, (Int, Sizei, Boolean, const Float*))                   \
   X(void, GenTextures, PFNGLGENTEXTURESPROC, (Sizei, Uint*))                                                  \
   X(void, DeleteTextures, PFNGLDELETETEXTURESPROC, (Sizei, const Uint*))                                      \

@@ -5,11 +5,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/core/Log.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
 
 namespace tr {
 
@@ -45,10 +40,7 @@ void GlRenderer::render(Runtime& runtime) {
   const auto start = std::chrono::steady_clock::now();
   FrameStats stats;
   scene_->render(runtime, width_, height_, stats.scene);
-  if (getenv("TR_PROF")) { gl.Finish(); }
-  const auto ui_start = std::chrono::steady_clock::now();
   ui_->render(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_, stats.ui);
-  if (getenv("TR_PROF")) { gl.Finish(); fprintf(stderr, "UI %.2f total %.2f  ", std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count()*1e3, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()*1e3); }
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
   textures_->collect();
   stats.cpu_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -72,18 +64,6 @@ std::vector<std::uint8_t> GlRenderer::read_pixels() const {
     top_down[i] = 255;
   }
   return top_down;
-}
-
-bool write_png(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-    log_error("screenshot: no picture to write to " + file);
-    return false;
-  }
-  if (stbi_write_png(file.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
-    log_error("screenshot: cannot write " + file);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace tr

@@ -9,6 +9,7 @@
 #include "platform/desktop/AdsOverlay.h"
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/GlTextureCache.h"
+#include "platform/desktop/PngFile.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/UiRenderer.h"
 
@@ -66,8 +67,5 @@ class GlRenderer final : public System {
   bool enabled_ = true;
   FrameStats last_;
 };
-
-// Writes RGBA pixels (rows top first) as a PNG file; false, logged, when it cannot.
-bool write_png(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba);
 
 }  // namespace tr

@@ -8,12 +8,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
-#include <chrono>
-#include <cstdio>
-static double prof_t(){return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()*1e3;}
-static bool prof_on(){static bool on=getenv("TR_PROF")!=nullptr;return on;}
-#define PROF(name) if(prof_on()){gl.Finish(); double t=prof_t(); std::fprintf(stderr,"%s %.2f  ",name,t-prof_last); prof_last=t;}
-
 #include "platform/desktop/SceneShaders.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -31,7 +25,8 @@ constexpr GLuint kColorAttribute = 7;
 constexpr std::size_t kMatrixFloats = 16;
 
 // The lit variants' features and uniforms.
-enum LitFeature : unsigned { kTextured = 1, kShadowed = 2, kPcf4 = 4, kPoints = 8, kProjector = 16 };
+enum LitFeature : unsigned { kTextured = 1, kShadowed = 2, kPcf4 = 4, kPoints = 8, kProjector = 16, kTranslucent = 32 };
+constexpr unsigned kLitVariants = 64;
 enum LitUniform : std::size_t {
   kViewProj, kToSun, kMain, kAmbient, kSunColor, kEye, kFogColor, kFog, kPointCount, kPoints_, kPointColors,
   kShadowMap, kShadowMatrix, kShadow, kProjectorMap, kProjectorMatrix, kProjectorColor, kViewDir, kLitUniformCount
@@ -43,7 +38,7 @@ constexpr std::array<const char*, kLitUniformCount> kLitUniformNames{
     "u_view_dir"};
 
 struct SkyUniforms {
-  GLint inverse_view_proj, top, horizon, bottom, to_sun, sun_color, textured, texture, tint;
+  GLint inverse_projection, inverse_rotation, top, horizon, bottom, to_sun, sun_color, textured, texture, tint;
 };
 SkyUniforms sky_uniforms{};
 
@@ -142,9 +137,10 @@ bool SceneRenderer::build_programs() {
     return false;
   }
   const GlProgram& s = sky_;
-  sky_uniforms = SkyUniforms{uniform(s, "u_inverse_view_proj"), uniform(s, "u_top"),     uniform(s, "u_horizon"),
-                             uniform(s, "u_bottom"),            uniform(s, "u_to_sun"),  uniform(s, "u_sun_color"),
-                             uniform(s, "u_textured"),          uniform(s, "u_texture"), uniform(s, "u_tint")};
+  sky_uniforms = SkyUniforms{uniform(s, "u_inverse_projection"), uniform(s, "u_inverse_rotation"), uniform(s, "u_top"),
+                             uniform(s, "u_horizon"),            uniform(s, "u_bottom"),           uniform(s, "u_to_sun"),
+                             uniform(s, "u_sun_color"),          uniform(s, "u_textured"),         uniform(s, "u_texture"),
+                             uniform(s, "u_tint")};
   gl.UseProgram(sky_.id());
   gl.Uniform1i(sky_uniforms.texture, 0);
   gl.UseProgram(0);
@@ -201,14 +197,14 @@ void SceneRenderer::ensure_shadow_map(int size) {
 }
 
 SceneRenderer::LitVariant* SceneRenderer::lit_variant(unsigned features) {
-  LitVariant& v = lit_variants_[features & 31U];
+  LitVariant& v = lit_variants_[features % kLitVariants];
   if (v.program || v.failed) {
     return v.program ? &v : nullptr;
   }
   std::string defines = "#version 330 core\n";
   for (const auto& [bit, name] : {std::pair{kTextured, "TEXTURED"}, std::pair{kShadowed, "SHADOWED"},
                                   std::pair{kPcf4, "PCF4"}, std::pair{kPoints, "POINTS"},
-                                  std::pair{kProjector, "PROJECTOR"}}) {
+                                  std::pair{kProjector, "PROJECTOR"}, std::pair{kTranslucent, "TRANSLUCENT"}}) {
     if ((features & bit) != 0) {
       defines += std::string("#define ") + name + " 1\n";
     }
@@ -459,11 +455,13 @@ void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, un
     if (!group.receive_shadows) {
       features &= ~(kShadowed | kPcf4);
     }
-    if (group.texture != nullptr && !getenv("TR_NOTEX")) {
+    if (group.texture != nullptr) {
       features |= kTextured;
     }
-    if (getenv("TR_NOSH")) features &= ~(kShadowed|kPcf4);
-    const LitVariant* variant = &lit_variants_[features & 31U];
+    if (transparent) {
+      features |= kTranslucent;
+    }
+    const LitVariant* variant = &lit_variants_[features % kLitVariants];
     if (variant != bound) {
       variant = use_lit(features);
       bound = variant;
@@ -489,12 +487,14 @@ void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, un
   }
 }
 
-void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const Vec3& to_sun, const Vec3& sun_color,
-                             SceneFrameStats& stats) {
+void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun,
+                             const Vec3& sun_color, SceneFrameStats& stats) {
   const RenderSettings* settings = Runtime::current().system<RenderSettings>();
   const SkyMaterial sky = settings != nullptr ? settings->sky() : SkyMaterial{};
   gl.UseProgram(sky_.id());
-  set_matrix(sky_uniforms.inverse_view_proj, inverse_view_proj);
+  set_matrix(sky_uniforms.inverse_projection, glm::inverse(projection));
+  const glm::mat3 inverse_rotation = glm::transpose(glm::mat3(view));
+  gl.UniformMatrix3fv(sky_uniforms.inverse_rotation, 1, GL_FALSE, glm::value_ptr(inverse_rotation));
   set_color3(sky_uniforms.top, sky.top);
   set_color3(sky_uniforms.horizon, sky.horizon);
   set_color3(sky_uniforms.bottom, sky.bottom);
@@ -566,7 +566,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     return;
   }
   stats.camera = true;
-  double prof_last = prof_t(); gl.Finish();
   const QualityLevel& quality = current_quality(runtime);
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolution_scale)));
   const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolution_scale)));
@@ -577,7 +576,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   stats.samples = samples;
 
   collect(runtime);
-  PROF("collect")
 
   // Camera and culling. Nothing beyond the draw distance is drawn; fog hides the edge.
   const float far = std::max(camera->near_clip + 1.0F, std::min(camera->far_clip, quality.draw_distance));
@@ -589,6 +587,8 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   const auto planes = frustum_planes(view_proj);
   const Vec3 eye = camera->object().position();
 
+  const bool shadows = quality.shadows && quality.shadow_resolution > 0 && sun_ != nullptr && sun_->cast_shadows;
+
   opaque_.clear();
   transparent_.clear();
   std::vector<const Item*> see_through;
@@ -597,6 +597,10 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     if (item.distance - item.radius > far || !sphere_visible(planes, item.center, item.radius)) {
       continue;
     }
+    // Only what lies within the shadowed distance looks the shadow map up; the rest
+    // draws with the cheaper program.
+    item.receive_shadows =
+        item.receive_shadows && shadows && item.distance - item.radius < quality.shadow_distance;
     if (item.color.a < 0.999F) {
       see_through.push_back(&item);
       continue;
@@ -636,7 +640,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     transparent_.back().items.push_back(item);
   }
 
-  PROF("cull")
   // The sun: light travels along its forward axis.
   Vec3 to_sun(0.3F, 0.8F, 0.2F);
   Vec3 sun_color(0.0F);
@@ -656,7 +659,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
 
   // Shadow map: an orthographic box around the part of the view nearest the camera,
   // moved in whole texels so the shadows do not shimmer as the camera moves.
-  const bool shadows = quality.shadows && quality.shadow_resolution > 0 && sun_ != nullptr && sun_->cast_shadows;
   glm::mat4 shadow_matrix(1.0F);
   if (shadows) {
     ensure_shadow_map(quality.shadow_resolution);
@@ -676,7 +678,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     const glm::mat4 light_matrix = light_projection * light_view;
     gl.CullFace(GL_FRONT);
     draw_shadow_map(light_matrix, center, radius * 1.5F, stats);
-    PROF("shadow")
     gl.CullFace(GL_BACK);
     const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
     shadow_matrix = bias * light_matrix;
@@ -735,7 +736,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   if (shadows) {
     f.shadow_matrix = shadow_matrix;
     const float fade_start = quality.shadow_distance * 0.8F;
-    f.shadow = glm::vec4(1.0F / static_cast<float>(shadow_size_), 0.0F, fade_start,
+    f.shadow = glm::vec4(1.0F / static_cast<float>(shadow_size_), quality.shadow_distance, fade_start,
                          1.0F / std::max(1.0F, quality.shadow_distance - fade_start));
     features |= kShadowed | (quality.shadow_resolution >= 2048 ? kPcf4 : 0U);
     gl.ActiveTexture(GL_TEXTURE1);
@@ -750,12 +751,8 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     gl.BindTexture(GL_TEXTURE_2D, textures_.get(projector_->texture()));
   }
   gl.ActiveTexture(GL_TEXTURE0);
-  PROF("setup")
-  if (getenv("TR_F0")) features = 0;
   draw_groups(opaque_, false, features, stats);
-  PROF("opaque")
-  draw_sky(glm::inverse(view_proj), to_sun, sun_color, stats);
-  PROF("sky")
+  draw_sky(projection, view, to_sun, sun_color, stats);
   draw_particles(*camera, view_proj, stats);
   draw_groups(transparent_, true, features, stats);
 
@@ -775,7 +772,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
                        rw == width && rh == height ? GL_NEAREST : GL_LINEAR);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  PROF("transp+blit")
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
@@ -801,14 +797,15 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   }
 }
 
-int SceneRenderer::render_bare(const BareFrame& frame) {
-  double prof_last = prof_t(); gl.Finish();
+int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
   if (!frame.valid || !ok_) {
     return 0;
   }
-  ensure_target(bare_target_, frame.width, frame.height, 0);
+  const int w = width > 0 ? width : frame.width;
+  const int h = height > 0 ? height : frame.height;
+  ensure_target(bare_target_, w, h, 0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, bare_target_.framebuffer.id());
-  gl.Viewport(0, 0, frame.width, frame.height);
+  gl.Viewport(0, 0, w, h);
   gl.ClearColor(frame.clear.x, frame.clear.y, frame.clear.z, 1.0F);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gl.Enable(GL_DEPTH_TEST);
@@ -843,8 +840,6 @@ int SceneRenderer::render_bare(const BareFrame& frame) {
     ++draws;
     offset += bytes;
   }
-  PROF("BARE")
-  if(prof_on()) std::fprintf(stderr, "\n");
   gl.BindVertexArray(0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl.Disable(GL_DEPTH_TEST);

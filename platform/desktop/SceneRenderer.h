@@ -71,9 +71,9 @@ class SceneRenderer {
   // The geometry the last render() drew, for the bare pass.
   [[nodiscard]] const BareFrame& last_frame() const { return bare_; }
   // Draws `frame` with the least the GL needs: one instanced draw per shape, one
-  // light, no shadows, sky, fog, UI or blending, into an offscreen target of the
-  // frame's size. Returns the draw calls made.
-  int render_bare(const BareFrame& frame);
+  // light, no shadows, sky, fog, UI or blending, into an offscreen target of
+  // `width` × `height` (the frame's own 3D size when 0). Returns the draw calls made.
+  int render_bare(const BareFrame& frame, int width = 0, int height = 0);
   // Keeps (or stops keeping) the per-frame copy of the geometry for render_bare.
   void set_keep_bare_frame(bool keep) { keep_bare_ = keep; }
 
@@ -101,7 +101,7 @@ class SceneRenderer {
     float distance = 0.0F;
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     bool cast_shadows = true;
-    bool receive_shadows = true;
+    bool receive_shadows = true;  // and, once culled, within this frame's shadowed distance
   };
   // One compiled variant of the lit program (see SceneShaders.h) and its uniforms.
   struct LitVariant {
@@ -148,7 +148,8 @@ class SceneRenderer {
   // does not build.
   LitVariant* use_lit(unsigned features);
   void draw_groups(std::vector<Group>& groups, bool transparent, unsigned frame_features, SceneFrameStats& stats);
-  void draw_sky(const glm::mat4& inverse_view_proj, const Vec3& to_sun, const Vec3& sun_color, SceneFrameStats& stats);
+  void draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun, const Vec3& sun_color,
+                SceneFrameStats& stats);
   void draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats);
 
   GlTextureCache& textures_;
@@ -160,7 +161,7 @@ class SceneRenderer {
   GlVertexArray empty_vao_;
   GlVertexArray particle_vao_;
   GlBuffer particle_buffer_;
-  std::array<LitVariant, 32> lit_variants_;
+  std::array<LitVariant, 64> lit_variants_;
   LitFrame lit_frame_;
   std::uint64_t frame_number_ = 0;
   GlProgram depth_;

@@ -10,7 +10,7 @@ namespace tr::shaders {
 // (a software GL runs both sides of a branch, so a disabled feature still costs):
 // TEXTURED samples the material's main texture, SHADOWED reads the sun's shadow map
 // (with PCF4 four taps), POINTS adds the point lights, PROJECTOR the texture
-// projector's picture. What varies linearly over a triangle is computed per vertex:
+// projector's picture, TRANSLUCENT keeps the colour's alpha for blending. What varies linearly over a triangle is computed per vertex:
 // the sun's diffuse term (the shapes' faces are flat, or smooth enough), the depth
 // along the view (which the fog and the shadows' fade follow, so a huge ground quad
 // fogs right), and the shadow map and projector coordinates (orthographic, or divided
@@ -28,15 +28,18 @@ uniform mat4 u_view_proj;
 uniform vec3 u_to_sun;
 uniform vec3 u_eye;
 uniform vec3 u_view_dir;
-flat out vec4 v_color;
-out float v_sun;
-out float v_depth;
-#ifdef TEXTURED
-out vec2 v_uv;
-#endif
+out vec4 v_lit;                  // the instance's colour, and the sun's diffuse share in a
 #ifdef SHADOWED
 uniform mat4 u_shadow_matrix;
-out vec3 v_shadow;
+out vec4 v_shadow;               // shadow map coordinates, and the depth along the view in w
+#else
+out float v_depth;
+#endif
+#ifdef TRANSLUCENT
+flat out float v_alpha;
+#endif
+#ifdef TEXTURED
+out vec2 v_uv;
 #endif
 #ifdef PROJECTOR
 uniform mat4 u_projector_matrix;
@@ -53,14 +56,18 @@ void main() {
   // Normals of a rotated, non-uniformly scaled shape: R * S^-1 * n.
   vec3 scale2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-10));
   vec3 n = normalize(m * (a_normal / scale2));
-  v_color = a_color;
-  v_sun = max(dot(n, u_to_sun), 0.0);
-  v_depth = dot(world.xyz - u_eye, u_view_dir);
+  v_lit = vec4(a_color.rgb, max(dot(n, u_to_sun), 0.0));
+  float depth = dot(world.xyz - u_eye, u_view_dir);
+#ifdef SHADOWED
+  v_shadow = vec4((u_shadow_matrix * world).xyz, depth);
+#else
+  v_depth = depth;
+#endif
+#ifdef TRANSLUCENT
+  v_alpha = a_color.a;
+#endif
 #ifdef TEXTURED
   v_uv = a_uv;
-#endif
-#ifdef SHADOWED
-  v_shadow = (u_shadow_matrix * world).xyz;
 #endif
 #ifdef PROJECTOR
   v_projector = u_projector_matrix * world;
@@ -74,17 +81,22 @@ void main() {
 )";
 
 inline constexpr const char* kLitFragment = R"(
-flat in vec4 v_color;
-in float v_sun;
+in vec4 v_lit;
+#ifdef SHADOWED
+in vec4 v_shadow;
+#else
 in float v_depth;
+#endif
+#ifdef TRANSLUCENT
+flat in float v_alpha;
+#endif
 #ifdef TEXTURED
 in vec2 v_uv;
 uniform sampler2D u_main;
 #endif
 #ifdef SHADOWED
-in vec3 v_shadow;
 uniform sampler2DShadow u_shadow_map;
-uniform vec4 u_shadow;           // texel size, unused, fade start, 1 / fade length
+uniform vec4 u_shadow;           // texel size, shadowed distance, fade start, 1 / fade length
 #endif
 #ifdef PROJECTOR
 in vec4 v_projector;
@@ -105,25 +117,37 @@ uniform vec2 u_fog;              // start depth, 1 / (end - start)
 out vec4 o_color;
 
 void main() {
-  vec4 base = v_color;
+#ifdef SHADOWED
+  float depth = v_shadow.w;
+#else
+  float depth = v_depth;
+#endif
+  vec4 base = vec4(v_lit.rgb, 1.0);
+#ifdef TRANSLUCENT
+  base.a = v_alpha;
+#endif
 #ifdef TEXTURED
   base *= texture(u_main, v_uv);
 #endif
-  float sun = v_sun;
+  float sun = v_lit.a;
 #ifdef SHADOWED
-  vec3 q = v_shadow;
+  // Only what faces the sun within the shadowed distance looks the map up; a software
+  // GL skips the lookup for whole blocks of pixels outside that.
+  if (sun > 0.0 && depth < u_shadow.y) {
+    vec3 q = v_shadow.xyz;
 #ifdef PCF4
-  float t = u_shadow.x * 0.75;
-  float lit = 0.25 * (texture(u_shadow_map, q + vec3(-t, -t, 0.0)) + texture(u_shadow_map, q + vec3(t, -t, 0.0)) +
-                      texture(u_shadow_map, q + vec3(-t, t, 0.0)) + texture(u_shadow_map, q + vec3(t, t, 0.0)));
+    float t = u_shadow.x * 0.75;
+    float lit = 0.25 * (texture(u_shadow_map, q + vec3(-t, -t, 0.0)) + texture(u_shadow_map, q + vec3(t, -t, 0.0)) +
+                        texture(u_shadow_map, q + vec3(-t, t, 0.0)) + texture(u_shadow_map, q + vec3(t, t, 0.0)));
 #else
-  float lit = texture(u_shadow_map, q);
+    float lit = texture(u_shadow_map, q);
 #endif
-  // Shadows fade out towards the far edge of the shadowed distance, and past the
-  // map's far plane the sun shines unshadowed; the map's border texels are cleared to
-  // the far plane, so its sides need no test.
-  float shown = (1.0 - clamp((v_depth - u_shadow.z) * u_shadow.w, 0.0, 1.0)) * step(q.z, 1.0);
-  sun *= 1.0 - (1.0 - lit) * shown;
+    // Shadows fade out towards the far edge of the shadowed distance, and past the
+    // map's far plane the sun shines unshadowed; the map's border texels are cleared
+    // to the far plane, so its sides need no test.
+    float shown = (1.0 - clamp((depth - u_shadow.z) * u_shadow.w, 0.0, 1.0)) * step(q.z, 1.0);
+    sun *= 1.0 - (1.0 - lit) * shown;
+  }
 #endif
   vec3 light = u_ambient + u_sun_color * sun;
 #ifdef POINTS
@@ -145,7 +169,7 @@ void main() {
     }
   }
 #endif
-  float fog = clamp((v_depth - u_fog.x) * u_fog.y, 0.0, 1.0);
+  float fog = clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0);
   o_color = vec4(mix(color, u_fog_color, fog * fog), base.a);
 }
 )";
@@ -168,19 +192,22 @@ void main() {}
 
 // A triangle over the whole screen at the far plane; the colour follows the view
 // direction: ground colour below the horizon, the gradient to the top above it, and
-// a glow around the sun.
+// a glow around the sun. The direction is linear across the screen, so it is made per
+// vertex and only normalised per pixel.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_projection;
+uniform mat3 u_inverse_rotation;  // view space to world space
+out vec3 v_direction;
 void main() {
   vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  v_ndc = corner;
+  vec4 view = u_inverse_projection * vec4(corner, 1.0, 1.0);
+  v_direction = u_inverse_rotation * (view.xyz / view.w);
   gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_proj;
+in vec3 v_direction;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
@@ -191,20 +218,21 @@ uniform sampler2D u_texture;
 uniform vec4 u_tint;
 out vec4 o_color;
 void main() {
-  vec4 near = u_inverse_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec4 far = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 dir = normalize(v_direction);
   vec3 color;
   if (u_textured) {
     vec2 uv = vec2(atan(dir.z, dir.x) * 0.15915494 + 0.5, dir.y * 0.5 + 0.5);
     color = texture(u_texture, uv).rgb * u_tint.rgb;
   } else if (dir.y >= 0.0) {
-    color = mix(u_horizon, u_top, pow(dir.y, 0.55));
+    color = mix(u_horizon, u_top, sqrt(dir.y));
   } else {
-    color = mix(u_horizon, u_bottom, pow(-dir.y, 0.4));
+    color = mix(u_horizon, u_bottom, sqrt(-dir.y));
   }
   float facing = max(dot(dir, u_to_sun), 0.0);
-  color += u_sun_color * (pow(facing, 600.0) * 0.9 + pow(facing, 12.0) * 0.12);
+  float f2 = facing * facing;
+  float f4 = f2 * f2;
+  float f12 = f4 * f4 * f4;
+  color += u_sun_color * (smoothstep(0.9985, 0.9995, facing) * 0.9 + f12 * 0.12);
   o_color = vec4(color, 1.0);
 }
 )";

@@ -5,6 +5,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -40,6 +41,14 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     return nullptr;
   }
   w->video_ = true;
+  // Without a display SDL may fall back to a driver that draws nowhere; that is only
+  // wanted when asked for by name (SDL_VIDEODRIVER=offscreen for pictures without X).
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+    error = "no display (DISPLAY and WAYLAND_DISPLAY are unset or unreachable)";
+    return nullptr;
+  }
   // SDL keeps the screen awake by default; the game decides (keep_screen_awake).
   SDL_EnableScreenSaver();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace tr {
+namespace {
+
+std::vector<std::string_view> split(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    if (end > start) {
+      out.push_back(line.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+struct Accepted {
+  const char* name;
+  const char* args;
+  CommandLine::Mode mode;
+  int width;
+  int height;
+  bool fullscreen;
+  const char* scene;
+  const char* screenshot;
+  double after;
+  double bench;
+  int quality;
+};
+
+TEST(CommandLine, ReadsWhatEachModeNeeds) {
+  using M = CommandLine::Mode;
+  const std::vector<Accepted> cases{
+      {"nothing opens the window", "", M::Window, 1280, 720, false, "", "", 2.0, 0.0, -1},
+      {"headless", "--headless", M::Headless, 1280, 720, false, "", "", 2.0, 0.0, -1},
+      {"a script runs headless", "--script a.scenario --data-dir /tmp/x", M::Script, 1280, 720, false, "", "", 2.0,
+       0.0, -1},
+      {"size and fullscreen", "--size 1920x1080 --fullscreen", M::Window, 1920, 1080, true, "", "", 2.0, 0.0, -1},
+      {"the last of windowed and fullscreen wins", "--fullscreen --windowed", M::Window, 1280, 720, false, "", "",
+       2.0, 0.0, -1},
+      {"scene", "--scene Gameplay", M::Window, 1280, 720, false, "Gameplay", "", 2.0, 0.0, -1},
+      {"screenshot with its delay", "--screenshot out.png --after 3.5", M::Window, 1280, 720, false, "", "out.png",
+       3.5, 0.0, -1},
+      {"screenshot without a delay", "--screenshot out.png", M::Window, 1280, 720, false, "", "out.png", 2.0, 0.0, -1},
+      {"bench at a quality", "--bench 60 --quality 2", M::Window, 1280, 720, false, "", "", 2.0, 60.0, 2},
+  };
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto args = split(c.args);
+    const CommandLineResult r = parse_command_line(args);
+    ASSERT_TRUE(r.options.has_value()) << r.message;
+    const CommandLine& o = *r.options;
+    EXPECT_EQ(o.mode, c.mode);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+    EXPECT_EQ(o.fullscreen, c.fullscreen);
+    EXPECT_EQ(o.scene, c.scene);
+    EXPECT_EQ(o.screenshot, c.screenshot);
+    EXPECT_DOUBLE_EQ(o.after, c.after);
+    EXPECT_DOUBLE_EQ(o.bench, c.bench);
+    EXPECT_EQ(o.quality, c.quality);
+  }
+}
+
+struct Refused {
+  const char* name;
+  const char* args;
+  const char* says;  // part of the message
+};
+
+TEST(CommandLine, RefusesWithTheUsageAndStatusTwo) {
+  const std::vector<Refused> cases{
+      {"unknown option", "--fly", "unknown option --fly"},
+      {"unknown option after good ones", "--windowed --size 800x600 -x", "unknown option -x"},
+      {"missing value", "--scene", "--scene needs"},
+      {"value missing at the end", "--data-dir", "--data-dir needs a folder"},
+      {"size without x", "--size 1280", "--size takes WxH"},
+      {"size with junk", "--size 12a0x720", "--size takes WxH"},
+      {"size too small", "--size 10x10", "--size takes WxH"},
+      {"negative delay", "--screenshot a.png --after -1", "--after takes"},
+      {"delay that is not a number", "--screenshot a.png --after soon", "--after takes"},
+      {"delay without a screenshot", "--after 2", "--after goes with --screenshot"},
+      {"quality out of range", "--quality 6", "--quality takes a level from 0 to 5"},
+      {"bench of zero seconds", "--bench 0", "--bench takes"},
+      {"headless screenshot", "--headless --screenshot a.png", "--headless has no window"},
+      {"script with a bench", "--script a --bench 5", "--script runs headless"},
+      {"screenshot and bench", "--screenshot a.png --bench 5", "cannot go together"},
+      {"bad log level", "--log-level loud", "unknown log level loud"},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto args = split(c.args);
+    const CommandLineResult r = parse_command_line(args);
+    EXPECT_FALSE(r.options.has_value());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.message_is_error);
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("usage: trashroute"), std::string::npos);
+  }
+}
+
+TEST(CommandLine, HelpPrintsTheUsageAndSucceeds) {
+  const std::vector<std::string_view> args{"--size", "800x600", "--help", "--fly"};
+  const CommandLineResult r = parse_command_line(args);
+  EXPECT_FALSE(r.options.has_value());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.message_is_error);
+  EXPECT_EQ(r.message.rfind("usage: trashroute", 0), 0U);
+}
+
+}  // namespace
+}  // namespace tr

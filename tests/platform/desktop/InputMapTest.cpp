@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/core/Input.h"
+#include "platform/desktop/InputMap.h"
+
+namespace tr {
+namespace {
+
+struct KeyCase {
+  const char* name;
+  std::vector<Key> held;
+  float horizontal;
+  float vertical;
+  float jump;
+};
+
+TEST(InputMap, KeysDriveTheAxes) {
+  const std::vector<KeyCase> cases{
+      {"nothing held", {}, 0.0F, 0.0F, 0.0F},
+      {"left arrow", {Key::Left}, -1.0F, 0.0F, 0.0F},
+      {"A", {Key::A}, -1.0F, 0.0F, 0.0F},
+      {"right arrow", {Key::Right}, 1.0F, 0.0F, 0.0F},
+      {"D", {Key::D}, 1.0F, 0.0F, 0.0F},
+      {"up arrow", {Key::Up}, 0.0F, 1.0F, 0.0F},
+      {"W", {Key::W}, 0.0F, 1.0F, 0.0F},
+      {"down arrow", {Key::Down}, 0.0F, -1.0F, 0.0F},
+      {"S", {Key::S}, 0.0F, -1.0F, 0.0F},
+      {"space", {Key::Space}, 0.0F, 0.0F, 1.0F},
+      {"left and right cancel", {Key::Left, Key::Right}, 0.0F, 0.0F, 0.0F},
+      {"A and right arrow cancel", {Key::A, Key::Right}, 0.0F, 0.0F, 0.0F},
+      {"left arrow and A are one full step", {Key::Left, Key::A}, -1.0F, 0.0F, 0.0F},
+      {"up and down cancel", {Key::W, Key::Down}, 0.0F, 0.0F, 0.0F},
+      {"diagonal with handbrake", {Key::Up, Key::D, Key::Space}, 1.0F, 1.0F, 1.0F},
+      {"keys that drive nothing", {Key::Escape, Key::Enter, Key::F11}, 0.0F, 0.0F, 0.0F},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputMap map;
+    Input input;
+    for (const Key k : c.held) {
+      map.key_down(k);
+    }
+    map.apply(input);
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), c.horizontal);
+    EXPECT_FLOAT_EQ(input.axis("Vertical"), c.vertical);
+    EXPECT_FLOAT_EQ(input.axis("Jump"), c.jump);
+  }
+}
+
+TEST(InputMap, ReleasingAndLosingFocusLetGo) {
+  InputMap map;
+  Input input;
+  map.key_down(Key::Left);
+  map.key_down(Key::Up);
+  map.apply(input);
+  map.key_up(Key::Left);
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.0F);
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 1.0F);
+  map.release_all();
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.0F);
+}
+
+// The on-screen controls write an axis only when they change it; the keyboard must not
+// wipe what they hold while no key moves.
+TEST(InputMap, WritesHeldAxesOnlyWhenTheyChange) {
+  InputMap map;
+  Input input;
+  map.apply(input);
+  input.set_axis("Horizontal", 0.7F);  // a finger on the steering wheel
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.7F);
+  map.key_down(Key::Right);
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Horizontal"), 1.0F);
+  map.key_up(Key::Right);
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.0F);
+}
+
+struct PadCase {
+  const char* name;
+  float left_x;
+  float left_y;
+  float trigger_left;
+  float trigger_right;
+  float horizontal;
+  float vertical;
+};
+
+TEST(InputMap, GamepadSticksAndTriggers) {
+  const std::vector<PadCase> cases{
+      {"centred", 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F},
+      {"inside the dead zone", 0.1F, -0.12F, 0.0F, 0.0F, 0.0F, 0.0F},
+      {"full right", 1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F},
+      {"half left, past the dead zone rescaled", -0.575F, 0.0F, 0.0F, 0.0F, -0.5F, 0.0F},
+      {"stick pushed away drives forward", 0.0F, -1.0F, 0.0F, 0.0F, 0.0F, 1.0F},
+      {"right trigger accelerates", 0.0F, 0.0F, 0.0F, 0.6F, 0.0F, 0.6F},
+      {"left trigger brakes", 0.0F, 0.0F, 0.8F, 0.0F, 0.0F, -0.8F},
+      {"both triggers cancel", 0.0F, 0.0F, 0.5F, 0.5F, 0.0F, 0.0F},
+      {"the stronger of stick and triggers", 0.0F, 0.3F, 0.0F, 0.9F, 0.0F, 0.9F},
+  };
+  for (const PadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputMap map;
+    map.set_gamepad_axis(GamepadAxis::LeftX, c.left_x);
+    map.set_gamepad_axis(GamepadAxis::LeftY, c.left_y);
+    map.set_gamepad_axis(GamepadAxis::TriggerLeft, c.trigger_left);
+    map.set_gamepad_axis(GamepadAxis::TriggerRight, c.trigger_right);
+    EXPECT_NEAR(map.axis("Horizontal"), c.horizontal, 1e-5F);
+    EXPECT_NEAR(map.axis("Vertical"), c.vertical, 1e-5F);
+  }
+}
+
+TEST(InputMap, KeysAndGamepadAddUpWithinRange) {
+  InputMap map;
+  map.key_down(Key::Right);
+  map.set_gamepad_axis(GamepadAxis::LeftX, 1.0F);
+  EXPECT_FLOAT_EQ(map.axis("Horizontal"), 1.0F);
+  map.set_gamepad_axis(GamepadAxis::LeftX, -1.0F);
+  EXPECT_FLOAT_EQ(map.axis("Horizontal"), 0.0F);
+}
+
+TEST(InputMap, PointerMotionAndWheelArePerFrame) {
+  InputMap map;
+  Input input;
+  map.add_pointer_motion(30.0F, -10.0F);
+  map.add_pointer_motion(20.0F, 0.0F);
+  map.add_wheel(2.0F);
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 50.0F * kMouseAxisPerPixel);
+  EXPECT_FLOAT_EQ(input.axis("Mouse Y"), -10.0F * kMouseAxisPerPixel);
+  EXPECT_FLOAT_EQ(input.axis("Mouse ScrollWheel"), 2.0F * kScrollAxisPerNotch);
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 0.0F);
+  EXPECT_FLOAT_EQ(input.axis("Mouse Y"), 0.0F);
+  EXPECT_FLOAT_EQ(input.axis("Mouse ScrollWheel"), 0.0F);
+}
+
+}  // namespace
+}  // namespace tr

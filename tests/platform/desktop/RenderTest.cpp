@@ -1,0 +1,380 @@
+// The renderer on a virtual X display: the main menu and the gameplay scene drawn
+// through the real window, GL context and shaders, then checked against what the
+// active camera and the UI layout say should be where.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "gameplay/GameplayHandler.h"
+#include "gameplay/GameplayUIManager.h"
+#include "platform/desktop/FrontEnd.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/ui/Text.h"
+#include "world/CityBuilder.h"
+
+extern char** environ;
+
+// The software GL and the X libraries keep a few allocations for the life of the
+// process; they are not the game's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libGLX_mesa\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libX11\nleak:libxcb\n"
+         "leak:libSDL2\nleak:libdbus\nleak:libglapi\nleak:libGLdispatch\nleak:libdrm\n";
+}
+
+namespace tr {
+namespace {
+
+// An Xvfb server of our own; it picks a free display number and tells it on a pipe.
+class VirtualDisplay {
+ public:
+  static std::unique_ptr<VirtualDisplay> start(std::string& why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why = std::string("no pipe: ") + std::strerror(errno);
+      return nullptr;
+    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24",
+                                  "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) {
+      argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ);
+    close(fds[1]);
+    if (failed != 0) {
+      close(fds[0]);
+      why = "Xvfb cannot be started (" + std::string(std::strerror(failed)) + "); ./test installs the xvfb package";
+      return nullptr;
+    }
+    std::unique_ptr<VirtualDisplay> display(new VirtualDisplay(pid));
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+      char buffer[16];
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) {
+        break;
+      }
+      number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) {
+      number.pop_back();
+    }
+    if (number.empty()) {
+      why = "Xvfb started but never reported a display";
+      return nullptr;
+    }
+    display->name_ = ":" + number;
+    return display;
+  }
+  ~VirtualDisplay() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  [[nodiscard]] const std::string& name() const { return name_; }
+
+ private:
+  explicit VirtualDisplay(pid_t pid) : pid_(pid) {}
+  pid_t pid_;
+  std::string name_;
+};
+
+// A captured window picture; positions from the bottom-left corner like the UI's.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // rows top first
+
+  [[nodiscard]] Vec3 at(int x, int y) const {
+    const auto i = (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(x)) * 4;
+    return {rgba[i] / 255.0F, rgba[i + 1] / 255.0F, rgba[i + 2] / 255.0F};
+  }
+  void save(const std::string& file) const { (void)write_png(file, width, height, rgba); }
+};
+
+// Many different colours and no single colour covering nearly everything.
+void expect_not_blank(const Picture& p) {
+  std::vector<int> counts(4096, 0);
+  for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) {
+    ++counts[static_cast<std::size_t>((p.rgba[i] >> 4) << 8 | (p.rgba[i + 1] >> 4) << 4 | (p.rgba[i + 2] >> 4))];
+  }
+  const int total = p.width * p.height;
+  int colours = 0;
+  int most = 0;
+  for (const int c : counts) {
+    colours += c > total / 2000 ? 1 : 0;
+    most = std::max(most, c);
+  }
+  EXPECT_GE(colours, 8) << "hardly any colours: a blank or broken frame";
+  EXPECT_LT(most, total * 9 / 10) << "one colour covers the picture";
+}
+
+class Render : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = VirtualDisplay::start(why_).release();
+    if (display_ != nullptr) {
+      setenv("DISPLAY", display_->name().c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (display_ == nullptr) {
+      GTEST_SKIP() << "no X server for the renderer test: " << why_;
+    }
+    data_ = std::filesystem::temp_directory_path() /
+            ("trashroute-render-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(data_);
+    GameOptions options;
+    options.data_dir = data_;
+    options.content_dir = TR_TEST_CONTENT_DIR;
+    game_ = std::make_unique<Game>(options);
+    FrontEndSettings settings;
+    settings.window.vsync = false;
+    settings.window.resizable = false;
+    settings.sound = false;
+    settings.pause_on_focus_loss = false;
+    std::string why;
+    front_end_ = DesktopFrontEnd::open(settings, why);
+    ASSERT_NE(front_end_, nullptr) << why;
+  }
+
+  void TearDown() override {
+    front_end_.reset();  // before the game: it serves the game's runtime
+    game_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data_, ec);
+  }
+
+  Runtime& start(const std::string& scene) {
+    EXPECT_TRUE(game_->start(scene));
+    front_end_->attach(*game_->runtime());
+    return *game_->runtime();
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      front_end_->frame(*game_->runtime(), 1.0 / 60.0, hold_);
+    }
+  }
+
+  Picture shoot(const std::string& file) {
+    front_end_->capture_next_frame();
+    frames(1);
+    Picture p;
+    p.rgba = front_end_->captured(p.width, p.height);
+    p.save(file);
+    return p;
+  }
+
+  static VirtualDisplay* display_;
+  static std::string why_;
+  std::filesystem::path data_;
+  std::unique_ptr<Game> game_;
+  std::unique_ptr<DesktopFrontEnd> front_end_;
+  std::function<void(Runtime&)> hold_;
+};
+
+VirtualDisplay* Render::display_ = nullptr;
+std::string Render::why_;
+
+TEST_F(Render, DrawsTheMainMenu) {
+  Runtime& runtime = start("MainMenu");
+  frames(30);
+  const Picture menu = shoot("main_menu.png");
+  ASSERT_EQ(menu.width, 1280);
+  ASSERT_EQ(menu.height, 720);
+  expect_not_blank(menu);
+  // The title's letters are drawn inside its rectangle.
+  const Text* title = nullptr;
+  for (SceneObject* root : runtime.all_roots()) {
+    for (Text* t : root->get_components_in_children<Text>(false)) {
+      if (t->text == "Trash Route" && !t->rect().empty()) {
+        title = t;
+      }
+    }
+  }
+  ASSERT_NE(title, nullptr) << "no title on the main menu";
+  const Rect r = title->rect();
+  int ink = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+      const Vec3 c = menu.at(x, y);
+      ink += c.r > 0.8F && c.g > 0.8F && c.b > 0.8F ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ink, 1500) << "the title has no ink";
+}
+
+TEST_F(Render, DrawsTheCityWhereTheCameraLooks) {
+  Runtime& runtime = start("Gameplay");
+  hold_ = [](Runtime& r) { (void)set_quality_level(r, 5); };
+  frames(90);
+  // Everything stands still from here, so pictures differ only where the test changes
+  // something.
+  runtime.set_time_scale(0.0);
+  frames(2);
+  const Picture city = shoot("gameplay.png");
+  expect_not_blank(city);
+  const Camera* camera = active_camera(runtime);
+  ASSERT_NE(camera, nullptr);
+  const Vec2 screen(static_cast<float>(city.width), static_cast<float>(city.height));
+  auto ray_of = [&](int x, int y) {
+    return camera->screen_to_world_ray(Vec2(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F), screen);
+  };
+
+  // The sky: painted magenta, it shows only along rays above the horizon.
+  auto* settings = runtime.system<RenderSettings>();
+  ASSERT_NE(settings, nullptr);
+  const SkyMaterial sky = settings->sky();
+  SkyMaterial magenta = sky;
+  magenta.top = magenta.horizon = magenta.bottom = Color{1.0F, 0.0F, 1.0F, 1.0F};
+  settings->set_sky(magenta);
+  const Picture painted_sky = shoot("gameplay_sky.png");
+  settings->set_sky(sky);
+  int sky_pixels = 0;
+  int sky_below_horizon = 0;
+  for (int y = 0; y < painted_sky.height; ++y) {
+    for (int x = 0; x < painted_sky.width; ++x) {
+      const Vec3 c = painted_sky.at(x, y);
+      if (c.r > 0.97F && c.g < 0.03F && c.b > 0.97F) {
+        ++sky_pixels;
+        sky_below_horizon += ray_of(x, y).direction.y < -0.02F ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(sky_pixels, city.width * city.height / 200) << "no sky in view";
+  EXPECT_EQ(sky_below_horizon, 0) << "sky drawn below the horizon";
+
+  // The ground: the road's material turned green changes only pixels whose rays go
+  // down to the ground inside the city.
+  ASSERT_TRUE(CityBuilder::instance);
+  SceneObject* roads = CityBuilder::instance->object().find_path("Ground/Roads");
+  ASSERT_NE(roads, nullptr);
+  Material* asphalt = roads->get_component<MeshRenderer>()->material.get();
+  ASSERT_NE(asphalt, nullptr);
+  const Color road_colour = asphalt->color;
+  asphalt->color = Color{0.0F, 1.0F, 0.0F, 1.0F};
+  const Picture green = shoot("gameplay_ground.png");
+  asphalt->color = road_colour;
+  const Vec2 half = CityBuilder::instance->plan().half_extent;
+  int ground_pixels = 0;
+  int ground_misplaced = 0;
+  for (int y = 0; y < green.height; ++y) {
+    for (int x = 0; x < green.width; ++x) {
+      const Vec3 before = city.at(x, y);
+      const Vec3 after = green.at(x, y);
+      if (after.g - before.g > 0.1F && before.r - after.r > 0.05F) {
+        ++ground_pixels;
+        const Ray ray = ray_of(x, y);
+        const bool down = ray.direction.y < 0.0F;
+        const Vec3 hit = down ? ray.at(-ray.origin.y / ray.direction.y) : Vec3(1e9F);
+        ground_misplaced += !down || std::abs(hit.x) > half.x || std::abs(hit.z) > half.y ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(ground_pixels, city.width * city.height / 20) << "hardly any road in view";
+  EXPECT_EQ(ground_misplaced, 0) << "road drawn where the camera sees no ground";
+
+  // The truck: its parts hidden (its lights still shining), the picture changes inside
+  // the screen box the parts project to, and hardly anywhere else. Without shadows,
+  // so its shadow does not count.
+  ASSERT_TRUE(GameplayHandler::instance);
+  SceneObject* truck = GameplayHandler::instance->playerCar.get();
+  ASSERT_NE(truck, nullptr);
+  hold_ = [](Runtime& r) { (void)set_quality_level(r, 1); };
+  const Picture with_truck = shoot("gameplay_truck.png");
+  Rect box = Rect::from_min_max(Vec2(1e9F), Vec2(-1e9F));
+  int parts = 0;
+  for (const MeshRenderer* part : truck->get_components_in_children<MeshRenderer>(false)) {
+    const Bounds b = part->world_bounds();
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 p{(corner & 1) != 0 ? b.max.x : b.min.x, (corner & 2) != 0 ? b.max.y : b.min.y,
+                   (corner & 4) != 0 ? b.max.z : b.min.z};
+      const Vec3 s = camera->world_to_screen(p, screen);
+      if (s.z > 0.0F) {
+        box = Rect::from_min_max(glm::min(box.min(), Vec2(s)), glm::max(box.max(), Vec2(s)));
+      }
+    }
+    ++parts;
+  }
+  ASSERT_GT(parts, 0) << "the truck has nothing to draw";
+  const auto truck_parts = truck->get_components_in_children<MeshRenderer>(false);
+  for (MeshRenderer* part : truck_parts) {
+    part->visible = false;
+  }
+  const Picture without_truck = shoot("gameplay_no_truck.png");
+  for (MeshRenderer* part : truck_parts) {
+    part->visible = true;
+  }
+  const Rect near_box{box.x - 4.0F, box.y - 4.0F, box.width + 8.0F, box.height + 8.0F};
+  int changed = 0;
+  int changed_inside = 0;
+  for (int y = 0; y < with_truck.height; ++y) {
+    for (int x = 0; x < with_truck.width; ++x) {
+      const Vec3 d = glm::abs(with_truck.at(x, y) - without_truck.at(x, y));
+      if (std::max({d.x, d.y, d.z}) > 0.08F) {
+        ++changed;
+        changed_inside += near_box.contains(Vec2(static_cast<float>(x), static_cast<float>(y))) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(changed, static_cast<int>(box.width * box.height * 0.3F)) << "the truck is not where the camera puts it";
+  EXPECT_GT(changed_inside, changed * 95 / 100) << "the truck drawn outside its projected box";
+
+  // The HUD's cash counter has ink: its text emptied, its rectangle changes.
+  ASSERT_TRUE(GameplayUIManager::instance);
+  Text* cash = GameplayUIManager::instance->CashText.get();
+  ASSERT_NE(cash, nullptr);
+  const Rect r = cash->rect();
+  ASSERT_FALSE(r.empty());
+  const std::string shown = cash->text;
+  ASSERT_FALSE(shown.empty());
+  const Picture with_cash = shoot("gameplay_cash.png");
+  cash->text.clear();
+  const Picture no_cash = shoot("gameplay_no_cash.png");
+  cash->text = shown;
+  int ink = 0;
+  for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(city.height, static_cast<int>(r.y + r.height)); ++y) {
+    for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(city.width, static_cast<int>(r.x + r.width)); ++x) {
+      const Vec3 d = glm::abs(with_cash.at(x, y) - no_cash.at(x, y));
+      ink += std::max({d.x, d.y, d.z}) > 0.2F ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ink, 20) << "the cash counter \"" << shown << "\" has no ink";
+}
+
+}  // namespace
+}  // namespace tr

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/UiShortcuts.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+#include "tests/support/TestRuntime.h"
+
+namespace tr {
+namespace {
+
+// A screen of buttons; each button is placed apart from the others and bound to one
+// handler by name (nothing is clicked here, so the handlers need not exist).
+struct Screen : ::testing::Test, test::TestRuntime {
+  Screen() : ui(std::make_shared<UiSystem>(Vec2(1280.0F, 720.0F))) {
+    runtime.add_system(ui);
+    canvas = &runtime.active_scene()->create_object("Canvas");
+    canvas->add_component<Canvas>();
+  }
+
+  Button& button(const std::string& name, const std::string& handler) {
+    SceneObject& o = canvas->add_child(name);
+    auto& rect = o.add_component<UiRect>();
+    const float x = -500.0F + 110.0F * static_cast<float>(count++);
+    rect.offset_min = Vec2(x, -40.0F);
+    rect.offset_max = Vec2(x + 100.0F, 40.0F);
+    auto& b = o.add_component<Button>();
+    b.on_click.push_back(ButtonBinding{nullptr, handler, {}});
+    return b;
+  }
+
+  Button* escape() {
+    frames(1);
+    return escape_button(*ui);
+  }
+
+  std::shared_ptr<UiSystem> ui;
+  SceneObject* canvas = nullptr;
+  int count = 0;
+};
+
+TEST_F(Screen, PausesGameplayBeforeAnythingElse) {
+  button("BackToMenu", "GameplayUIManager.BackToMenu");
+  Button& pause = button("PauseButton", "GameplayUIManager.Pause");
+  EXPECT_EQ(escape(), &pause);
+}
+
+TEST_F(Screen, ResumesWhenThePauseButtonIsHidden) {
+  Button& pause = button("PauseButton", "GameplayUIManager.Pause");
+  Button& resume = button("ResumeButton", "GameplayUIManager.Resume");
+  button("BackToMenu", "GameplayUIManager.BackToMenu");
+  pause.object().set_active(false);
+  EXPECT_EQ(escape(), &resume);
+}
+
+TEST_F(Screen, TakesTheTopmostBackButtonInMenus) {
+  button("Play", "MainMenuHandler.PlayButton");
+  button("Quit", "MainMenuHandler.Exit");
+  Button& no = button("No", "MainMenuHandler.ExitNO");
+  button("Yes", "MainMenuHandler.ExitYes");
+  EXPECT_EQ(escape(), &no);
+}
+
+TEST_F(Screen, PassesOverButtonsThatCannotBePressed) {
+  Button& close = button("CloseButton", "MainMenuHandler.SettingsExit");
+  Button& hidden = button("Back", "Garage.BackBtn");
+  hidden.pressable = false;
+  EXPECT_EQ(escape(), &close);
+  close.object().set_active(false);
+  EXPECT_EQ(escape(), nullptr);
+}
+
+TEST(BackButtons, AreKnownByTheirNameOrHandler) {
+  struct Case {
+    const char* object;
+    const char* handler;
+    bool back;
+  };
+  const std::vector<Case> cases{
+      {"CloseButton", "Animator.play", true},
+      {"BackBtn", "", true},
+      {"Button", "MainMenuHandler.SettingsExit", true},
+      {"Button", "MainMenuHandler.AboutUsExit", true},
+      {"Button", "MainMenuHandler.ExitNO", true},
+      {"Button", "LevelSelection.BackBtnFun", true},
+      {"Button", "AdsPanel.Cancel", true},
+      {"PlayButton", "MainMenuHandler.PlayButton", false},
+      {"Star3", "RateUsScript.StarFunction", false},
+      {"Yes", "MainMenuHandler.ExitYes", false},
+      {"Button", "GameplayUIManager.Pause", false},
+  };
+  test::TestRuntime rt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " / " + c.handler);
+    SceneObject& o = rt.runtime.active_scene()->create_object(c.object);
+    auto& b = o.add_component<Button>();
+    if (*c.handler != '\0') {
+      b.on_click.push_back(ButtonBinding{nullptr, c.handler, {}});
+    }
+    EXPECT_EQ(is_back_button(b), c.back);
+  }
+}
+
+}  // namespace
+}  // namespace tr
