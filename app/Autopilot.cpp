@@ -87,7 +87,8 @@ void Autopilot::drive(Input& input, const SceneObject& vehicle, double seconds) 
   float steer = std::clamp(angle / 0.45F, -1.0F, 1.0F);
   // Slower into the corners.
   const float corner = distance_to_corner(p);
-  const float wanted = std::min(cruise_kmh_, 16.0F + (cruise_kmh_ - 16.0F) * std::clamp((corner - 8.0F) / 30.0F, 0.0F, 1.0F));
+  const float wanted =
+      std::min(cruise_kmh_, 16.0F + (cruise_kmh_ - 16.0F) * std::clamp((corner - 8.0F) / 30.0F, 0.0F, 1.0F));
   float throttle = std::clamp((wanted - speed_kmh_) / 10.0F, -1.0F, 1.0F);
   if (reversing_ > 0.0) {
     reversing_ -= seconds;

@@ -99,7 +99,9 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
       o.pause_on_focus_loss = false;
     } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--load" || a == "--screenshot") {
       if (!take()) {
-        return needs(a == "--data-dir" ? "a folder" : a == "--script" || a == "--screenshot" ? "a file" : "a scene name");
+        return needs(a == "--data-dir"                        ? "a folder"
+                     : a == "--script" || a == "--screenshot" ? "a file"
+                                                              : "a scene name");
       }
       std::string& target = a == "--data-dir" ? o.data_dir
                             : a == "--script" ? o.script

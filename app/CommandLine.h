@@ -15,8 +15,8 @@ struct CommandLine {
   Mode mode = Mode::Window;
   std::string data_dir;
   std::string script;
-  std::string scene;       // start here instead of the start-up screen
-  std::string then_load;   // once started, load this scene through the loading panel
+  std::string scene;      // start here instead of the start-up screen
+  std::string then_load;  // once started, load this scene through the loading panel
   LogLevel log_level = LogLevel::Info;
   bool fullscreen = false;
   int width = 1280;

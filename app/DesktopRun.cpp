@@ -90,8 +90,8 @@ double mean(const std::vector<double>& values) {
 
 void print_ms(const char* label, const std::vector<double>& seconds) {
   std::printf("%-14s p50 %7.2f ms   p99 %7.2f ms   max %7.2f ms   mean %7.2f ms\n", label,
-              percentile(seconds, 0.5) * 1e3, percentile(seconds, 0.99) * 1e3,
-              percentile(seconds, 1.0) * 1e3, mean(seconds) * 1e3);
+              percentile(seconds, 0.5) * 1e3, percentile(seconds, 0.99) * 1e3, percentile(seconds, 1.0) * 1e3,
+              mean(seconds) * 1e3);
 }
 
 int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {

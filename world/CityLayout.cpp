@@ -40,7 +40,8 @@ class FieldReader {
     }
     const double d = v.get<double>();
     if (!std::isfinite(d) || d < lo || d > hi) {
-      return fail(key, "must be between " + trim(lo) + " and " + trim(hi) + " (is " + trim(static_cast<float>(d)) + ")");
+      return fail(key,
+                  "must be between " + trim(lo) + " and " + trim(hi) + " (is " + trim(static_cast<float>(d)) + ")");
     }
     out = static_cast<float>(d);
     return true;
@@ -169,8 +170,8 @@ bool read_blocks(FieldReader& r, CityLayout& city) {
     }
     const std::string row = rows[i].get<std::string>();
     if (static_cast<int>(row.size()) != city.columns) {
-      return r.fail(key, std::to_string(row.size()) + " blocks, the city has " + std::to_string(city.columns) +
-                             " columns");
+      return r.fail(key,
+                    std::to_string(row.size()) + " blocks, the city has " + std::to_string(city.columns) + " columns");
     }
     for (const char c : row) {
       if (c != 'B' && c != 'P' && c != 'L' && c != '.') {
@@ -208,7 +209,8 @@ bool read_route(FieldReader& r, CityLayout& city) {
   auto direction = [&](std::size_t k) {
     const auto& a = city.route[k % n];
     const auto& b = city.route[(k + 1) % n];
-    return std::pair<int, int>((b.first > a.first) - (b.first < a.first), (b.second > a.second) - (b.second < a.second));
+    return std::pair<int, int>((b.first > a.first) - (b.first < a.first),
+                               (b.second > a.second) - (b.second < a.second));
   };
   for (std::size_t k = 0; k < n; ++k) {
     const auto& a = city.route[k];
@@ -243,12 +245,10 @@ BlockKind CityLayout::block(int c, int r) const {
   }
   const std::string& row = blocks[static_cast<std::size_t>(rows - 1 - r)];
   return static_cast<std::size_t>(c) < row.size() ? static_cast<BlockKind>(row[static_cast<std::size_t>(c)])
-                                                   : BlockKind::Empty;
+                                                  : BlockKind::Empty;
 }
 
-Vec3 CityLayout::block_center(int c, int r) const {
-  return (junction(c, r) + junction(c + 1, r + 1)) * 0.5F;
-}
+Vec3 CityLayout::block_center(int c, int r) const { return (junction(c, r) + junction(c + 1, r + 1)) * 0.5F; }
 
 Vec2 CityLayout::half_extent() const {
   return {static_cast<float>(columns) * pitch() * 0.5F + road_width * 0.5F,

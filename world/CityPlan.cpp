@@ -159,7 +159,7 @@ class Planner {
   void pavement(const std::string& group, const Vec3& centre) {
     const float half = city_.block_size * 0.5F;
     for (const Dir& d : kDirs) {
-      const Vec3 out = d.v();               // from the block towards this kerb's road
+      const Vec3 out = d.v();  // from the block towards this kerb's road
       const Vec3 along = d.turned_left().v();
       const Vec3 kerb = centre + out * half;
       const float usable = half - 6.0F;  // clear of the corners and their crossings
@@ -203,9 +203,10 @@ class Planner {
         piece(group, "Roof", PrimitiveMesh::Box, kRoof, lot_centre + Vec3(0.0F, roof_y + 0.25F, 0.0F),
               Vec3(width + 0.4F, 0.5F, depth + 0.4F));
         if (dice_.chance(0.45F)) {
-          piece(group, "Roof Unit", PrimitiveMesh::Box, kRoofUnit,
-                lot_centre + Vec3(dice_.uniform(-0.2F, 0.2F) * width, roof_y + 1.4F, dice_.uniform(-0.2F, 0.2F) * depth),
-                Vec3(width * 0.3F, 1.8F, depth * 0.25F));
+          piece(
+              group, "Roof Unit", PrimitiveMesh::Box, kRoofUnit,
+              lot_centre + Vec3(dice_.uniform(-0.2F, 0.2F) * width, roof_y + 1.4F, dice_.uniform(-0.2F, 0.2F) * depth),
+              Vec3(width * 0.3F, 1.8F, depth * 0.25F));
         }
       }
     }
@@ -213,12 +214,13 @@ class Planner {
 
   void park(const std::string& group, const Vec3& centre, float inner) {
     const Vec3 surface = centre + Vec3(0.0F, kInnerSurface, 0.0F);
-    piece(group, "Lawn", PrimitiveMesh::Plane, kLawn, surface, Vec3(inner, 1.0F, inner), 0.0F, CityCollider::None, false);
+    piece(group, "Lawn", PrimitiveMesh::Plane, kLawn, surface, Vec3(inner, 1.0F, inner), 0.0F, CityCollider::None,
+          false);
     constexpr float kPath = 3.0F;
     piece(group, "Path", PrimitiveMesh::Plane, kPath, surface + Vec3(0.0F, 0.01F, 0.0F), Vec3(kPath, 1.0F, inner), 0.0F,
           CityCollider::None, false);
-    piece(group, "Path", PrimitiveMesh::Plane, kPath, surface + Vec3(0.0F, 0.012F, 0.0F), Vec3(inner, 1.0F, kPath), 0.0F,
-          CityCollider::None, false);
+    piece(group, "Path", PrimitiveMesh::Plane, kPath, surface + Vec3(0.0F, 0.012F, 0.0F), Vec3(inner, 1.0F, kPath),
+          0.0F, CityCollider::None, false);
     const Vec3 pond = surface + Vec3(inner * 0.25F, 0.0F, inner * 0.25F);
     piece(group, "Pond", PrimitiveMesh::Cylinder, kWater, pond + Vec3(0.0F, 0.03F, 0.0F),
           Vec3(inner * 0.3F, 0.06F, inner * 0.22F), 0.0F, CityCollider::None, false);
@@ -233,7 +235,8 @@ class Planner {
       const float x = dice_.uniform(-0.45F, 0.45F) * inner;
       const float z = dice_.uniform(-0.45F, 0.45F) * inner;
       const bool on_path = std::abs(x) < kPath || std::abs(z) < kPath;
-      const bool in_pond = glm::length(Vec2((x - inner * 0.25F) / (inner * 0.2F), (z - inner * 0.25F) / (inner * 0.15F))) < 1.2F;
+      const bool in_pond =
+          glm::length(Vec2((x - inner * 0.25F) / (inner * 0.2F), (z - inner * 0.25F) / (inner * 0.15F))) < 1.2F;
       if (!on_path && !in_pond) {
         tree(group, surface + Vec3(x, 0.0F, z), dice_.uniform(0.9F, 1.5F));
       }
@@ -271,7 +274,8 @@ class Planner {
   void walk(const Vec3& centre) {
     const float half = city_.block_size * 0.5F - city_.sidewalk_width * 0.62F;
     const std::array<Vec3, 4> corners{centre + Vec3(half, kSlabHeight, -half), centre + Vec3(half, kSlabHeight, half),
-                                      centre + Vec3(-half, kSlabHeight, half), centre + Vec3(-half, kSlabHeight, -half)};
+                                      centre + Vec3(-half, kSlabHeight, half),
+                                      centre + Vec3(-half, kSlabHeight, -half)};
     const int first = static_cast<int>(plan_.walks.size());
     for (std::size_t k = 0; k < corners.size(); ++k) {
       const Vec3& a = corners[k];
@@ -283,7 +287,7 @@ class Planner {
     }
     const int count = static_cast<int>(plan_.walks.size()) - first;
     for (int k = 0; k < count; ++k) {
-      plan_.walks[static_cast<std::size_t>(first + k)].next = {first + (k + 1) % count};
+      plan_.walks[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)].next = {first + (k + 1) % count};
     }
   }
 
@@ -331,8 +335,8 @@ class Planner {
           const Vec3 out = d.v();
           const float yaw = yaw_of(out);
           piece("Roads", "Crosswalk", PrimitiveMesh::Plane, kCrosswalk,
-                junction + out * (h + 1.9F) + Vec3(0.0F, kMarkingHeight, 0.0F), Vec3(city_.road_width - 1.0F, 1.0F, 3.0F),
-                yaw, CityCollider::None, false);
+                junction + out * (h + 1.9F) + Vec3(0.0F, kMarkingHeight, 0.0F),
+                Vec3(city_.road_width - 1.0F, 1.0F, 3.0F), yaw, CityCollider::None, false);
           // Traffic coming in along this arm drives towards -out; its right is out's left.
           const Vec3 incoming_side = d.turned_left().v();
           const float half_road = static_cast<float>(lanes) * city_.lane_width;
@@ -389,7 +393,7 @@ class Planner {
           const int change = std::max(0, steps / 2 - 1);
           for (int k = 0; k + 1 < city_.lanes_per_direction; ++k) {
             const int a = firsts[static_cast<std::size_t>(k)] + change;
-            const int b = firsts[static_cast<std::size_t>(k + 1)] + change;
+            const int b = firsts[static_cast<std::size_t>(k) + 1] + change;
             plan_.lanes[static_cast<std::size_t>(a)].next.push_back(b + 1);
             plan_.lanes[static_cast<std::size_t>(b)].next.push_back(a + 1);
           }
@@ -521,7 +525,8 @@ class Planner {
       const Dir after = direction(k);
       const Vec3 junction = city_.junction(r[k].first, r[k].second);
       // Where the right lanes of the two legs cross (the same lane when going straight on).
-      const Vec3 corner = before == after ? junction + after.right() * o : junction + before.right() * o + after.right() * o;
+      const Vec3 corner =
+          before == after ? junction + after.right() * o : junction + before.right() * o + after.right() * o;
       plan_.route.push_back(corner);
     }
   }
@@ -533,8 +538,8 @@ class Planner {
     const float x = half.x + kThick * 0.5F;
     const float z = half.y + kThick * 0.5F;
     auto wall = [&](const char* name, const Vec3& at, const Vec3& size) {
-      plan_.boundaries.push_back(CityPiece{"Boundaries", name, PrimitiveMesh::Box, 0, at + Vec3(0.0F, kTall * 0.5F, 0.0F),
-                                           0.0F, size, CityCollider::Box, false});
+      plan_.boundaries.push_back(CityPiece{"Boundaries", name, PrimitiveMesh::Box, 0,
+                                           at + Vec3(0.0F, kTall * 0.5F, 0.0F), 0.0F, size, CityCollider::Box, false});
     };
     wall("North", Vec3(0.0F, 0.0F, z), Vec3(2.0F * x + kThick, kTall, kThick));
     wall("South", Vec3(0.0F, 0.0F, -z), Vec3(2.0F * x + kThick, kTall, kThick));

@@ -25,12 +25,13 @@ AdsPanelLayout layout_ads_panel(const HouseAds::Panel& panel, const Vec2& screen
   l.icon = Rect{l.card.x + pad, top - pad - 160.0F * unit, 160.0F * unit, 160.0F * unit};
   const float text_x = l.icon.x + l.icon.width + pad;
   const float text_w = l.card.x + l.card.width - pad - text_x;
-  l.headline = Rect{text_x, top - pad - 110.0F * unit, text_w, 110.0F * unit};
+  const float close = 56.0F * unit;
+  // The headline keeps clear of the close button in the corner.
+  l.headline = Rect{text_x, top - pad - 110.0F * unit, text_w - close * 0.6F, 110.0F * unit};
   l.advertiser = Rect{text_x, l.headline.y - 50.0F * unit, text_w, 44.0F * unit};
   l.action = Rect{l.card.x + (l.card.width - 360.0F * unit) * 0.5F, l.card.y + pad + 40.0F * unit, 360.0F * unit,
                   76.0F * unit};
   l.status = Rect{l.card.x + pad, l.card.y + 6.0F * unit, l.card.width - 2.0F * pad, 36.0F * unit};
-  const float close = 56.0F * unit;
   l.close = Rect{l.card.x + l.card.width - close - 10.0F * unit, top - close - 10.0F * unit, close, close};
   l.close_shown = panel.can_close;
   l.close_label = "X";

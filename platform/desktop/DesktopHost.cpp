@@ -1,7 +1,6 @@
 #include "platform/desktop/DesktopHost.h"
 
 #include <SDL.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 

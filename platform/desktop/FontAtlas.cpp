@@ -168,8 +168,8 @@ float FontAtlas::kerning(char32_t left, char32_t right) const {
   if (glyphs_.empty() || glyph_index(left) < 0 || glyph_index(right) < 0) {
     return 0.0F;
   }
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&face_.impl_->info, static_cast<int>(left),
-                                                          static_cast<int>(right))) *
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&face_.impl_->info, static_cast<int>(left), static_cast<int>(right))) *
          scale_;
 }
 

@@ -1,8 +1,7 @@
 #include "platform/desktop/FrontEnd.h"
 
-#include <SDL.h>
-
 #include <GL/glcorearb.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -83,8 +82,8 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
     return nullptr;
   }
   std::unique_ptr<FontFace> font;
-  for (const char* file : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+  for (const char* file :
+       {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
     std::string why;
     font = FontFace::load(file, why);
     if (font != nullptr) {
@@ -237,7 +236,7 @@ void DesktopFrontEnd::press_escape(Runtime& runtime) {
   }
 }
 
-void DesktopFrontEnd::focus_lost(Runtime& runtime) {
+void DesktopFrontEnd::window_focus_lost(Runtime& runtime) {
   input_.release_all();
   input_.clear_gamepad();
   // Presses in progress end where nothing can be clicked.
@@ -271,7 +270,7 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           resize(runtime);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          focus_lost(runtime);
+          window_focus_lost(runtime);
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           closed_ = true;
         }
@@ -312,8 +311,8 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) {
           const Vec2 at = to_screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-          const Vec2 before = to_screen(static_cast<float>(e.motion.x - e.motion.xrel),
-                                        static_cast<float>(e.motion.y - e.motion.yrel));
+          const Vec2 before =
+              to_screen(static_cast<float>(e.motion.x - e.motion.xrel), static_cast<float>(e.motion.y - e.motion.yrel));
           input_.add_pointer_motion(at.x - before.x, at.y - before.y);
           pointer_move(runtime, at, kPrimaryPointer);
           if (held_.contains(kSecondaryPointer)) {
@@ -374,7 +373,8 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
           if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL) == SDL_TRUE) {
             (void)SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
           }
-          log_info(std::string("game controller: ") + (SDL_GameControllerName(c) != nullptr ? SDL_GameControllerName(c) : "?"));
+          log_info(std::string("game controller: ") +
+                   (SDL_GameControllerName(c) != nullptr ? SDL_GameControllerName(c) : "?"));
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED:

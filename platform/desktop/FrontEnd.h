@@ -67,6 +67,18 @@ class DesktopFrontEnd {
   void capture_next_frame() { capture_ = true; }
   // The picture kept, RGBA rows top first, and its size; empty when none was kept.
   [[nodiscard]] const std::vector<std::uint8_t>& captured(int& width, int& height) const;
+  // What the window's events lead to, callable for any source of them (the event
+  // pump, tests). Positions are screen pixels from the bottom-left corner.
+  void pointer_down(Runtime& runtime, const Vec2& at, int pointer);
+  void pointer_up(Runtime& runtime, const Vec2& at, int pointer);
+  void pointer_move(Runtime& runtime, const Vec2& at, int pointer);
+  // Esc (or a gamepad's B or Start): the pause button in gameplay, resume while paused,
+  // back in the menus, the close button of an ad that may be closed.
+  void press_escape(Runtime& runtime);
+  // The window lost the keyboard: keys and presses are let go and gameplay pauses
+  // (unless the settings say otherwise).
+  void window_focus_lost(Runtime& runtime);
+
   // Seconds the last frame took to run (Runtime::advance, its rendering included) and
   // to present (the swap).
   [[nodiscard]] double advance_seconds() const { return advance_seconds_; }
@@ -76,11 +88,6 @@ class DesktopFrontEnd {
   DesktopFrontEnd() = default;
   void resize(Runtime& runtime);
   [[nodiscard]] Vec2 to_screen(float x_points, float y_points) const;
-  void pointer_down(Runtime& runtime, const Vec2& at, int pointer);
-  void pointer_up(Runtime& runtime, const Vec2& at, int pointer);
-  void pointer_move(Runtime& runtime, const Vec2& at, int pointer);
-  void focus_lost(Runtime& runtime);
-  void press_escape(Runtime& runtime);
   [[nodiscard]] int finger_pointer(std::int64_t finger, bool down);
 
   FrontEndSettings settings_;
@@ -89,7 +96,7 @@ class DesktopFrontEnd {
   std::unique_ptr<AudioDevice> audio_;
   InputMap input_;
   AdsOverlay ads_;
-  std::map<int, void*> controllers_;  // SDL instance id -> SDL_GameController*
+  std::map<int, void*> controllers_;     // SDL instance id -> SDL_GameController*
   std::map<std::int64_t, int> fingers_;  // SDL finger id -> UI pointer
   std::map<int, bool> held_;             // UI pointers held down
   std::map<int, bool> ads_held_;         // ... of which the ads overlay took the press
@@ -105,7 +112,7 @@ class DesktopFrontEnd {
   double finish_seconds_ = 0.0;
   double advance_seconds_ = 0.0;
   double present_seconds_ = 0.0;
-  int width_ = 1;   // drawable pixels
+  int width_ = 1;  // drawable pixels
   int height_ = 1;
 };
 

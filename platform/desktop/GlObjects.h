@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,11 @@ using GlProgram = GlObject<glapi::delete_program>;
 // message) when either stage fails: a renderer bug, never bad game data.
 [[nodiscard]] GlProgram make_program(std::string_view label, std::string_view vertex, std::string_view fragment,
                                      const std::vector<std::pair<glapi::Uint, const char*>>& attributes);
+
+// GL takes offsets into the bound buffer in the place of pointers.
+[[nodiscard]] inline const void* buffer_offset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
 
 // Location of a uniform of `program`, -1 when the program has none of that name (the
 // GL then ignores writes to it).

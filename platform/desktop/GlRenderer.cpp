@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstring>
 
-
 namespace tr {
 
 std::shared_ptr<GlRenderer> GlRenderer::create(std::unique_ptr<FontFace> font, std::string& error) {

@@ -28,19 +28,29 @@ constexpr std::size_t kMatrixFloats = 16;
 enum LitFeature : unsigned { kTextured = 1, kShadowed = 2, kPcf4 = 4, kPoints = 8, kProjector = 16, kTranslucent = 32 };
 constexpr unsigned kLitVariants = 64;
 enum LitUniform : std::size_t {
-  kViewProj, kToSun, kMain, kAmbient, kSunColor, kEye, kFogColor, kFog, kPointCount, kPoints_, kPointColors,
-  kShadowMap, kShadowMatrix, kShadow, kProjectorMap, kProjectorMatrix, kProjectorColor, kViewDir, kLitUniformCount
+  kViewProj,
+  kToSun,
+  kMain,
+  kAmbient,
+  kSunColor,
+  kFogColor,
+  kFog,
+  kPointCount,
+  kPointPositions,
+  kPointColors,
+  kShadowMap,
+  kShadowMatrix,
+  kShadow,
+  kProjectorMap,
+  kProjectorMatrix,
+  kProjectorColor,
+  kLitUniformCount
 };
 constexpr std::array<const char*, kLitUniformCount> kLitUniformNames{
-    "u_view_proj", "u_to_sun",   "u_main",          "u_ambient",       "u_sun_color",
-    "u_eye",       "u_fog_color", "u_fog",        "u_point_count",   "u_points",        "u_point_colors",
-    "u_shadow_map", "u_shadow_matrix", "u_shadow", "u_projector_map", "u_projector_matrix", "u_projector_color",
-    "u_view_dir"};
-
-struct SkyUniforms {
-  GLint inverse_projection, inverse_rotation, top, horizon, bottom, to_sun, sun_color, textured, texture, tint;
-};
-SkyUniforms sky_uniforms{};
+    "u_view_proj",      "u_to_sun",        "u_main",        "u_ambient",       "u_sun_color",
+    "u_fog_color",      "u_fog",           "u_point_count", "u_points",        "u_point_colors",
+    "u_shadow_map",     "u_shadow_matrix", "u_shadow",      "u_projector_map", "u_projector_matrix",
+    "u_projector_color"};
 
 void set_vec3(GLint location, const Vec3& v) { gl.Uniform3f(location, v.x, v.y, v.z); }
 void set_color3(GLint location, const Color& c) { gl.Uniform3f(location, c.r, c.g, c.b); }
@@ -65,7 +75,6 @@ bool sphere_visible(const std::array<glm::vec4, 6>& planes, const Vec3& center, 
   return true;
 }
 
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(GlTextureCache& textures) : textures_(textures) {
@@ -81,7 +90,7 @@ SceneRenderer::SceneRenderer(GlTextureCache& textures) : textures_(textures) {
   for (GLuint a = 0; a < 2; ++a) {
     gl.EnableVertexAttribArray(a);
     gl.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * 4 * sizeof(float))));
+                           buffer_offset(std::size_t{a} * 4 * sizeof(float)));
     gl.VertexAttribDivisor(a, 1);
   }
   gl.BindVertexArray(0);
@@ -113,9 +122,9 @@ void SceneRenderer::build_meshes() {
     gl.EnableVertexAttribArray(0);
     gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, buffer_offset(3 * sizeof(float)));
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, buffer_offset(6 * sizeof(float)));
     for (GLuint a = kModelAttribute; a <= kColorAttribute; ++a) {
       gl.EnableVertexAttribArray(a);
       gl.VertexAttribDivisor(a, 1);
@@ -137,12 +146,18 @@ bool SceneRenderer::build_programs() {
     return false;
   }
   const GlProgram& s = sky_;
-  sky_uniforms = SkyUniforms{uniform(s, "u_inverse_projection"), uniform(s, "u_inverse_rotation"), uniform(s, "u_top"),
-                             uniform(s, "u_horizon"),            uniform(s, "u_bottom"),           uniform(s, "u_to_sun"),
-                             uniform(s, "u_sun_color"),          uniform(s, "u_textured"),         uniform(s, "u_texture"),
-                             uniform(s, "u_tint")};
+  sky_at_ = SkyLocations{uniform(s, "u_inverse_projection"),
+                         uniform(s, "u_inverse_rotation"),
+                         uniform(s, "u_top"),
+                         uniform(s, "u_horizon"),
+                         uniform(s, "u_bottom"),
+                         uniform(s, "u_to_sun"),
+                         uniform(s, "u_sun_color"),
+                         uniform(s, "u_textured"),
+                         uniform(s, "u_texture"),
+                         uniform(s, "u_tint")};
   gl.UseProgram(sky_.id());
-  gl.Uniform1i(sky_uniforms.texture, 0);
+  gl.Uniform1i(sky_at_.texture, 0);
   gl.UseProgram(0);
   return true;
 }
@@ -202,9 +217,9 @@ SceneRenderer::LitVariant* SceneRenderer::lit_variant(unsigned features) {
     return v.program ? &v : nullptr;
   }
   std::string defines = "#version 330 core\n";
-  for (const auto& [bit, name] : {std::pair{kTextured, "TEXTURED"}, std::pair{kShadowed, "SHADOWED"},
-                                  std::pair{kPcf4, "PCF4"}, std::pair{kPoints, "POINTS"},
-                                  std::pair{kProjector, "PROJECTOR"}, std::pair{kTranslucent, "TRANSLUCENT"}}) {
+  for (const auto& [bit, name] :
+       {std::pair{kTextured, "TEXTURED"}, std::pair{kShadowed, "SHADOWED"}, std::pair{kPcf4, "PCF4"},
+        std::pair{kPoints, "POINTS"}, std::pair{kProjector, "PROJECTOR"}, std::pair{kTranslucent, "TRANSLUCENT"}}) {
     if ((features & bit) != 0) {
       defines += std::string("#define ") + name + " 1\n";
     }
@@ -242,12 +257,10 @@ SceneRenderer::LitVariant* SceneRenderer::use_lit(unsigned features) {
     set_vec3(v->at[kToSun], f.to_sun);
     set_vec3(v->at[kSunColor], f.sun_color);
     set_vec3(v->at[kAmbient], f.ambient);
-    set_vec3(v->at[kEye], f.eye);
-    set_vec3(v->at[kViewDir], f.view_dir);
     set_vec3(v->at[kFogColor], f.fog_color);
     gl.Uniform2f(v->at[kFog], f.fog.x, f.fog.y);
     gl.Uniform1i(v->at[kPointCount], f.points);
-    gl.Uniform4fv(v->at[kPoints_], kMaxPointLights, f.point_positions.data());
+    gl.Uniform4fv(v->at[kPointPositions], kMaxPointLights, f.point_positions.data());
     gl.Uniform4fv(v->at[kPointColors], kMaxPointLights, f.point_colors.data());
     set_matrix(v->at[kShadowMatrix], f.shadow_matrix);
     gl.Uniform4f(v->at[kShadow], f.shadow.x, f.shadow.y, f.shadow.z, f.shadow.w);
@@ -358,24 +371,29 @@ void SceneRenderer::collect(Runtime& runtime) {
 // ---------------------------------------------------------------------------------
 // Drawing.
 
-void SceneRenderer::bind_instances(const void* offset, std::size_t /*bytes*/, std::size_t stride, bool with_color) {
+void SceneRenderer::bind_instances(std::size_t offset, std::size_t stride, bool with_color) {
   gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
-  const auto base = reinterpret_cast<std::uintptr_t>(offset);
   for (GLuint c = 0; c < 4; ++c) {
     gl.VertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                           reinterpret_cast<const void*>(base + c * 4 * sizeof(float)));
+                           buffer_offset(offset + std::size_t{c} * 4 * sizeof(float)));
   }
   // Without a colour stream the attribute reads one harmless vector from the start.
   gl.VertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                         reinterpret_cast<const void*>(base + (with_color ? kMatrixFloats * sizeof(float) : 0)));
+                         buffer_offset(offset + (with_color ? kMatrixFloats * sizeof(float) : 0)));
 }
 
-void SceneRenderer::draw_shadow_map(const glm::mat4& light_matrix, const Vec3& center, float radius,
-                                    SceneFrameStats& stats) {
-  // Casters near enough the shadowed area, grouped by shape: one draw per shape.
+void SceneRenderer::draw_shadow_map(const glm::mat4& light_matrix, float radius, SceneFrameStats& stats) {
+  // Casters whose bounding sphere reaches into the map's square (seen from the sun;
+  // anything between the square and the sun casts into it), grouped by shape: one
+  // draw per shape.
   casters_.clear();
   for (const Item& item : items_) {
-    if (item.cast_shadows && glm::distance(item.center, center) <= radius + item.radius) {
+    if (!item.cast_shadows) {
+      continue;
+    }
+    const glm::vec4 clip = light_matrix * glm::vec4(item.center, 1.0F);
+    const float reach = 1.0F + item.radius / radius;
+    if (std::abs(clip.x) <= reach && std::abs(clip.y) <= reach && clip.z <= reach) {
       casters_.push_back(&item);
     }
   }
@@ -411,8 +429,7 @@ void SceneRenderer::draw_shadow_map(const glm::mat4& light_matrix, const Vec3& c
     }
     const Mesh& m = meshes_[static_cast<std::size_t>(mesh)];
     gl.BindVertexArray(m.vao.id());
-    bind_instances(reinterpret_cast<const void*>(first * kMatrixFloats * sizeof(float)), 0,
-                   kMatrixFloats * sizeof(float), false);
+    bind_instances(first * kMatrixFloats * sizeof(float), kMatrixFloats * sizeof(float), false);
     gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(last - first));
     ++stats.draw_calls;
     first = last;
@@ -474,8 +491,7 @@ void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, un
     }
     const Mesh& m = meshes_[static_cast<std::size_t>(group.mesh)];
     gl.BindVertexArray(m.vao.id());
-    bind_instances(reinterpret_cast<const void*>(firsts[g] * kFloats * sizeof(float)), 0, kFloats * sizeof(float),
-                   true);
+    bind_instances(firsts[g] * kFloats * sizeof(float), kFloats * sizeof(float), true);
     gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
                              static_cast<GLsizei>(group.items.size()));
     ++stats.draw_calls;
@@ -492,19 +508,19 @@ void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view,
   const RenderSettings* settings = Runtime::current().system<RenderSettings>();
   const SkyMaterial sky = settings != nullptr ? settings->sky() : SkyMaterial{};
   gl.UseProgram(sky_.id());
-  set_matrix(sky_uniforms.inverse_projection, glm::inverse(projection));
+  set_matrix(sky_at_.inverse_projection, glm::inverse(projection));
   const glm::mat3 inverse_rotation = glm::transpose(glm::mat3(view));
-  gl.UniformMatrix3fv(sky_uniforms.inverse_rotation, 1, GL_FALSE, glm::value_ptr(inverse_rotation));
-  set_color3(sky_uniforms.top, sky.top);
-  set_color3(sky_uniforms.horizon, sky.horizon);
-  set_color3(sky_uniforms.bottom, sky.bottom);
-  set_vec3(sky_uniforms.to_sun, to_sun);
-  set_vec3(sky_uniforms.sun_color, sun_color);
+  gl.UniformMatrix3fv(sky_at_.inverse_rotation, 1, GL_FALSE, glm::value_ptr(inverse_rotation));
+  set_color3(sky_at_.top, sky.top);
+  set_color3(sky_at_.horizon, sky.horizon);
+  set_color3(sky_at_.bottom, sky.bottom);
+  set_vec3(sky_at_.to_sun, to_sun);
+  set_vec3(sky_at_.sun_color, sun_color);
   const Material* material = sky.material.get();
   const Texture* texture = material != nullptr ? material->main_texture() : nullptr;
-  gl.Uniform1i(sky_uniforms.textured, material != nullptr ? 1 : 0);
+  gl.Uniform1i(sky_at_.textured, material != nullptr ? 1 : 0);
   if (material != nullptr) {
-    gl.Uniform4f(sky_uniforms.tint, material->color.r, material->color.g, material->color.b, material->color.a);
+    gl.Uniform4f(sky_at_.tint, material->color.r, material->color.g, material->color.b, material->color.a);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, textures_.get(texture));
   }
@@ -579,9 +595,9 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
 
   // Camera and culling. Nothing beyond the draw distance is drawn; fog hides the edge.
   const float far = std::max(camera->near_clip + 1.0F, std::min(camera->far_clip, quality.draw_distance));
-  const glm::mat4 projection = glm::perspective(glm::radians(camera->field_of_view),
-                                                static_cast<float>(width) / static_cast<float>(height),
-                                                camera->near_clip, far);
+  const glm::mat4 projection =
+      glm::perspective(glm::radians(camera->field_of_view), static_cast<float>(width) / static_cast<float>(height),
+                       camera->near_clip, far);
   const glm::mat4 view = camera->view_matrix();
   const glm::mat4 view_proj = projection * view;
   const auto planes = frustum_planes(view_proj);
@@ -599,8 +615,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     }
     // Only what lies within the shadowed distance looks the shadow map up; the rest
     // draws with the cheaper program.
-    item.receive_shadows =
-        item.receive_shadows && shadows && item.distance - item.radius < quality.shadow_distance;
+    item.receive_shadows = item.receive_shadows && shadows && item.distance - item.radius < quality.shadow_distance;
     if (item.color.a < 0.999F) {
       see_through.push_back(&item);
       continue;
@@ -633,8 +648,8 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   std::sort(see_through.begin(), see_through.end(),
             [](const Item* a, const Item* b) { return a->distance > b->distance; });
   for (const Item* item : see_through) {
-    if (transparent_.empty() || transparent_.back().mesh != item->mesh || transparent_.back().texture != item->texture ||
-        transparent_.back().receive_shadows != item->receive_shadows) {
+    if (transparent_.empty() || transparent_.back().mesh != item->mesh ||
+        transparent_.back().texture != item->texture || transparent_.back().receive_shadows != item->receive_shadows) {
       transparent_.push_back(Group{item->mesh, item->texture, item->receive_shadows, item->distance, {}});
     }
     transparent_.back().items.push_back(item);
@@ -677,7 +692,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
     const glm::mat4 light_matrix = light_projection * light_view;
     gl.CullFace(GL_FRONT);
-    draw_shadow_map(light_matrix, center, radius * 1.5F, stats);
+    draw_shadow_map(light_matrix, radius, stats);
     gl.CullFace(GL_BACK);
     const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
     shadow_matrix = bias * light_matrix;
@@ -693,9 +708,8 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     gl.BindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer.id());
   }
   gl.Viewport(0, 0, rw, rh);
-  const Color bg = camera->background;
-  gl.ClearColor(bg.r, bg.g, bg.b, 1.0F);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky covers every pixel nothing else does, so only depth needs clearing.
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
 
   const RenderSettings* settings = runtime.system<RenderSettings>();
   const Color ambient = settings != nullptr ? settings->ambient_light : Color{0.35F, 0.37F, 0.42F, 1.0F};
@@ -707,8 +721,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   f.to_sun = to_sun;
   f.sun_color = sun_color;
   f.ambient = Vec3(ambient.r, ambient.g, ambient.b);
-  f.eye = eye;
-  f.view_dir = camera->object().forward();
   f.fog_color = Vec3(fog_color.r, fog_color.g, fog_color.b);
   const float fog_start = far * 0.45F;
   f.fog = Vec2(fog_start, 1.0F / std::max(1.0F, far - fog_start));
@@ -834,7 +846,7 @@ int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
     gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), list.data());
     const Mesh& mesh = meshes_[m];
     gl.BindVertexArray(mesh.vao.id());
-    bind_instances(reinterpret_cast<const void*>(offset), bytes, sizeof(BareInstance), true);
+    bind_instances(offset, sizeof(BareInstance), true);
     gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
                              static_cast<GLsizei>(list.size()));
     ++draws;

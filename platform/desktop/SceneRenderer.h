@@ -25,8 +25,8 @@ struct SceneFrameStats {
   int instances = 0;       // mesh instances drawn in the main pass
   int shadow_casters = 0;  // instances drawn into the shadow map
   int particles = 0;
-  bool camera = false;     // false: no active camera, only a clear
-  int render_width = 0;    // the 3D pass's resolution after the quality's scale
+  bool camera = false;   // false: no active camera, only a clear
+  int render_width = 0;  // the 3D pass's resolution after the quality's scale
   int render_height = 0;
   int samples = 0;
 };
@@ -110,14 +110,15 @@ class SceneRenderer {
     std::uint64_t frame = 0;          // the frame whose shared uniforms it holds
     bool failed = false;
   };
+  struct SkyLocations {
+    glapi::Int inverse_projection, inverse_rotation, top, horizon, bottom, to_sun, sun_color, textured, texture, tint;
+  };
   // The lit programs' uniforms shared by every draw of a frame.
   struct LitFrame {
     glm::mat4 view_proj{1.0F};
     Vec3 to_sun{0.0F, 1.0F, 0.0F};
     Vec3 sun_color{0.0F};
     Vec3 ambient{0.0F};
-    Vec3 eye{0.0F};
-    Vec3 view_dir{0.0F, 0.0F, 1.0F};
     Vec3 fog_color{0.0F};
     Vec2 fog{0.0F};
     int points = 0;
@@ -141,8 +142,10 @@ class SceneRenderer {
   void ensure_target(Target& target, int width, int height, int samples);
   void ensure_shadow_map(int size);
   void collect(Runtime& runtime);
-  void draw_shadow_map(const glm::mat4& light_matrix, const Vec3& center, float radius, SceneFrameStats& stats);
-  void bind_instances(const void* data, std::size_t bytes, std::size_t stride, bool with_color);
+  // `radius`: half the side of the map's square, in world units.
+  void draw_shadow_map(const glm::mat4& light_matrix, float radius, SceneFrameStats& stats);
+  // Points the instance attributes at the instance buffer from `offset` bytes on.
+  void bind_instances(std::size_t offset, std::size_t stride, bool with_color);
   [[nodiscard]] LitVariant* lit_variant(unsigned features);
   // Binds the variant for `features`, with the frame's shared uniforms; null when it
   // does not build.
@@ -166,6 +169,7 @@ class SceneRenderer {
   std::uint64_t frame_number_ = 0;
   GlProgram depth_;
   GlProgram sky_;
+  SkyLocations sky_at_{};
   GlProgram particle_;
   GlProgram bare_program_;
   Target scene_target_;

@@ -10,11 +10,10 @@ namespace tr::shaders {
 // (a software GL runs both sides of a branch, so a disabled feature still costs):
 // TEXTURED samples the material's main texture, SHADOWED reads the sun's shadow map
 // (with PCF4 four taps), POINTS adds the point lights, PROJECTOR the texture
-// projector's picture, TRANSLUCENT keeps the colour's alpha for blending. What varies linearly over a triangle is computed per vertex:
-// the sun's diffuse term (the shapes' faces are flat, or smooth enough), the depth
-// along the view (which the fog and the shadows' fade follow, so a huge ground quad
-// fogs right), and the shadow map and projector coordinates (orthographic, or divided
-// per pixel).
+// projector's picture, TRANSLUCENT keeps the colour's alpha for blending. What varies linearly over a triangle is
+// computed per vertex: the sun's diffuse term (the shapes' faces are flat, or smooth enough), the depth along the view
+// (which the fog and the shadows' fade follow, so a huge ground quad fogs right), and the shadow map and projector
+// coordinates (orthographic, or divided per pixel).
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -26,8 +25,6 @@ layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_color;
 uniform mat4 u_view_proj;
 uniform vec3 u_to_sun;
-uniform vec3 u_eye;
-uniform vec3 u_view_dir;
 out vec4 v_lit;                  // the instance's colour, and the sun's diffuse share in a
 #ifdef SHADOWED
 uniform mat4 u_shadow_matrix;
@@ -57,7 +54,9 @@ void main() {
   vec3 scale2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-10));
   vec3 n = normalize(m * (a_normal / scale2));
   v_lit = vec4(a_color.rgb, max(dot(n, u_to_sun), 0.0));
-  float depth = dot(world.xyz - u_eye, u_view_dir);
+  gl_Position = u_view_proj * world;
+  // A perspective projection leaves the depth along the view in w.
+  float depth = gl_Position.w;
 #ifdef SHADOWED
   v_shadow = vec4((u_shadow_matrix * world).xyz, depth);
 #else
@@ -76,7 +75,6 @@ void main() {
   v_world = world.xyz;
   v_normal = n;
 #endif
-  gl_Position = u_view_proj * world;
 }
 )";
 

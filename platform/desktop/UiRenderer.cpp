@@ -109,9 +109,9 @@ UiRenderer::UiRenderer(GlTextureCache& textures, std::unique_ptr<FontFace> font)
   gl.EnableVertexAttribArray(0);
   gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
   gl.EnableVertexAttribArray(1);
-  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, buffer_offset(2 * sizeof(float)));
   gl.EnableVertexAttribArray(2);
-  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, buffer_offset(4 * sizeof(float)));
   gl.BindVertexArray(0);
   ok_ = true;
   if (font_ == nullptr) {
@@ -178,8 +178,8 @@ void UiRenderer::quad(const Rect& rect, const Rect& uv, const Color& color) {
   }
   const Vertex v0{rect.x, rect.y, uv.x, uv.y, color.r, color.g, color.b, color.a};
   const Vertex v1{rect.x + rect.width, rect.y, uv.x + uv.width, uv.y, color.r, color.g, color.b, color.a};
-  const Vertex v2{rect.x + rect.width, rect.y + rect.height, uv.x + uv.width, uv.y + uv.height,
-                  color.r, color.g, color.b, color.a};
+  const Vertex v2{
+      rect.x + rect.width, rect.y + rect.height, uv.x + uv.width, uv.y + uv.height, color.r, color.g, color.b, color.a};
   const Vertex v3{rect.x, rect.y + rect.height, uv.x, uv.y + uv.height, color.r, color.g, color.b, color.a};
   triangle(v0, v1, v2);
   triangle(v0, v2, v3);
@@ -212,7 +212,8 @@ void UiRenderer::rounded(const Rect& rect, float radius, const Color& color) {
   std::vector<Vec2> points;
   points.push_back(rect.center());
   constexpr int kSteps = 6;
-  const std::array<Vec2, 4> centres{Vec2(rect.x + rect.width - r, rect.y + r), Vec2(rect.x + rect.width - r, rect.y + rect.height - r),
+  const std::array<Vec2, 4> centres{Vec2(rect.x + rect.width - r, rect.y + r),
+                                    Vec2(rect.x + rect.width - r, rect.y + rect.height - r),
                                     Vec2(rect.x + r, rect.y + rect.height - r), Vec2(rect.x + r, rect.y + r)};
   for (int corner = 0; corner < 4; ++corner) {
     const float start = (static_cast<float>(corner) - 1.0F) * 0.5F * std::numbers::pi_v<float>;
@@ -363,8 +364,8 @@ void UiRenderer::draw_ads(Runtime& runtime, const AdsOverlay& overlay) {
     }
     // No picture for this creative: a tile in a colour of its own with its initial.
     rounded(where, where.height * 0.18F, icon_color(name));
-    text(letter_from.empty() ? std::string("?") : letter_from.substr(0, 1), where, where.height * 0.6F,
-         Color::white(), TextAlignment::Center);
+    text(letter_from.empty() ? std::string("?") : letter_from.substr(0, 1), where, where.height * 0.6F, Color::white(),
+         TextAlignment::Center);
   };
   for (const HouseAds::Banner& banner : ads->banners()) {
     if (!banner.visible) {
@@ -393,8 +394,7 @@ void UiRenderer::draw_ads(Runtime& runtime, const AdsOverlay& overlay) {
   rounded(l.card, 18.0F * unit_, Color{0.98F, 0.98F, 0.96F, 1.0F});
   icon(panel.creative.icon_texture, panel.creative.advertiser, l.icon);
   text(panel.creative.headline, l.headline, 34.0F * unit_, Color{0.08F, 0.08F, 0.08F, 1.0F}, TextAlignment::Left);
-  text(panel.creative.advertiser, l.advertiser, 24.0F * unit_, Color{0.35F, 0.35F, 0.35F, 1.0F},
-       TextAlignment::Left);
+  text(panel.creative.advertiser, l.advertiser, 24.0F * unit_, Color{0.35F, 0.35F, 0.35F, 1.0F}, TextAlignment::Left);
   rounded(l.action, l.action.height * 0.3F, Color{0.16F, 0.55F, 0.25F, 1.0F});
   text(panel.creative.call_to_action, l.action, 32.0F * unit_, Color::white(), TextAlignment::Center);
   text(l.status_text, l.status, 20.0F * unit_, Color{0.3F, 0.3F, 0.3F, 1.0F}, TextAlignment::Center);

@@ -11,7 +11,8 @@ namespace {
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -75,11 +76,13 @@ bool is_back_button(const Button& button) {
 }
 
 Button* escape_button(const UiSystem& ui) {
-  if (Button* pause = shown_button_bound_to(ui, kPauseHandler)) {
-    return pause;
-  }
+  // The resume button shows only on the pause screen (the pause button may stay
+  // up behind it), so it goes first.
   if (Button* resume = shown_button_bound_to(ui, kResumeHandler)) {
     return resume;
+  }
+  if (Button* pause = shown_button_bound_to(ui, kPauseHandler)) {
+    return pause;
   }
   const auto& list = ui.draw_list();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {

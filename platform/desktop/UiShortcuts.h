@@ -22,8 +22,9 @@ inline constexpr std::string_view kResumeHandler = "GameplayUIManager.Resume";
 // asks whether to quit, as a phone's back key does).
 [[nodiscard]] bool is_back_button(const Button& button);
 
-// The button Esc presses now: in gameplay the pause button, or the resume button
-// while paused; elsewhere the topmost back button shown. Null when none shows.
+// The button Esc presses now: in gameplay the resume button while the pause screen
+// shows it, else the pause button; elsewhere the topmost back button shown. Null when
+// none shows.
 [[nodiscard]] Button* escape_button(const UiSystem& ui);
 
 }  // namespace tr

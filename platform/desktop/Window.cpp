@@ -1,8 +1,7 @@
 #include "platform/desktop/Window.h"
 
-#include <SDL.h>
-
 #include <GL/glcorearb.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <string>

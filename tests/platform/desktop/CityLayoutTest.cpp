@@ -90,7 +90,11 @@ TEST(CityLayout, RefusesMalformedFilesSayingWhy) {
       {"fractional rows", [](json& j) { j["rows"] = 1.5; }, "rows: must be a whole number"},
       {"block size as a list", [](json& j) { j["block_size"] = json::array({40}); }, "block_size: must be a number"},
       {"lanes wider than the road", [](json& j) { j["lanes_per_direction"] = 2; }, "do not fit a road"},
-      {"pavements fill the block", [](json& j) { j["block_size"] = 25; j["sidewalk_width"] = 8; },
+      {"pavements fill the block",
+       [](json& j) {
+         j["block_size"] = 25;
+         j["sidewalk_width"] = 8;
+       },
        "sidewalk_width: leaves less than 10 m"},
       {"a row too few", [](json& j) { j["blocks"] = json::array({"BP."}); }, "blocks: 1 rows, the city has 2"},
       {"a row too short", [](json& j) { j["blocks"][1] = "BB"; }, "blocks[1]: 2 blocks, the city has 3 columns"},
@@ -98,25 +102,50 @@ TEST(CityLayout, RefusesMalformedFilesSayingWhy) {
       {"unknown block", [](json& j) { j["blocks"][0] = "BPX"; }, "blocks[0]: unknown block 'X'"},
       {"no buildings section", [](json& j) { j.erase("buildings"); }, "buildings: missing"},
       {"buildings upside down", [](json& j) { j["buildings"]["min_height"] = 40; }, "buildings.min_height: is above"},
-      {"colour channel past 1", [](json& j) { j["buildings"]["colors"][0] = json::array({2, 0, 0}); },
+      {"colour channel past 1",
+       [](json& j) {
+         j["buildings"]["colors"][0] = json::array({2, 0, 0});
+       },
        "buildings.colors[0]: colour channels"},
-      {"colour of two channels", [](json& j) { j["buildings"]["colors"][1] = json::array({1, 0}); },
+      {"colour of two channels",
+       [](json& j) {
+         j["buildings"]["colors"][1] = json::array({1, 0});
+       },
        "buildings.colors[1]: must be a colour"},
       {"trees in each other", [](json& j) { j["street_trees"] = 2; }, "street_trees: trees closer than 4 m"},
       {"negative traffic", [](json& j) { j["traffic_cars"] = -1; }, "traffic_cars: must be between 0 and 200"},
-      {"start outside the city", [](json& j) { j["start"]["position"] = json::array({500, 0, 0}); },
+      {"start outside the city",
+       [](json& j) {
+         j["start"]["position"] = json::array({500, 0, 0});
+       },
        "start.position: is outside the city"},
       {"start without a position", [](json& j) { j["start"].erase("position"); }, "start.position: missing"},
-      {"route through a wall", [](json& j) { j["route"][1] = json::array({9, 0}); }, "route[1]: junction [9, 0]"},
-      {"route cutting a corner", [](json& j) { j["route"][1] = json::array({2, 1}); }, "route[0]: the loop must go"},
-      {"route too short", [](json& j) { j["route"] = json::array({json::array({0, 0}), json::array({2, 0})}); },
+      {"route through a wall",
+       [](json& j) {
+         j["route"][1] = json::array({9, 0});
+       },
+       "route[1]: junction [9, 0]"},
+      {"route cutting a corner",
+       [](json& j) {
+         j["route"][1] = json::array({2, 1});
+       },
+       "route[0]: the loop must go"},
+      {"route too short",
+       [](json& j) {
+         j["route"] = json::array({json::array({0, 0}), json::array({2, 0})});
+       },
        "route: must be a list of at least four"},
-      {"route turning back", [](json& j) {
-         j["route"] = json::array({json::array({0, 0}), json::array({2, 0}), json::array({1, 0}), json::array({1, 2}),
-                                   json::array({0, 2})});
+      {"route turning back",
+       [](json& j) {
+         j["route"] = json::array(
+             {json::array({0, 0}), json::array({2, 0}), json::array({1, 0}), json::array({1, 2}), json::array({0, 2})});
        },
        "turns back on itself"},
-      {"sky colour of the wrong kind", [](json& j) { j["sky"] = json{{"top", "blue"}}; }, "sky.top: must be a colour"},
+      {"sky colour of the wrong kind",
+       [](json& j) {
+         j["sky"] = json{{"top", "blue"}};
+       },
+       "sky.top: must be a colour"},
   };
   for (const Malformed& c : cases) {
     SCOPED_TRACE(c.name);

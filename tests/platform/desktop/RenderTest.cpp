@@ -1,9 +1,8 @@
 // The renderer on a virtual X display: the main menu and the gameplay scene drawn
 // through the real window, GL context and shaders, then checked against what the
 // active camera and the UI layout say should be where.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,21 +21,20 @@
 #include "app/Game.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
+#include "platform/ads/HouseAds.h"
+#include "platform/core/SceneBuilder.h"
+#include "platform/desktop/AdsOverlay.h"
 #include "platform/desktop/FrontEnd.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/TextureProjector.h"
 #include "platform/ui/Text.h"
 #include "world/CityBuilder.h"
 
 extern char** environ;
-
-// The software GL and the X libraries keep a few allocations for the life of the
-// process; they are not the game's.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libGLX_mesa\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libX11\nleak:libxcb\n"
-         "leak:libSDL2\nleak:libdbus\nleak:libglapi\nleak:libGLdispatch\nleak:libdrm\n";
-}
 
 namespace tr {
 namespace {
@@ -51,8 +49,8 @@ class VirtualDisplay {
       return nullptr;
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24",
-                                  "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args{
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) {
       argv.push_back(a.data());
@@ -108,8 +106,8 @@ struct Picture {
   std::vector<std::uint8_t> rgba;  // rows top first
 
   [[nodiscard]] Vec3 at(int x, int y) const {
-    const auto i = (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x)) * 4;
+    const auto i =
+        (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i] / 255.0F, rgba[i + 1] / 255.0F, rgba[i + 2] / 255.0F};
   }
   void save(const std::string& file) const { (void)write_png(file, width, height, rgba); }
@@ -153,9 +151,8 @@ class Render : public ::testing::Test {
     if (display_ == nullptr) {
       GTEST_SKIP() << "no X server for the renderer test: " << why_;
     }
-    data_ = std::filesystem::temp_directory_path() /
-            ("trashroute-render-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    data_ = std::filesystem::temp_directory_path() / ("trashroute-render-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(data_);
     GameOptions options;
     options.data_dir = data_;
@@ -165,7 +162,6 @@ class Render : public ::testing::Test {
     settings.window.vsync = false;
     settings.window.resizable = false;
     settings.sound = false;
-    settings.pause_on_focus_loss = false;
     std::string why;
     front_end_ = DesktopFrontEnd::open(settings, why);
     ASSERT_NE(front_end_, nullptr) << why;
@@ -374,6 +370,142 @@ TEST_F(Render, DrawsTheCityWhereTheCameraLooks) {
     }
   }
   EXPECT_GT(ink, 20) << "the cash counter \"" << shown << "\" has no ink";
+}
+
+TEST_F(Render, EscapeAndLostFocusPressThePauseButton) {
+  Runtime& runtime = start("Gameplay");
+  frames(30);
+  ASSERT_TRUE(GameplayUIManager::instance);
+  ASSERT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  front_end_->press_escape(runtime);
+  frames(1);
+  EXPECT_EQ(GameplayUIManager::instance->flow_state(), GameplayUIManager::FlowState::Paused);
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 0.0);
+  // Esc again is the pause screen's resume button.
+  front_end_->press_escape(runtime);
+  frames(1);
+  EXPECT_EQ(GameplayUIManager::instance->flow_state(), GameplayUIManager::FlowState::FreeRoaming);
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  // Losing the window's focus pauses as the button does; once paused, losing it again
+  // changes nothing.
+  front_end_->window_focus_lost(runtime);
+  frames(1);
+  EXPECT_EQ(GameplayUIManager::instance->flow_state(), GameplayUIManager::FlowState::Paused);
+  front_end_->window_focus_lost(runtime);
+  frames(1);
+  EXPECT_EQ(GameplayUIManager::instance->flow_state(), GameplayUIManager::FlowState::Paused);
+}
+
+TEST_F(Render, LostFocusLeavesTheGameRunningWhenTheProfileSaysSo) {
+  Runtime& runtime = start("Gameplay");
+  game_->store().set_int(kIgnoreFocusLossKey, 1);
+  frames(10);
+  front_end_->window_focus_lost(runtime);
+  frames(1);
+  ASSERT_TRUE(GameplayUIManager::instance);
+  EXPECT_EQ(GameplayUIManager::instance->flow_state(), GameplayUIManager::FlowState::FreeRoaming);
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+}
+
+TEST_F(Render, AnInterstitialCoversTheGameUntilItsCloseButtonIsPressed) {
+  Runtime& runtime = start("Gameplay");
+  frames(10);
+  auto* ads = runtime.system<HouseAds>();
+  ASSERT_NE(ads, nullptr);
+  const auto id = ads->mobile().request_interstitial("test-unit", {});
+  frames(static_cast<int>(ads->settings().load_delay * 60.0) + 5);
+  ASSERT_TRUE(ads->mobile().show_interstitial(id));
+  frames(1);
+  const Picture panel = shoot("interstitial.png");
+  const Vec2 screen(static_cast<float>(panel.width), static_cast<float>(panel.height));
+  const AdsPanelLayout layout = layout_ads_panel(ads->showing(), screen);
+  // The card is light, the backdrop round it dark, whatever the game shows beneath.
+  const Vec2 card = layout.card.center() + Vec2(0.0F, -layout.card.height * 0.05F);
+  const Vec3 inside = panel.at(static_cast<int>(layout.card.x + 6.0F), static_cast<int>(card.y));
+  const Vec3 outside = panel.at(static_cast<int>(layout.card.x * 0.5F), static_cast<int>(card.y));
+  EXPECT_GT(inside.r + inside.g + inside.b, 2.7F);
+  EXPECT_LT(outside.r + outside.g + outside.b, 0.9F);
+  // A press beside the close button does nothing; one on it closes the ad.
+  ASSERT_TRUE(layout.close_shown);
+  front_end_->pointer_down(runtime, layout.card.center(), 0);
+  front_end_->pointer_up(runtime, layout.card.center(), 0);
+  frames(1);
+  EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
+  front_end_->pointer_down(runtime, layout.close.center(), 0);
+  front_end_->pointer_up(runtime, layout.close.center(), 0);
+  frames(1);
+  EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::None);
+}
+
+// A small stage of our own: a grey floor seen from above at an angle, a projector
+// casting a red square onto its middle, and an emitter puffing green particles to
+// one side.
+TEST_F(Render, DrawsParticlesAndProjectedPicturesWhereTheyAre) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{0.5F, 0.5F, 0.5F, 1.0F});
+  auto red = std::make_shared<Material>("Test Projection", Color::white(),
+                                        Texture::create("Test Red", 4, 4, Color{1.0F, 0.0F, 0.0F, 1.0F}));
+  runtime.assets().add(floor);
+  runtime.assets().add(red);
+  runtime.register_scene("Stage", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                Scene& scene = build.scene();
+                                                SceneObject& eye = scene.create_object("Eye");
+                                                eye.set_position(Vec3(0.0F, 8.0F, -12.0F));
+                                                eye.look_at(Vec3(0.0F));
+                                                eye.add_component<Camera>();
+                                                SceneObject& ground = scene.create_object("Floor");
+                                                ground.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
+                                                auto& r = ground.add_component<MeshRenderer>();
+                                                r.mesh = PrimitiveMesh::Plane;
+                                                r.material = floor.get();
+                                                SceneObject& sun = scene.create_object("Sun");
+                                                sun.set_euler_angles(Vec3(60.0F, 0.0F, 0.0F));
+                                                sun.add_component<Light>();
+                                                SceneObject& lamp = scene.create_object("Projector");
+                                                lamp.set_position(Vec3(0.0F, 10.0F, 0.0F));
+                                                lamp.set_euler_angles(Vec3(90.0F, 0.0F, 0.0F));
+                                                auto& projector = lamp.add_component<TextureProjector>();
+                                                projector.material = red.get();
+                                                projector.orthographic_size = 2.0F;
+                                                SceneObject& puff = scene.create_object("Puff");
+                                                puff.set_position(Vec3(-6.0F, 1.0F, 0.0F));
+                                                puff.set_euler_angles(Vec3(-90.0F, 0.0F, 0.0F));
+                                                auto& emitter = puff.add_component<ParticleEmitter>();
+                                                emitter.color = Color{0.0F, 1.0F, 0.0F, 1.0F};
+                                                emitter.emission_rate = 60.0F;
+                                                emitter.start_speed = 0.5F;
+                                                emitter.start_size = 0.8F;
+                                                emitter.start_lifetime = 2.0F;
+                                              }});
+  ASSERT_TRUE(runtime.load_scene_now("Stage"));
+  frames(45);
+  const Picture stage = shoot("stage.png");
+  const Camera* camera = active_camera(runtime);
+  ASSERT_NE(camera, nullptr);
+  const Vec2 screen(static_cast<float>(stage.width), static_cast<float>(stage.height));
+  auto colour_at = [&](const Vec3& world) {
+    const Vec3 s = camera->world_to_screen(world, screen);
+    return stage.at(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  const Vec3 middle = colour_at(Vec3(0.0F));
+  EXPECT_GT(middle.r, 0.6F);
+  EXPECT_LT(middle.g, 0.2F) << "no projected picture where the projector points";
+  const Vec3 beside = colour_at(Vec3(4.0F, 0.0F, 0.0F));
+  EXPECT_LT(std::abs(beside.r - beside.g), 0.05F) << "the projection spills past its square";
+  // Green particles round the emitter, and nowhere on the other side of the floor.
+  const Vec3 at = camera->world_to_screen(Vec3(-6.0F, 1.5F, 0.0F), screen);
+  int near = 0;
+  int far = 0;
+  for (int y = 0; y < stage.height; ++y) {
+    for (int x = 0; x < stage.width; ++x) {
+      const Vec3 c = stage.at(x, y);
+      if (c.g > 0.6F && c.r < 0.45F && c.b < 0.45F) {
+        (glm::distance(Vec2(static_cast<float>(x), static_cast<float>(y)), Vec2(at)) < 150.0F ? near : far) += 1;
+      }
+    }
+  }
+  EXPECT_GT(near, 100) << "no particles round the emitter";
+  EXPECT_EQ(far, 0) << "particles drawn away from the emitter";
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ TEST(Utf8, DecodesAndNeverReadsPastTheEnd) {
   const std::vector<Case> cases{
       {"ascii", "Go!", U"Go!"},
       {"two bytes", "caf\xC3\xA9", U"caf\u00E9"},
-      {"three bytes", "\xE2\x82\xAC" "5", U"\u20AC5"},
+      {"three bytes",
+       "\xE2\x82\xAC"
+       "5",
+       U"\u20AC5"},
       {"four bytes", "\xF0\x9F\x9A\x9A", U"\U0001F69A"},
       {"cut short at the end", "ab\xE2\x82", U"ab\uFFFD"},
       {"bad continuation", "\xC3(x", U"\uFFFD(x"},

@@ -50,12 +50,17 @@ TEST_F(Screen, PausesGameplayBeforeAnythingElse) {
   EXPECT_EQ(escape(), &pause);
 }
 
-TEST_F(Screen, ResumesWhenThePauseButtonIsHidden) {
+TEST_F(Screen, ResumesFromThePauseScreen) {
   Button& pause = button("PauseButton", "GameplayUIManager.Pause");
   Button& resume = button("ResumeButton", "GameplayUIManager.Resume");
   button("BackToMenu", "GameplayUIManager.BackToMenu");
+  // The pause button may stay up behind the pause screen.
+  EXPECT_EQ(escape(), &resume);
   pause.object().set_active(false);
   EXPECT_EQ(escape(), &resume);
+  resume.object().set_active(false);
+  pause.object().set_active(true);
+  EXPECT_EQ(escape(), &pause);
 }
 
 TEST_F(Screen, TakesTheTopmostBackButtonInMenus) {
