@@ -167,7 +167,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
               options.bench, renderer.width(), renderer.height(), runtime.globals().quality_level,
               std::string(quality.name).c_str(), static_cast<int>(std::lround(quality.resolution_scale * 100.0F)),
               quality.shadows ? ("shadows " + std::to_string(quality.shadow_resolution)).c_str() : "no shadows",
-              quality.draw_distance, quality.anti_aliasing);
+              quality.draw_distance, last.scene.samples);
   std::printf("renderer: %s; %zu frames measured after the first second; driven %.0f m\n",
               fe.window().renderer_name().c_str(), frame.size(), pilot != nullptr ? pilot->distance() : 0.0);
   if (pilot == nullptr) {
