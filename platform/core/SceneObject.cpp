@@ -140,9 +140,11 @@ void SceneObject::set_scene_recursive(Scene* scene) {
 }
 
 glm::mat4 SceneObject::local_matrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0F), local_position_);
-  m *= glm::mat4_cast(local_rotation_);
-  return glm::scale(m, local_scale_);
+  // Translation * rotation * scale, written out: the rotation's columns scaled, the
+  // position in the last column (the renderer builds one per object per frame).
+  const glm::mat3 r = glm::mat3_cast(local_rotation_);
+  return glm::mat4(glm::vec4(r[0] * local_scale_.x, 0.0F), glm::vec4(r[1] * local_scale_.y, 0.0F),
+                   glm::vec4(r[2] * local_scale_.z, 0.0F), glm::vec4(local_position_, 1.0F));
 }
 
 glm::mat4 SceneObject::world_matrix() const {

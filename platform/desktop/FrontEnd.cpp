@@ -453,7 +453,13 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   runtime.input().set_axis("Tilt", tilt_);
   input_.apply(runtime.input());
   if (AudioSystem* audio = runtime.system<AudioSystem>()) {
-    if (const Camera* camera = active_camera(runtime)) {
+    // The camera the renderer drew the last frame from is the one heard from; before
+    // the first frame, the scene is searched for it.
+    const Camera* camera = renderer_->scene().drawn_camera();
+    if (camera == nullptr) {
+      camera = active_camera(runtime);
+    }
+    if (camera != nullptr) {
       audio->set_listener(ListenerPose{camera->object().position(), camera->object().rotation()});
     }
   }

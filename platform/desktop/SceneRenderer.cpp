@@ -23,10 +23,15 @@ constexpr int kMaxPointLights = 4;
 constexpr GLuint kModelAttribute = 3;
 constexpr GLuint kColorAttribute = 7;
 constexpr std::size_t kMatrixFloats = 16;
+// Triangles drawn between flushes of the 3D pass (see draw_groups).
+constexpr int kFlushTriangles = 30000;
 
-// The lit variants' features and uniforms.
+// The lit variants' features and uniforms. With kPoints, the two bits from
+// kPointCountShift hold the number of point lights less one.
 enum LitFeature : unsigned { kTextured = 1, kShadowed = 2, kPcf4 = 4, kPoints = 8, kProjector = 16, kTranslucent = 32 };
-constexpr unsigned kLitVariants = 64;
+constexpr unsigned kPointCountShift = 6;
+constexpr unsigned kPointCountBits = 3U << kPointCountShift;
+constexpr unsigned kLitVariants = 256;
 enum LitUniform : std::size_t {
   kViewProj,
   kToSun,
@@ -35,7 +40,6 @@ enum LitUniform : std::size_t {
   kSunColor,
   kFogColor,
   kFog,
-  kPointCount,
   kPointPositions,
   kPointColors,
   kShadowMap,
@@ -48,7 +52,7 @@ enum LitUniform : std::size_t {
 };
 constexpr std::array<const char*, kLitUniformCount> kLitUniformNames{
     "u_view_proj",      "u_to_sun",        "u_main",        "u_ambient",       "u_sun_color",
-    "u_fog_color",      "u_fog",           "u_point_count", "u_points",        "u_point_colors",
+    "u_fog_color",      "u_fog",           "u_points",        "u_point_colors",
     "u_shadow_map",     "u_shadow_matrix", "u_shadow",      "u_projector_map", "u_projector_matrix",
     "u_projector_color"};
 
@@ -99,8 +103,9 @@ SceneRenderer::SceneRenderer(GlTextureCache& textures) : textures_(textures) {
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::build_meshes() {
-  for (int m = 0; m < 5; ++m) {
-    const MeshData& data = primitive_mesh_data(static_cast<PrimitiveMesh>(m));
+  for (std::size_t k = 0; k < kMeshSlots; ++k) {
+    const auto shape = static_cast<PrimitiveMesh>(k % kPrimitiveMeshCount);
+    const MeshData& data = primitive_mesh_data(shape, k < kPrimitiveMeshCount ? MeshDetail::Full : MeshDetail::Coarse);
     std::vector<float> interleaved;
     interleaved.reserve(data.positions.size() * 8);
     for (std::size_t i = 0; i < data.positions.size(); ++i) {
@@ -109,7 +114,7 @@ void SceneRenderer::build_meshes() {
       const Vec2 uv = i < data.uvs.size() ? data.uvs[i] : Vec2(0.0F);
       interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
     }
-    Mesh& mesh = meshes_[static_cast<std::size_t>(m)];
+    Mesh& mesh = meshes_[k];
     mesh.vao = make_vertex_array();
     mesh.vertices = make_buffer();
     mesh.indices = make_buffer();
@@ -141,8 +146,9 @@ bool SceneRenderer::build_programs() {
   sky_ = make_program("sky", shaders::kSkyVertex, shaders::kSkyFragment, {});
   particle_ = make_program("particles", shaders::kParticleVertex, shaders::kParticleFragment, {});
   bare_program_ = make_program("bare pass", shaders::kBareVertex, shaders::kBareFragment, {});
+  upscale_ = make_program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment, {});
   // The plainest lit variant must build; the others are made when first needed.
-  if (!depth_ || !sky_ || !particle_ || !bare_program_ || lit_variant(0) == nullptr) {
+  if (!depth_ || !sky_ || !particle_ || !bare_program_ || !upscale_ || lit_variant(0) == nullptr) {
     return false;
   }
   const GlProgram& s = sky_;
@@ -158,6 +164,8 @@ bool SceneRenderer::build_programs() {
                          uniform(s, "u_tint")};
   gl.UseProgram(sky_.id());
   gl.Uniform1i(sky_at_.texture, 0);
+  gl.UseProgram(upscale_.id());
+  gl.Uniform1i(uniform(upscale_, "u_image"), 0);
   gl.UseProgram(0);
   return true;
 }
@@ -167,17 +175,30 @@ void SceneRenderer::ensure_target(Target& target, int width, int height, int sam
     return;
   }
   target.framebuffer = make_framebuffer();
-  target.color = make_renderbuffer();
+  target.color = GlRenderbuffer{};
+  target.image = GlTexture{};
   target.depth = make_renderbuffer();
   target.width = width;
   target.height = height;
   target.samples = samples;
-  gl.BindRenderbuffer(GL_RENDERBUFFER, target.color.id());
-  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
+  if (samples > 0) {
+    target.color = make_renderbuffer();
+    gl.BindRenderbuffer(GL_RENDERBUFFER, target.color.id());
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color.id());
+  } else {
+    target.image = make_texture();
+    gl.BindTexture(GL_TEXTURE_2D, target.image.id());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.image.id(), 0);
+  }
   gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth.id());
   gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color.id());
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth.id());
   if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     log_error("renderer: a " + std::to_string(width) + " x " + std::to_string(height) + " target with " +
@@ -221,7 +242,8 @@ SceneRenderer::LitVariant* SceneRenderer::lit_variant(unsigned features) {
        {std::pair{kTextured, "TEXTURED"}, std::pair{kShadowed, "SHADOWED"}, std::pair{kPcf4, "PCF4"},
         std::pair{kPoints, "POINTS"}, std::pair{kProjector, "PROJECTOR"}, std::pair{kTranslucent, "TRANSLUCENT"}}) {
     if ((features & bit) != 0) {
-      defines += std::string("#define ") + name + " 1\n";
+      const unsigned value = bit == kPoints ? ((features & kPointCountBits) >> kPointCountShift) + 1 : 1;
+      defines += std::string("#define ") + name + " " + std::to_string(value) + "\n";
     }
   }
   v.program = make_program("lit " + std::to_string(features), defines + shaders::kLitVertex,
@@ -259,7 +281,6 @@ SceneRenderer::LitVariant* SceneRenderer::use_lit(unsigned features) {
     set_vec3(v->at[kAmbient], f.ambient);
     set_vec3(v->at[kFogColor], f.fog_color);
     gl.Uniform2f(v->at[kFog], f.fog.x, f.fog.y);
-    gl.Uniform1i(v->at[kPointCount], f.points);
     gl.Uniform4fv(v->at[kPointPositions], kMaxPointLights, f.point_positions.data());
     gl.Uniform4fv(v->at[kPointColors], kMaxPointLights, f.point_colors.data());
     set_matrix(v->at[kShadowMatrix], f.shadow_matrix);
@@ -281,6 +302,7 @@ struct Walk {
   const TypeInfo* light = &type_of<Light>();
   const TypeInfo* emitter = &type_of<ParticleEmitter>();
   const TypeInfo* projector = &type_of<TextureProjector>();
+  const TypeInfo* camera = &type_of<Camera>();
 };
 
 }  // namespace
@@ -291,13 +313,11 @@ void SceneRenderer::collect(Runtime& runtime) {
   emitters_.clear();
   sun_ = nullptr;
   projector_ = nullptr;
+  Camera* chosen = nullptr;
   static const Walk kinds;
   // World matrices are built top-down along the walk, once per object.
-  struct Frame {
-    const SceneObject* object;
-    glm::mat4 parent;
-  };
-  std::vector<Frame> stack;
+  std::vector<WalkStep>& stack = walk_;
+  stack.clear();
   for (SceneObject* root : runtime.all_roots()) {
     if (root->active_in_hierarchy()) {
       stack.push_back({root, glm::mat4(1.0F)});
@@ -305,7 +325,7 @@ void SceneRenderer::collect(Runtime& runtime) {
   }
   std::reverse(stack.begin(), stack.end());
   while (!stack.empty()) {
-    const Frame frame = stack.back();
+    const WalkStep frame = stack.back();
     stack.pop_back();
     const SceneObject& object = *frame.object;
     const glm::mat4 world = frame.parent * object.local_matrix();
@@ -352,6 +372,13 @@ void SceneRenderer::collect(Runtime& runtime) {
         if (emitter.active_and_enabled() && emitter.particle_count() > 0) {
           emitters_.push_back(&emitter);
         }
+      } else if (type == kinds.camera) {
+        // The one drawn from: the highest depth, the first in scene order on a tie (as
+        // active_camera() picks, without a walk of its own).
+        auto& camera = static_cast<Camera&>(*component);
+        if (chosen == nullptr || camera.depth > chosen->depth) {
+          chosen = &camera;
+        }
       } else if (type == kinds.projector && projector_ == nullptr) {
         const auto& projector = static_cast<const TextureProjector&>(*component);
         if (projector.active_and_enabled() && projector.material.get() != nullptr) {
@@ -366,6 +393,7 @@ void SceneRenderer::collect(Runtime& runtime) {
       }
     }
   }
+  camera_ = chosen;
 }
 
 // ---------------------------------------------------------------------------------
@@ -427,7 +455,8 @@ void SceneRenderer::draw_shadow_map(const glm::mat4& light_matrix, float radius,
     while (last < casters_.size() && casters_[last]->mesh == mesh) {
       ++last;
     }
-    const Mesh& m = meshes_[static_cast<std::size_t>(mesh)];
+    // The map keeps only outlines, which the coarse shapes draw as well.
+    const Mesh& m = mesh_of(mesh, MeshDetail::Coarse);
     gl.BindVertexArray(m.vao.id());
     bind_instances(first * kMatrixFloats * sizeof(float), kMatrixFloats * sizeof(float), false);
     gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(last - first));
@@ -466,11 +495,15 @@ void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, un
   }
   gl.ActiveTexture(GL_TEXTURE0);
   const LitVariant* bound = nullptr;
+  int since_flush = 0;  // triangles handed over since the last flush
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const Group& group = groups[g];
     unsigned features = frame_features;
     if (!group.receive_shadows) {
       features &= ~(kShadowed | kPcf4);
+    }
+    if (!group.point_lit) {
+      features &= ~(kPoints | kPointCountBits);
     }
     if (group.texture != nullptr) {
       features |= kTextured;
@@ -489,13 +522,21 @@ void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, un
     if (group.texture != nullptr) {
       gl.BindTexture(GL_TEXTURE_2D, textures_.get(*group.texture));
     }
-    const Mesh& m = meshes_[static_cast<std::size_t>(group.mesh)];
+    const Mesh& m = mesh_of(group.mesh, MeshDetail::Full);
     gl.BindVertexArray(m.vao.id());
     bind_instances(firsts[g] * kFloats * sizeof(float), kFloats * sizeof(float), true);
     gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
                              static_cast<GLsizei>(group.items.size()));
     ++stats.draw_calls;
     stats.instances += static_cast<int>(group.items.size());
+    // A tiling software GL rasterises what it was given only once it is flushed: handing
+    // it the pass in portions keeps its rasteriser threads busy while the rest is still
+    // being set up, instead of all of it waiting for the end of the pass.
+    since_flush += m.index_count / 3 * static_cast<int>(group.items.size());
+    if (since_flush >= kFlushTriangles) {
+      gl.Flush();
+      since_flush = 0;
+    }
   }
   if (transparent) {
     gl.Disable(GL_BLEND);
@@ -572,7 +613,8 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   stats = SceneFrameStats{};
   bare_.valid = false;
-  Camera* camera = active_camera(runtime);
+  collect(runtime);
+  Camera* camera = camera_.get();
   if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.Viewport(0, 0, width, height);
@@ -591,8 +633,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   const int samples = std::clamp(quality.anti_aliasing, 0, std::max(0, max_samples_));
   stats.samples = samples;
 
-  collect(runtime);
-
   // Camera and culling. Nothing beyond the draw distance is drawn; fog hides the edge.
   const float far = std::max(camera->near_clip + 1.0F, std::min(camera->far_clip, quality.draw_distance));
   const glm::mat4 projection =
@@ -605,6 +645,21 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
 
   const bool shadows = quality.shadows && quality.shadow_resolution > 0 && sun_ != nullptr && sun_->cast_shadows;
 
+  // The point lights nearest the camera light what lies within their reach; the rest
+  // draws without them, which spares most of the screen their per-pixel cost.
+  std::sort(point_lights_.begin(), point_lights_.end(), [&](const Light* a, const Light* b) {
+    return glm::distance(a->object().position(), eye) < glm::distance(b->object().position(), eye);
+  });
+  const auto lights = static_cast<std::size_t>(std::clamp(quality.point_lights, 0, kMaxPointLights));
+  if (point_lights_.size() > lights) {
+    point_lights_.resize(lights);
+  }
+  auto point_lit = [&](const Item& item) {
+    return std::any_of(point_lights_.begin(), point_lights_.end(), [&](const Light* light) {
+      return glm::distance(light->object().position(), item.center) < item.radius + std::max(0.01F, light->range);
+    });
+  };
+
   opaque_.clear();
   transparent_.clear();
   std::vector<const Item*> see_through;
@@ -616,15 +671,17 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     // Only what lies within the shadowed distance looks the shadow map up; the rest
     // draws with the cheaper program.
     item.receive_shadows = item.receive_shadows && shadows && item.distance - item.radius < quality.shadow_distance;
+    item.point_lit = point_lit(item);
     if (item.color.a < 0.999F) {
       see_through.push_back(&item);
       continue;
     }
     auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Group& g) {
-      return g.mesh == item.mesh && g.texture == item.texture && g.receive_shadows == item.receive_shadows;
+      return g.mesh == item.mesh && g.texture == item.texture && g.receive_shadows == item.receive_shadows &&
+             g.point_lit == item.point_lit;
     });
     if (it == opaque_.end()) {
-      opaque_.push_back(Group{item.mesh, item.texture, item.receive_shadows, item.distance, {}});
+      opaque_.push_back(Group{item.mesh, item.texture, item.receive_shadows, item.point_lit, item.distance, {}});
       it = opaque_.end() - 1;
     }
     it->nearest = std::min(it->nearest, item.distance);
@@ -649,8 +706,10 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
             [](const Item* a, const Item* b) { return a->distance > b->distance; });
   for (const Item* item : see_through) {
     if (transparent_.empty() || transparent_.back().mesh != item->mesh ||
-        transparent_.back().texture != item->texture || transparent_.back().receive_shadows != item->receive_shadows) {
-      transparent_.push_back(Group{item->mesh, item->texture, item->receive_shadows, item->distance, {}});
+        transparent_.back().texture != item->texture || transparent_.back().receive_shadows != item->receive_shadows ||
+        transparent_.back().point_lit != item->point_lit) {
+      transparent_.push_back(
+          Group{item->mesh, item->texture, item->receive_shadows, item->point_lit, item->distance, {}});
     }
     transparent_.back().items.push_back(item);
   }
@@ -724,11 +783,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   f.fog_color = Vec3(fog_color.r, fog_color.g, fog_color.b);
   const float fog_start = far * 0.45F;
   f.fog = Vec2(fog_start, 1.0F / std::max(1.0F, far - fog_start));
-  // The point lights nearest the camera.
-  std::sort(point_lights_.begin(), point_lights_.end(), [&](const Light* a, const Light* b) {
-    return glm::distance(a->object().position(), eye) < glm::distance(b->object().position(), eye);
-  });
-  f.points = std::min<int>(kMaxPointLights, static_cast<int>(point_lights_.size()));
+  f.points = static_cast<int>(point_lights_.size());
   f.point_positions.fill(0.0F);
   f.point_colors.fill(0.0F);
   for (int i = 0; i < f.points; ++i) {
@@ -739,12 +794,13 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     f.point_positions[k] = p.x;
     f.point_positions[k + 1] = p.y;
     f.point_positions[k + 2] = p.z;
-    f.point_positions[k + 3] = std::max(0.01F, light.range);
+    f.point_positions[k + 3] = 1.0F / std::max(0.01F, light.range);
     f.point_colors[k] = r.x;
     f.point_colors[k + 1] = r.y;
     f.point_colors[k + 2] = r.z;
   }
-  unsigned features = f.points > 0 ? kPoints : 0U;
+  unsigned features =
+      f.points > 0 ? kPoints | (static_cast<unsigned>(f.points - 1) << kPointCountShift) : 0U;
   if (shadows) {
     f.shadow_matrix = shadow_matrix;
     const float fade_start = quality.shadow_distance * 0.8F;
@@ -769,20 +825,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   draw_groups(transparent_, true, features, stats);
 
   if (!direct) {
-    // Resolve the samples, then scale onto the window.
-    GLuint source = scene_target_.framebuffer.id();
-    if (scene_target_.samples > 0) {
-      ensure_target(resolve_target_, rw, rh, 0);
-      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_target_.framebuffer.id());
-      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_target_.framebuffer.id());
-      gl.BlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      source = resolve_target_.framebuffer.id();
-    }
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                       rw == width && rh == height ? GL_NEAREST : GL_LINEAR);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    present_target(rw, rh, width, height, stats);
   }
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
@@ -809,14 +852,55 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   }
 }
 
+void SceneRenderer::present_target(int rw, int rh, int width, int height, SceneFrameStats& stats) {
+  const Target* source = &scene_target_;
+  if (scene_target_.samples > 0) {
+    // At the window's size the samples resolve straight onto it; otherwise into a
+    // texture of the pass's size, which the upscale then reads.
+    const bool same_size = rw == width && rh == height;
+    if (!same_size) {
+      ensure_target(resolve_target_, rw, rh, 0);
+    }
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_target_.framebuffer.id());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, same_size ? 0 : resolve_target_.framebuffer.id());
+    gl.BlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (same_size) {
+      return;
+    }
+    source = &resolve_target_;
+  }
+  // A textured triangle over the window, bilinearly filtered.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(0, 0, width, height);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.UseProgram(upscale_.id());
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, source->image.id());
+  gl.BindVertexArray(empty_vao_.id());
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.draw_calls;
+}
+
 int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
   if (!frame.valid || !ok_) {
     return 0;
   }
   const int w = width > 0 ? width : frame.width;
   const int h = height > 0 ? height : frame.height;
-  ensure_target(bare_target_, w, h, 0);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, bare_target_.framebuffer.id());
+  // One target per size asked for (the bench alternates two), so none is remade per call.
+  auto it = std::find_if(bare_targets_.begin(), bare_targets_.end(),
+                         [&](const Target& t) { return t.width == w && t.height == h; });
+  if (it == bare_targets_.end()) {
+    if (bare_targets_.size() >= 2) {
+      bare_targets_.erase(bare_targets_.begin());
+    }
+    it = bare_targets_.emplace(bare_targets_.end());
+  }
+  Target& target = *it;
+  ensure_target(target, w, h, 0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
   gl.Viewport(0, 0, w, h);
   gl.ClearColor(frame.clear.x, frame.clear.y, frame.clear.z, 1.0F);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -844,7 +928,7 @@ int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
     const auto bytes = list.size() * sizeof(BareInstance);
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
     gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), list.data());
-    const Mesh& mesh = meshes_[m];
+    const Mesh& mesh = mesh_of(static_cast<PrimitiveMesh>(m), MeshDetail::Full);
     gl.BindVertexArray(mesh.vao.id());
     bind_instances(offset, sizeof(BareInstance), true);
     gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,

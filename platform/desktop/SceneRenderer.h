@@ -5,11 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/GlTextureCache.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/RenderSettings.h"
 
 namespace tr {
@@ -68,6 +70,9 @@ class SceneRenderer {
   // Draws into the default framebuffer, `width` × `height` pixels.
   void render(Runtime& runtime, int width, int height, SceneFrameStats& stats);
 
+  // The camera the last render() drew from; null when none (or it is gone since).
+  [[nodiscard]] Camera* drawn_camera() const { return camera_.get(); }
+
   // The geometry the last render() drew, for the bare pass.
   [[nodiscard]] const BareFrame& last_frame() const { return bare_; }
   // Draws `frame` with the least the GL needs: one instanced draw per shape, one
@@ -86,7 +91,8 @@ class SceneRenderer {
   };
   struct Target {
     GlFramebuffer framebuffer;
-    GlRenderbuffer color;
+    GlRenderbuffer color;  // multisampled targets
+    GlTexture image;       // the others: their colour as a texture, for the upscale
     GlRenderbuffer depth;
     int width = 0;
     int height = 0;
@@ -102,6 +108,7 @@ class SceneRenderer {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     bool cast_shadows = true;
     bool receive_shadows = true;  // and, once culled, within this frame's shadowed distance
+    bool point_lit = false;       // within the reach of one of the frame's point lights
   };
   // One compiled variant of the lit program (see SceneShaders.h) and its uniforms.
   struct LitVariant {
@@ -133,6 +140,7 @@ class SceneRenderer {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     const Texture* texture = nullptr;
     bool receive_shadows = true;
+    bool point_lit = false;
     float nearest = 0.0F;
     std::vector<const Item*> items;
   };
@@ -154,17 +162,24 @@ class SceneRenderer {
   void draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun, const Vec3& sun_color,
                 SceneFrameStats& stats);
   void draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats);
+  // Puts the 3D pass (`rw` × `rh`, in scene_target_) onto the window.
+  void present_target(int rw, int rh, int width, int height, SceneFrameStats& stats);
 
   GlTextureCache& textures_;
   bool ok_ = false;
   bool keep_bare_ = false;
-  std::array<Mesh, 5> meshes_;
+  // Every primitive shape at full detail, then every one coarse.
+  static constexpr std::size_t kMeshSlots = 2 * kPrimitiveMeshCount;
+  [[nodiscard]] const Mesh& mesh_of(PrimitiveMesh shape, MeshDetail detail) const {
+    return meshes_[static_cast<std::size_t>(shape) + (detail == MeshDetail::Coarse ? kPrimitiveMeshCount : 0)];
+  }
+  std::array<Mesh, kMeshSlots> meshes_;
   GlBuffer instance_buffer_;
   std::size_t instance_capacity_ = 0;
   GlVertexArray empty_vao_;
   GlVertexArray particle_vao_;
   GlBuffer particle_buffer_;
-  std::array<LitVariant, 64> lit_variants_;
+  std::array<LitVariant, 256> lit_variants_;
   LitFrame lit_frame_;
   std::uint64_t frame_number_ = 0;
   GlProgram depth_;
@@ -172,15 +187,21 @@ class SceneRenderer {
   SkyLocations sky_at_{};
   GlProgram particle_;
   GlProgram bare_program_;
+  GlProgram upscale_;
   Target scene_target_;
   Target resolve_target_;
-  Target bare_target_;
+  std::vector<Target> bare_targets_;
   GlFramebuffer shadow_framebuffer_;
   GlTexture shadow_map_;
   int shadow_size_ = 0;
   int max_samples_ = 0;  // what the GL's multisampled targets allow
 
   // Per frame, kept between frames so their memory is reused.
+  struct WalkStep {
+    const SceneObject* object;
+    glm::mat4 parent;
+  };
+  std::vector<WalkStep> walk_;
   std::vector<Item> items_;
   std::vector<Group> opaque_;
   std::vector<Group> transparent_;
@@ -189,6 +210,7 @@ class SceneRenderer {
   std::vector<const Light*> point_lights_;
   const Light* sun_ = nullptr;
   const TextureProjector* projector_ = nullptr;
+  Ref<Camera> camera_;  // the camera last drawn from
   std::vector<const ParticleEmitter*> emitters_;
   BareFrame bare_;
 };

@@ -9,12 +9,20 @@ namespace tr::shaders {
 // The lit program comes in variants, each compiled with only the features it uses
 // (a software GL runs both sides of a branch, so a disabled feature still costs):
 // TEXTURED samples the material's main texture, SHADOWED reads the sun's shadow map
-// (with PCF4 four taps), POINTS adds the point lights, PROJECTOR the texture
-// projector's picture, TRANSLUCENT keeps the colour's alpha for blending. What varies linearly over a triangle is
-// computed per vertex: the sun's diffuse term (the shapes' faces are flat, or smooth enough), the depth along the view
-// (which the fog and the shadows' fade follow, so a huge ground quad fogs right), and the shadow map and projector
-// coordinates (orthographic, or divided per pixel).
+// (with PCF4 four taps), POINTS adds that many point lights, PROJECTOR the texture
+// projector's picture, TRANSLUCENT keeps the colour's alpha for blending.
+//
+// A software GL sets up every value passed from vertex to pixel for each triangle on
+// one thread, so they are kept few. What varies linearly over a triangle is computed
+// per vertex: the sun's diffuse term (the shapes' faces are flat, or smooth enough),
+// the shadow map and projector coordinates (orthographic, or divided per pixel). The
+// plainest variants get the colour already lit by the ambient light and the sun, one
+// value in all; the depth along the view, which the fog and the shadows' fade follow
+// (so a huge ground quad fogs right), comes from the pixel's own 1 / w.
 inline constexpr const char* kLitVertex = R"(
+#if defined(SHADOWED) || defined(POINTS)
+#define SPLIT_LIGHT 1
+#endif
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -25,15 +33,18 @@ layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_color;
 uniform mat4 u_view_proj;
 uniform vec3 u_to_sun;
-out vec4 v_lit;                  // the instance's colour, and the sun's diffuse share in a
+#ifdef SPLIT_LIGHT
+flat out vec4 v_color;           // the instance's colour: the same over every triangle
 #ifdef SHADOWED
 uniform mat4 u_shadow_matrix;
-out vec4 v_shadow;               // shadow map coordinates, and the depth along the view in w
+out vec4 v_shadow;               // shadow map coordinates, and the sun's diffuse share in w
 #else
-out float v_depth;
+out float v_sun;
 #endif
-#ifdef TRANSLUCENT
-flat out float v_alpha;
+#else
+uniform vec3 u_ambient;
+uniform vec3 u_sun_color;
+out vec4 v_lit;                  // the colour lit by the ambient light and the sun; alpha
 #endif
 #ifdef TEXTURED
 out vec2 v_uv;
@@ -53,18 +64,23 @@ void main() {
   // Normals of a rotated, non-uniformly scaled shape: R * S^-1 * n.
   vec3 scale2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-10));
   vec3 n = normalize(m * (a_normal / scale2));
-  v_lit = vec4(a_color.rgb, max(dot(n, u_to_sun), 0.0));
-  gl_Position = u_view_proj * world;
-  // A perspective projection leaves the depth along the view in w.
-  float depth = gl_Position.w;
-#ifdef SHADOWED
-  v_shadow = vec4((u_shadow_matrix * world).xyz, depth);
-#else
-  v_depth = depth;
-#endif
+  float sun = max(dot(n, u_to_sun), 0.0);
 #ifdef TRANSLUCENT
-  v_alpha = a_color.a;
+  float alpha = a_color.a;
+#else
+  float alpha = 1.0;
 #endif
+#ifdef SPLIT_LIGHT
+  v_color = vec4(a_color.rgb, alpha);
+#ifdef SHADOWED
+  v_shadow = vec4((u_shadow_matrix * world).xyz, sun);
+#else
+  v_sun = sun;
+#endif
+#else
+  v_lit = vec4(a_color.rgb * (u_ambient + u_sun_color * sun), alpha);
+#endif
+  gl_Position = u_view_proj * world;
 #ifdef TEXTURED
   v_uv = a_uv;
 #endif
@@ -79,14 +95,20 @@ void main() {
 )";
 
 inline constexpr const char* kLitFragment = R"(
-in vec4 v_lit;
+#if defined(SHADOWED) || defined(POINTS)
+#define SPLIT_LIGHT 1
+#endif
+#ifdef SPLIT_LIGHT
+flat in vec4 v_color;
 #ifdef SHADOWED
 in vec4 v_shadow;
 #else
-in float v_depth;
+in float v_sun;
 #endif
-#ifdef TRANSLUCENT
-flat in float v_alpha;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_color;
+#else
+in vec4 v_lit;
 #endif
 #ifdef TEXTURED
 in vec2 v_uv;
@@ -104,30 +126,29 @@ uniform vec4 u_projector_color;
 #ifdef POINTS
 in vec3 v_world;
 in vec3 v_normal;
-uniform int u_point_count;
-uniform vec4 u_points[4];        // xyz position, w range
+uniform vec4 u_points[4];        // xyz position, w 1 / range
 uniform vec4 u_point_colors[4];
 #endif
-uniform vec3 u_ambient;
-uniform vec3 u_sun_color;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;              // start depth, 1 / (end - start)
 out vec4 o_color;
 
 void main() {
+  // A perspective projection's w is the depth along the view.
+  float depth = 1.0 / gl_FragCoord.w;
+#ifdef SPLIT_LIGHT
+  vec4 base = v_color;
 #ifdef SHADOWED
-  float depth = v_shadow.w;
+  float sun = v_shadow.w;
 #else
-  float depth = v_depth;
+  float sun = v_sun;
 #endif
-  vec4 base = vec4(v_lit.rgb, 1.0);
-#ifdef TRANSLUCENT
-  base.a = v_alpha;
+#else
+  vec4 base = v_lit;
 #endif
 #ifdef TEXTURED
   base *= texture(u_main, v_uv);
 #endif
-  float sun = v_lit.a;
 #ifdef SHADOWED
   // Only what faces the sun within the shadowed distance looks the map up; a software
   // GL skips the lookup for whole blocks of pixels outside that.
@@ -147,17 +168,25 @@ void main() {
     sun *= 1.0 - (1.0 - lit) * shown;
   }
 #endif
+#ifdef SPLIT_LIGHT
   vec3 light = u_ambient + u_sun_color * sun;
 #ifdef POINTS
+  // POINTS is the number of lights: a fixed count unrolls, and the uniforms are read
+  // at constant indices rather than gathered per pixel.
   vec3 n = normalize(v_normal);
-  for (int i = 0; i < u_point_count; ++i) {
+  for (int i = 0; i < POINTS; ++i) {
     vec3 d = u_points[i].xyz - v_world;
-    float dist = max(length(d), 1e-4);
-    float fall = clamp(1.0 - dist / u_points[i].w, 0.0, 1.0);
-    light += u_point_colors[i].rgb * (fall * fall) * max(dot(n, d / dist), 0.0);
+    float square = max(dot(d, d), 1e-8);
+    float inverse = inversesqrt(square);
+    float fall = clamp(1.0 - square * inverse * u_points[i].w, 0.0, 1.0);
+    light += u_point_colors[i].rgb * (fall * fall) * max(dot(n, d) * inverse, 0.0);
   }
+
 #endif
   vec3 color = base.rgb * light;
+#else
+  vec3 color = base.rgb;
+#endif
 #ifdef PROJECTOR
   if (v_projector.w > 0.0) {
     vec3 pq = v_projector.xyz / v_projector.w * 0.5 + 0.5;
@@ -263,6 +292,23 @@ void main() {
   }
   o_color = vec4(v_color.rgb, v_color.a * (1.0 - r) * (1.0 - r));
 }
+)";
+
+// The 3D pass's picture over the whole window, bilinearly scaled.
+inline constexpr const char* kUpscaleVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  v_uv = corner * 0.5 + 0.5;
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_image;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_image, v_uv).rgb, 1.0); }
 )";
 
 inline constexpr const char* kBareVertex = R"(#version 330 core

@@ -8,8 +8,12 @@ namespace tr {
 
 namespace {
 
-constexpr int kRoundSegments = 24;
-constexpr int kSphereStacks = 12;
+// Segments around the round shapes and stacks of the sphere, per level of detail.
+struct Roundness {
+  int segments;
+  int stacks;
+};
+constexpr std::array<Roundness, 2> kRoundness{{{24, 12}, {12, 6}}};
 
 class Builder {
  public:
@@ -68,21 +72,24 @@ MeshData make_plane() {
   return b.take();
 }
 
-MeshData make_cylinder() {
+MeshData make_cylinder(const Roundness& round) {
+  const int segments = round.segments;
   Builder b;
   constexpr float r = 0.5F;
-  auto around = [](int i) { return 2.0F * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments; };
+  auto around = [&](int i) {
+    return 2.0F * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+  };
   // The side, with a seam of doubled vertices so its texture wraps once.
   std::vector<std::uint32_t> bottom;
   std::vector<std::uint32_t> top;
-  for (int i = 0; i <= kRoundSegments; ++i) {
+  for (int i = 0; i <= segments; ++i) {
     const float a = around(i);
     const Vec3 n{std::cos(a), 0, std::sin(a)};
-    const float u = static_cast<float>(i) / kRoundSegments;
+    const float u = static_cast<float>(i) / static_cast<float>(segments);
     bottom.push_back(b.vertex({n.x * r, -0.5F, n.z * r}, n, {u, 0}));
     top.push_back(b.vertex({n.x * r, 0.5F, n.z * r}, n, {u, 1}));
   }
-  for (int i = 0; i < kRoundSegments; ++i) {
+  for (int i = 0; i < segments; ++i) {
     const auto k = static_cast<std::size_t>(i);
     b.quad(bottom[k], bottom[k + 1], top[k + 1], top[k]);
   }
@@ -90,12 +97,12 @@ MeshData make_cylinder() {
     const Vec3 n{0, y > 0 ? 1.0F : -1.0F, 0};
     const std::uint32_t centre = b.vertex({0, y, 0}, n, {0.5F, 0.5F});
     std::vector<std::uint32_t> ring;
-    for (int i = 0; i <= kRoundSegments; ++i) {
+    for (int i = 0; i <= segments; ++i) {
       const float a = around(i);
       ring.push_back(
           b.vertex({std::cos(a) * r, y, std::sin(a) * r}, n, {0.5F + 0.5F * std::cos(a), 0.5F + 0.5F * std::sin(a)}));
     }
-    for (int i = 0; i < kRoundSegments; ++i) {
+    for (int i = 0; i < segments; ++i) {
       const auto k = static_cast<std::size_t>(i);
       b.triangle(centre, ring[k], ring[k + 1]);
     }
@@ -103,31 +110,33 @@ MeshData make_cylinder() {
   return b.take();
 }
 
-MeshData make_sphere() {
+MeshData make_sphere(const Roundness& round) {
+  const int segments = round.segments;
+  const int stacks = round.stacks;
   Builder b;
   constexpr float r = 0.5F;
   std::vector<std::vector<std::uint32_t>> rows;
-  for (int stack = 0; stack <= kSphereStacks; ++stack) {
-    const float v = static_cast<float>(stack) / kSphereStacks;
+  for (int stack = 0; stack <= stacks; ++stack) {
+    const float v = static_cast<float>(stack) / static_cast<float>(stacks);
     const float polar = std::numbers::pi_v<float> * v;  // 0 at the top
     std::vector<std::uint32_t> row;
-    for (int i = 0; i <= kRoundSegments; ++i) {
-      const float u = static_cast<float>(i) / kRoundSegments;
+    for (int i = 0; i <= segments; ++i) {
+      const float u = static_cast<float>(i) / static_cast<float>(segments);
       const float a = 2.0F * std::numbers::pi_v<float> * u;
       const Vec3 n{std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a)};
       row.push_back(b.vertex(n * r, n, {u, 1.0F - v}));
     }
     rows.push_back(std::move(row));
   }
-  for (std::size_t s = 0; s < static_cast<std::size_t>(kSphereStacks); ++s) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kRoundSegments); ++i) {
+  for (std::size_t s = 0; s < static_cast<std::size_t>(stacks); ++s) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(segments); ++i) {
       const std::uint32_t a = rows[s][i];
       const std::uint32_t c = rows[s + 1][i + 1];
       // The rows at the poles are single points: one triangle there, not two.
       if (s != 0) {
         b.triangle(a, rows[s][i + 1], c);
       }
-      if (s + 1 != static_cast<std::size_t>(kSphereStacks)) {
+      if (s + 1 != static_cast<std::size_t>(stacks)) {
         b.triangle(a, c, rows[s + 1][i]);
       }
     }
@@ -153,10 +162,15 @@ MeshData make_wedge() {
 
 }  // namespace
 
-const MeshData& primitive_mesh_data(PrimitiveMesh mesh) {
-  static const std::array<MeshData, 5> kMeshes{make_box(), make_cylinder(), make_sphere(), make_plane(), make_wedge()};
+const MeshData& primitive_mesh_data(PrimitiveMesh mesh, MeshDetail detail) {
+  using Shapes = std::array<MeshData, kPrimitiveMeshCount>;
+  auto shapes = [](const Roundness& round) {
+    return Shapes{make_box(), make_cylinder(round), make_sphere(round), make_plane(), make_wedge()};
+  };
+  static const std::array<Shapes, 2> kMeshes{shapes(kRoundness[0]), shapes(kRoundness[1])};
   const auto index = static_cast<std::size_t>(mesh);
-  return kMeshes[index < kMeshes.size() ? index : 0];
+  const auto level = static_cast<std::size_t>(detail == MeshDetail::Coarse ? 1 : 0);
+  return kMeshes[level][index < kPrimitiveMeshCount ? index : 0];
 }
 
 }  // namespace tr

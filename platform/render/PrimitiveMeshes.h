@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,15 @@ struct MeshData {
   std::vector<std::uint32_t> indices;
 };
 
-// Built once per shape and kept.
-[[nodiscard]] const MeshData& primitive_mesh_data(PrimitiveMesh mesh);
+inline constexpr std::size_t kPrimitiveMeshCount = 5;
+
+// How finely the round shapes (cylinder, sphere) are cut. Coarse keeps their outline
+// within a few percent of the radius with about a fifth of the triangles: for what is
+// small on screen, and for shadow casters, whose outline is all the map records. The
+// other shapes are the same at both levels.
+enum class MeshDetail { Full, Coarse };
+
+// Built once per shape and level, and kept.
+[[nodiscard]] const MeshData& primitive_mesh_data(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace tr

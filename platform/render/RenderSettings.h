@@ -19,6 +19,7 @@ struct QualityLevel {
   float shadow_distance = 0.0F;  // shadows drawn up to this far from the camera
   float draw_distance = 0.0F;    // nothing farther than this (or the camera's far clip) is drawn
   int anti_aliasing = 0;         // multisample count; 0 = off
+  int point_lights = 0;          // point lights (vehicle lights) shading pixels, the nearest first
 };
 
 inline constexpr int kQualityLevelCount = 6;

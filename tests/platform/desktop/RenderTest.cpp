@@ -508,5 +508,69 @@ TEST_F(Render, DrawsParticlesAndProjectedPicturesWhereTheyAre) {
   EXPECT_EQ(far, 0) << "particles drawn away from the emitter";
 }
 
+
+// Two coloured point lights over a grey floor with no sun: each brightens the floor
+// round it in its own colour and nothing beyond its reach, at the levels that draw
+// point lights; the lowest levels draw none.
+TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
+  runtime.assets().add(floor);
+  runtime.register_scene("Lamps", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                Scene& scene = build.scene();
+                                                SceneObject& eye = scene.create_object("Eye");
+                                                eye.set_position(Vec3(0.0F, 8.0F, -12.0F));
+                                                eye.look_at(Vec3(0.0F));
+                                                eye.add_component<Camera>();
+                                                SceneObject& ground = scene.create_object("Floor");
+                                                ground.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
+                                                auto& r = ground.add_component<MeshRenderer>();
+                                                r.mesh = PrimitiveMesh::Plane;
+                                                r.material = floor.get();
+                                                for (const float x : {-4.0F, 4.0F}) {
+                                                  SceneObject& lamp = scene.create_object("Lamp");
+                                                  lamp.set_position(Vec3(x, 1.0F, 0.0F));
+                                                  auto& light = lamp.add_component<Light>();
+                                                  light.kind = LightKind::Point;
+                                                  light.range = 3.0F;
+                                                  light.intensity = 2.0F;
+                                                  light.color = x < 0.0F ? Color{1.0F, 0.0F, 0.0F, 1.0F}
+                                                                         : Color{0.0F, 0.0F, 1.0F, 1.0F};
+                                                }
+                                              }});
+  ASSERT_TRUE(runtime.load_scene_now("Lamps"));
+  struct Case {
+    int level;
+    bool lit;
+  };
+  for (const Case c : {Case{1, false}, Case{2, true}, Case{5, true}}) {
+    SCOPED_TRACE("quality " + std::to_string(c.level));
+    hold_ = [level = c.level](Runtime& r) { (void)set_quality_level(r, level); };
+    frames(2);
+    const Picture p = shoot("lamps-" + std::to_string(c.level) + ".png");
+    const Camera* camera = active_camera(runtime);
+    ASSERT_NE(camera, nullptr);
+    const Vec2 screen(static_cast<float>(p.width), static_cast<float>(p.height));
+    auto colour_at = [&](const Vec3& world) {
+      const Vec3 s = camera->world_to_screen(world, screen);
+      return p.at(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    const Vec3 red = colour_at(Vec3(-4.0F, 0.0F, 0.0F));
+    const Vec3 blue = colour_at(Vec3(4.0F, 0.0F, 0.0F));
+    const Vec3 between = colour_at(Vec3(0.0F, 0.0F, 0.0F));
+    const Vec3 beyond = colour_at(Vec3(0.0F, 0.0F, 5.0F));
+    EXPECT_LT(glm::distance(between, beyond), 0.02F) << "light past the lamps' reach";
+    if (c.lit) {
+      EXPECT_GT(red.r, between.r + 0.2F) << "no red light under the red lamp";
+      EXPECT_LT(std::abs(red.b - between.b), 0.02F);
+      EXPECT_GT(blue.b, between.b + 0.2F) << "no blue light under the blue lamp";
+      EXPECT_LT(std::abs(blue.r - between.r), 0.02F);
+    } else {
+      EXPECT_LT(glm::distance(red, between), 0.02F) << "a point light at a level that draws none";
+      EXPECT_LT(glm::distance(blue, between), 0.02F) << "a point light at a level that draws none";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tr

@@ -14,17 +14,29 @@ namespace {
 struct Shape {
   const char* name;
   PrimitiveMesh mesh;
+  MeshDetail detail;
   float volume;  // enclosed volume; 0 for the open plane
   float volume_tolerance;
 };
 
-// The cylinder is a 24-sided prism; the sphere is tessellated a little inside its radius.
-const std::array<Shape, 5> kShapes{{
-    {"box", PrimitiveMesh::Box, 1.0F, 1e-5F},
-    {"cylinder", PrimitiveMesh::Cylinder, 12.0F * 0.25F * std::sin(std::numbers::pi_v<float> / 12.0F), 1e-4F},
-    {"sphere", PrimitiveMesh::Sphere, 4.0F / 3.0F * std::numbers::pi_v<float> * 0.125F, 0.03F},
-    {"plane", PrimitiveMesh::Plane, 0.0F, 1e-6F},
-    {"wedge", PrimitiveMesh::Wedge, 0.5F, 1e-5F},
+// The volume of a unit-high prism with `sides` sides around a circle of radius 0.5.
+constexpr float prism(int sides) {
+  return static_cast<float>(sides) * 0.5F * 0.25F * std::sin(2.0F * std::numbers::pi_v<float> / static_cast<float>(sides));
+}
+constexpr float kBall = 4.0F / 3.0F * std::numbers::pi_v<float> * 0.125F;
+
+// The cylinder is a 24-sided prism (12 when coarse); the sphere is tessellated a
+// little inside its radius.
+const std::array<Shape, 9> kShapes{{
+    {"box", PrimitiveMesh::Box, MeshDetail::Full, 1.0F, 1e-5F},
+    {"cylinder", PrimitiveMesh::Cylinder, MeshDetail::Full, prism(24), 1e-4F},
+    {"sphere", PrimitiveMesh::Sphere, MeshDetail::Full, kBall, 0.03F},
+    {"plane", PrimitiveMesh::Plane, MeshDetail::Full, 0.0F, 1e-6F},
+    {"wedge", PrimitiveMesh::Wedge, MeshDetail::Full, 0.5F, 1e-5F},
+    {"coarse box", PrimitiveMesh::Box, MeshDetail::Coarse, 1.0F, 1e-5F},
+    {"coarse cylinder", PrimitiveMesh::Cylinder, MeshDetail::Coarse, prism(12), 1e-4F},
+    {"coarse sphere", PrimitiveMesh::Sphere, MeshDetail::Coarse, kBall, 0.09F},
+    {"coarse wedge", PrimitiveMesh::Wedge, MeshDetail::Coarse, 0.5F, 1e-5F},
 }};
 
 struct PrimitiveMeshTest : ::testing::Test, TestRuntime {};
@@ -43,7 +55,7 @@ TEST_F(PrimitiveMeshTest, shapesFillTheirBoundsEncloseTheirVolumeAndFaceTheCamer
 
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
-    const MeshData& m = primitive_mesh_data(shape.mesh);
+    const MeshData& m = primitive_mesh_data(shape.mesh, shape.detail);
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0U);
     ASSERT_EQ(m.normals.size(), m.positions.size());
@@ -74,7 +86,13 @@ TEST_F(PrimitiveMeshTest, shapesFillTheirBoundsEncloseTheirVolumeAndFaceTheCamer
       const Vec3 c = m.positions[ic];
       volume += glm::dot(a, glm::cross(b, c)) / 6.0F;
       const Vec3 centroid = (a + b + c) / 3.0F;
-      const Vec3 normal = glm::normalize(m.normals[ia] + m.normals[ib] + m.normals[ic]);
+      // The face's own normal, turned outwards as its vertex normals point: whether the
+      // camera sees the face's front is what culling decides on.
+      const Vec3 smooth = m.normals[ia] + m.normals[ib] + m.normals[ic];
+      Vec3 normal = glm::normalize(glm::cross(b - a, c - a));
+      if (glm::dot(normal, smooth) < 0.0F) {
+        normal = -normal;
+      }
       for (const Camera* camera : cameras) {
         const Vec3 to_eye = glm::normalize(camera->object().position() - centroid);
         const float facing = glm::dot(normal, to_eye);
