@@ -3,6 +3,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -544,6 +545,62 @@ void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, un
   }
 }
 
+void SceneRenderer::warm_up(unsigned frame_features, int max_points) {
+  using Clock = std::chrono::steady_clock;
+  // Enough a frame to finish within a second or so, not so much that one frame drags.
+  constexpr std::chrono::milliseconds kBudget{25};
+  const auto start = Clock::now();
+  const unsigned shadow_bits = frame_features & (kShadowed | kPcf4);
+  const unsigned projector = frame_features & kProjector;
+  std::vector<unsigned> lights{0U};
+  for (int n = 1; n <= std::min(max_points, kMaxPointLights); ++n) {
+    lights.push_back(kPoints | (static_cast<unsigned>(n - 1) << kPointCountShift));
+  }
+  const std::array<float, kMatrixFloats + 4> nothing{};  // a zero matrix puts every corner at w = 0
+  bool uploaded = false;
+  for (const unsigned translucent : {0U, static_cast<unsigned>(kTranslucent)}) {
+    for (const unsigned textured : {0U, static_cast<unsigned>(kTextured)}) {
+      for (const unsigned shadowed : {0U, shadow_bits}) {
+        for (const unsigned light : lights) {
+          const unsigned features = translucent | textured | shadowed | light | projector;
+          LitVariant& slot = lit_variants_[features % kLitVariants];
+          if (slot.warm || slot.failed) {
+            continue;
+          }
+          if (Clock::now() - start > kBudget) {
+            return;
+          }
+          if (!uploaded) {
+            gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+            gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof nothing), nothing.data(), GL_STREAM_DRAW);
+            uploaded = true;
+          }
+          if (use_lit(features) != &slot) {
+            slot.warm = true;  // it does not build; draws fall back to the plainest one
+            continue;
+          }
+          if (translucent != 0) {
+            gl.Enable(GL_BLEND);
+            gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            gl.DepthMask(GL_FALSE);
+          }
+          gl.ActiveTexture(GL_TEXTURE0);
+          gl.BindTexture(GL_TEXTURE_2D, textures_.white());
+          const Mesh& m = mesh_of(PrimitiveMesh::Plane, MeshDetail::Full);
+          gl.BindVertexArray(m.vao.id());
+          bind_instances(0, sizeof nothing, true);
+          gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, 1);
+          if (translucent != 0) {
+            gl.Disable(GL_BLEND);
+            gl.DepthMask(GL_TRUE);
+          }
+          slot.warm = true;
+        }
+      }
+    }
+  }
+}
+
 void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun,
                              const Vec3& sun_color, SceneFrameStats& stats) {
   const RenderSettings* settings = Runtime::current().system<RenderSettings>();
@@ -819,6 +876,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     gl.BindTexture(GL_TEXTURE_2D, textures_.get(projector_->texture()));
   }
   gl.ActiveTexture(GL_TEXTURE0);
+  warm_up(features, quality.point_lights);
   draw_groups(opaque_, false, features, stats);
   draw_sky(projection, view, to_sun, sun_color, stats);
   draw_particles(*camera, view_proj, stats);

@@ -116,6 +116,7 @@ class SceneRenderer {
     std::array<glapi::Int, 24> at{};  // uniform locations, by the .cpp's LitUniform
     std::uint64_t frame = 0;          // the frame whose shared uniforms it holds
     bool failed = false;
+    bool warm = false;  // drawn with once: the GL has compiled it for the pass's state
   };
   struct SkyLocations {
     glapi::Int inverse_projection, inverse_rotation, top, horizon, bottom, to_sun, sun_color, textured, texture, tint;
@@ -159,6 +160,11 @@ class SceneRenderer {
   // does not build.
   LitVariant* use_lit(unsigned features);
   void draw_groups(std::vector<Group>& groups, bool transparent, unsigned frame_features, SceneFrameStats& stats);
+  // Draws nothing, visibly, with the lit variants this frame's level may come to use
+  // and has not used yet, a few each frame: a software GL compiles a program for its
+  // state at its first draw, which would otherwise stall whichever frame first shows
+  // a new combination (a texture in reach of a light, a see-through pane in shadow).
+  void warm_up(unsigned frame_features, int max_points);
   void draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun, const Vec3& sun_color,
                 SceneFrameStats& stats);
   void draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats);
