@@ -130,6 +130,19 @@ void expect_not_blank(const Picture& p) {
   EXPECT_LT(most, total * 9 / 10) << "one colour covers the picture";
 }
 
+// A camera 8 m up and 12 m back looking at the origin, over a 60 m floor.
+void add_eye_and_floor(Scene& scene, Material& floor) {
+  SceneObject& eye = scene.create_object("Eye");
+  eye.set_position(Vec3(0.0F, 8.0F, -12.0F));
+  eye.look_at(Vec3(0.0F));
+  eye.add_component<Camera>();
+  SceneObject& ground = scene.create_object("Floor");
+  ground.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
+  auto& r = ground.add_component<MeshRenderer>();
+  r.mesh = PrimitiveMesh::Plane;
+  r.material = &floor;
+}
+
 class Render : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -449,15 +462,7 @@ TEST_F(Render, DrawsParticlesAndProjectedPicturesWhereTheyAre) {
   runtime.assets().add(red);
   runtime.register_scene("Stage", SceneRecipe{{}, [&](SceneBuild& build) {
                                                 Scene& scene = build.scene();
-                                                SceneObject& eye = scene.create_object("Eye");
-                                                eye.set_position(Vec3(0.0F, 8.0F, -12.0F));
-                                                eye.look_at(Vec3(0.0F));
-                                                eye.add_component<Camera>();
-                                                SceneObject& ground = scene.create_object("Floor");
-                                                ground.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
-                                                auto& r = ground.add_component<MeshRenderer>();
-                                                r.mesh = PrimitiveMesh::Plane;
-                                                r.material = floor.get();
+                                                add_eye_and_floor(scene, *floor);
                                                 SceneObject& sun = scene.create_object("Sun");
                                                 sun.set_euler_angles(Vec3(60.0F, 0.0F, 0.0F));
                                                 sun.add_component<Light>();
@@ -518,15 +523,7 @@ TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
   runtime.assets().add(floor);
   runtime.register_scene("Lamps", SceneRecipe{{}, [&](SceneBuild& build) {
                                                 Scene& scene = build.scene();
-                                                SceneObject& eye = scene.create_object("Eye");
-                                                eye.set_position(Vec3(0.0F, 8.0F, -12.0F));
-                                                eye.look_at(Vec3(0.0F));
-                                                eye.add_component<Camera>();
-                                                SceneObject& ground = scene.create_object("Floor");
-                                                ground.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
-                                                auto& r = ground.add_component<MeshRenderer>();
-                                                r.mesh = PrimitiveMesh::Plane;
-                                                r.material = floor.get();
+                                                add_eye_and_floor(scene, *floor);
                                                 for (const float x : {-4.0F, 4.0F}) {
                                                   SceneObject& lamp = scene.create_object("Lamp");
                                                   lamp.set_position(Vec3(x, 1.0F, 0.0F));
