@@ -181,7 +181,6 @@ void main() {
     float fall = clamp(1.0 - square * inverse * u_points[i].w, 0.0, 1.0);
     light += u_point_colors[i].rgb * (fall * fall) * max(dot(n, d) * inverse, 0.0);
   }
-
 #endif
   vec3 color = base.rgb * light;
 #else
