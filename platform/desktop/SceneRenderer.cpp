@@ -25,7 +25,7 @@ constexpr GLuint kModelAttribute = 3;
 constexpr GLuint kColorAttribute = 7;
 constexpr std::size_t kMatrixFloats = 16;
 // Triangles drawn between flushes of the 3D pass (see draw_groups).
-constexpr int kFlushTriangles = 30000;
+constexpr int kFlushTriangles = 12000;
 
 // The lit variants' features and uniforms. With kPoints, the two bits from
 // kPointCountShift hold the number of point lights less one.
