@@ -110,6 +110,11 @@ struct Picture {
         (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i] / 255.0F, rgba[i + 1] / 255.0F, rgba[i + 2] / 255.0F};
   }
+  // The colour where `camera` shows the world point `world`.
+  [[nodiscard]] Vec3 seen_at(const Camera& camera, const Vec3& world) const {
+    const Vec3 s = camera.world_to_screen(world, Vec2(static_cast<float>(width), static_cast<float>(height)));
+    return at(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
   void save(const std::string& file) const { (void)write_png(file, width, height, rgba); }
 };
 
@@ -488,14 +493,10 @@ TEST_F(Render, DrawsParticlesAndProjectedPicturesWhereTheyAre) {
   const Camera* camera = active_camera(runtime);
   ASSERT_NE(camera, nullptr);
   const Vec2 screen(static_cast<float>(stage.width), static_cast<float>(stage.height));
-  auto colour_at = [&](const Vec3& world) {
-    const Vec3 s = camera->world_to_screen(world, screen);
-    return stage.at(static_cast<int>(s.x), static_cast<int>(s.y));
-  };
-  const Vec3 middle = colour_at(Vec3(0.0F));
+  const Vec3 middle = stage.seen_at(*camera, Vec3(0.0F));
   EXPECT_GT(middle.r, 0.6F);
   EXPECT_LT(middle.g, 0.2F) << "no projected picture where the projector points";
-  const Vec3 beside = colour_at(Vec3(4.0F, 0.0F, 0.0F));
+  const Vec3 beside = stage.seen_at(*camera, Vec3(4.0F, 0.0F, 0.0F));
   EXPECT_LT(std::abs(beside.r - beside.g), 0.05F) << "the projection spills past its square";
   // Green particles round the emitter, and nowhere on the other side of the floor.
   const Vec3 at = camera->world_to_screen(Vec3(-6.0F, 1.5F, 0.0F), screen);
@@ -547,15 +548,10 @@ TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
     const Picture p = shoot("lamps-" + std::to_string(c.level) + ".png");
     const Camera* camera = active_camera(runtime);
     ASSERT_NE(camera, nullptr);
-    const Vec2 screen(static_cast<float>(p.width), static_cast<float>(p.height));
-    auto colour_at = [&](const Vec3& world) {
-      const Vec3 s = camera->world_to_screen(world, screen);
-      return p.at(static_cast<int>(s.x), static_cast<int>(s.y));
-    };
-    const Vec3 red = colour_at(Vec3(-4.0F, 0.0F, 0.0F));
-    const Vec3 blue = colour_at(Vec3(4.0F, 0.0F, 0.0F));
-    const Vec3 between = colour_at(Vec3(0.0F, 0.0F, 0.0F));
-    const Vec3 beyond = colour_at(Vec3(0.0F, 0.0F, 5.0F));
+    const Vec3 red = p.seen_at(*camera, Vec3(-4.0F, 0.0F, 0.0F));
+    const Vec3 blue = p.seen_at(*camera, Vec3(4.0F, 0.0F, 0.0F));
+    const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
+    const Vec3 beyond = p.seen_at(*camera, Vec3(0.0F, 0.0F, 5.0F));
     EXPECT_LT(glm::distance(between, beyond), 0.02F) << "light past the lamps' reach";
     if (c.lit) {
       EXPECT_GT(red.r, between.r + 0.2F) << "no red light under the red lamp";
