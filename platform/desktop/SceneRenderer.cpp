@@ -26,6 +26,9 @@ constexpr GLuint kColorAttribute = 7;
 constexpr std::size_t kMatrixFloats = 16;
 // Triangles drawn between flushes of the 3D pass (see draw_groups).
 constexpr int kFlushTriangles = 12000;
+// How far the middle of the shadowed square may move in a frame for the frame before's
+// shadow map to serve (the square has 2 m to spare on every side).
+constexpr float kShadowReuse = 1.0F;
 
 // The lit variants' features and uniforms. With kPoints, the two bits from
 // kPointCountShift hold the number of point lights less one.
@@ -211,25 +214,28 @@ void SceneRenderer::ensure_target(Target& target, int width, int height, int sam
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::ensure_shadow_map(int size) {
-  if (shadow_map_ && shadow_size_ == size) {
+void SceneRenderer::ensure_shadow_maps(int size) {
+  if (shadow_size_ == size) {
     return;
   }
-  shadow_map_ = make_texture();
-  shadow_framebuffer_ = make_framebuffer();
   shadow_size_ = size;
-  gl.BindTexture(GL_TEXTURE_2D, shadow_map_.id());
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_.id());
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_.id(), 0);
-  gl.DrawBuffer(GL_NONE);
-  gl.ReadBuffer(GL_NONE);
+  for (ShadowMap& map : shadow_maps_) {
+    map = ShadowMap{};
+    map.depth = make_texture();
+    map.framebuffer = make_framebuffer();
+    gl.BindTexture(GL_TEXTURE_2D, map.depth.id());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depth.id(), 0);
+    gl.DrawBuffer(GL_NONE);
+    gl.ReadBuffer(GL_NONE);
+  }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -411,7 +417,8 @@ void SceneRenderer::bind_instances(std::size_t offset, std::size_t stride, bool 
                          buffer_offset(offset + (with_color ? kMatrixFloats * sizeof(float) : 0)));
 }
 
-void SceneRenderer::draw_shadow_map(const glm::mat4& light_matrix, float radius, SceneFrameStats& stats) {
+void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matrix, float radius,
+                                    SceneFrameStats& stats) {
   // Casters whose bounding sphere reaches into the map's square (seen from the sun;
   // anything between the square and the sun casts into it), grouped by shape: one
   // draw per shape.
@@ -432,7 +439,9 @@ void SceneRenderer::draw_shadow_map(const glm::mat4& light_matrix, float radius,
     const float* m = glm::value_ptr(item->model);
     instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
   }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_.id());
+  map.light_matrix = light_matrix;
+  map.frame = frame_number_;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
   gl.Viewport(0, 0, shadow_size_, shadow_size_);
   gl.Clear(GL_DEPTH_BUFFER_BIT);
   if (casters_.empty()) {
@@ -670,6 +679,7 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   stats = SceneFrameStats{};
   bare_.valid = false;
+  ++frame_number_;
   collect(runtime);
   Camera* camera = camera_.get();
   if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
@@ -791,8 +801,9 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   // Shadow map: an orthographic box around the part of the view nearest the camera,
   // moved in whole texels so the shadows do not shimmer as the camera moves.
   glm::mat4 shadow_matrix(1.0F);
+  const ShadowMap* shadow_read = nullptr;
   if (shadows) {
-    ensure_shadow_map(quality.shadow_resolution);
+    ensure_shadow_maps(quality.shadow_resolution);
     const float radius = quality.shadow_distance * 0.5F + 2.0F;
     const Vec3 forward = camera->object().forward();
     Vec3 center = eye + forward * (quality.shadow_distance * 0.5F);
@@ -807,11 +818,21 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
     const glm::mat4 light_view = glm::lookAt(center + to_sun * (radius + 100.0F), center, up);
     const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
     const glm::mat4 light_matrix = light_projection * light_view;
+    ShadowMap& drawn = shadow_maps_[frame_number_ % 2];
+    const ShadowMap& previous = shadow_maps_[(frame_number_ + 1) % 2];
+    drawn.center = center;
+    drawn.to_sun = to_sun;
     gl.CullFace(GL_FRONT);
-    draw_shadow_map(light_matrix, radius, stats);
+    draw_shadow_map(drawn, light_matrix, radius, stats);
     gl.CullFace(GL_BACK);
+    // The frame before's map serves while it covers nearly the same square: its
+    // margin takes a step of the camera. After a cut, a sharp turn or a change of sun,
+    // this frame's own map is read, and the pass waits for it.
+    const bool reuse = previous.frame + 1 == frame_number_ && glm::distance(previous.center, center) <= kShadowReuse &&
+                       glm::dot(previous.to_sun, to_sun) > 0.99999F;
+    shadow_read = reuse ? &previous : &drawn;
     const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
-    shadow_matrix = bias * light_matrix;
+    shadow_matrix = bias * shadow_read->light_matrix;
   }
 
   // The 3D pass goes straight to the window when it is drawn at the window's size
@@ -831,7 +852,6 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   const Color ambient = settings != nullptr ? settings->ambient_light : Color{0.35F, 0.37F, 0.42F, 1.0F};
   const Color fog_color = settings != nullptr ? settings->sky().horizon : SkyMaterial{}.horizon;
 
-  ++frame_number_;
   LitFrame& f = lit_frame_;
   f.view_proj = view_proj;
   f.to_sun = to_sun;
@@ -865,7 +885,7 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
                          1.0F / std::max(1.0F, quality.shadow_distance - fade_start));
     features |= kShadowed | (quality.shadow_resolution >= 2048 ? kPcf4 : 0U);
     gl.ActiveTexture(GL_TEXTURE1);
-    gl.BindTexture(GL_TEXTURE_2D, shadow_map_.id());
+    gl.BindTexture(GL_TEXTURE_2D, shadow_read->depth.id());
   }
   if (projector_ != nullptr) {
     features |= kProjector;

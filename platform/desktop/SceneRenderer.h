@@ -149,10 +149,22 @@ class SceneRenderer {
   void build_meshes();
   bool build_programs();
   void ensure_target(Target& target, int width, int height, int samples);
-  void ensure_shadow_map(int size);
+  // The sun's shadow maps, two taking turns. Each frame draws one from this frame's
+  // casters while its 3D pass reads the other, drawn the frame before: the rasteriser
+  // threads then draw the new map while the pass is being set up, instead of the pass
+  // waiting for it. Casters that move are shadowed where they stood a frame ago.
+  struct ShadowMap {
+    GlFramebuffer framebuffer;
+    GlTexture depth;
+    glm::mat4 light_matrix{1.0F};
+    Vec3 center{0.0F};  // the middle of the square it covers
+    Vec3 to_sun{0.0F};
+    std::uint64_t frame = 0;  // the frame it was drawn in (frames count from 1)
+  };
+  void ensure_shadow_maps(int size);
   void collect(Runtime& runtime);
   // `radius`: half the side of the map's square, in world units.
-  void draw_shadow_map(const glm::mat4& light_matrix, float radius, SceneFrameStats& stats);
+  void draw_shadow_map(ShadowMap& map, const glm::mat4& light_matrix, float radius, SceneFrameStats& stats);
   // Points the instance attributes at the instance buffer from `offset` bytes on.
   void bind_instances(std::size_t offset, std::size_t stride, bool with_color);
   [[nodiscard]] LitVariant* lit_variant(unsigned features);
@@ -197,8 +209,7 @@ class SceneRenderer {
   Target scene_target_;
   Target resolve_target_;
   std::vector<Target> bare_targets_;
-  GlFramebuffer shadow_framebuffer_;
-  GlTexture shadow_map_;
+  std::array<ShadowMap, 2> shadow_maps_;  // see ShadowMap
   int shadow_size_ = 0;
   int max_samples_ = 0;  // what the GL's multisampled targets allow
 

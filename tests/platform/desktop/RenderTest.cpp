@@ -565,5 +565,82 @@ TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
   }
 }
 
+// A pillar under a low sun shining towards +X: its shadow lies on the floor on the
+// pillar's +X side.
+TEST_F(Render, TheSunShadowsWhatStandsInItsWayAtTheLevelsThatHaveShadows) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
+  runtime.assets().add(floor);
+  SceneObject* pillar = nullptr;
+  SceneObject* eye = nullptr;
+  runtime.register_scene("Sunlit", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                 Scene& scene = build.scene();
+                                                 add_eye_and_floor(scene, *floor);
+                                                 eye = scene.find("Eye");
+                                                 SceneObject& far_floor = scene.create_object("Far Floor");
+                                                 far_floor.set_position(Vec3(200.0F, 0.0F, 0.0F));
+                                                 far_floor.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
+                                                 auto& fr = far_floor.add_component<MeshRenderer>();
+                                                 fr.mesh = PrimitiveMesh::Plane;
+                                                 fr.material = floor.get();
+                                                 SceneObject& sun = scene.create_object("Sun");
+                                                 sun.set_position(Vec3(-1.0F, 2.0F, 0.0F));
+                                                 sun.look_at(Vec3(0.0F));
+                                                 auto& light = sun.add_component<Light>();
+                                                 light.kind = LightKind::Directional;
+                                                 light.cast_shadows = true;
+                                                 for (const float x : {0.0F, 200.0F}) {
+                                                   SceneObject& p = scene.create_object("Pillar");
+                                                   p.set_position(Vec3(x, 2.0F, 0.0F));
+                                                   p.set_local_scale(Vec3(1.0F, 4.0F, 1.0F));
+                                                   auto& r = p.add_component<MeshRenderer>();
+                                                   r.mesh = PrimitiveMesh::Box;
+                                                   r.material = floor.get();
+                                                   pillar = pillar != nullptr ? pillar : &p;
+                                                 }
+                                               }});
+  ASSERT_TRUE(runtime.load_scene_now("Sunlit"));
+  ASSERT_NE(pillar, nullptr);
+  ASSERT_NE(eye, nullptr);
+  // How much darker the floor is in the shadow's place than on the pillar's sunny side.
+  auto darkening = [&](const Picture& p, const Vec3& origin) {
+    const Camera* camera = active_camera(runtime);
+    const Vec3 shade = p.seen_at(*camera, origin + Vec3(1.5F, 0.0F, 0.0F));
+    const Vec3 sunny = p.seen_at(*camera, origin + Vec3(-1.5F, 0.0F, 0.0F));
+    return sunny.g - shade.g;
+  };
+  struct Case {
+    int level;
+    bool shadows;
+  };
+  for (const Case c : {Case{1, false}, Case{2, true}, Case{5, true}}) {
+    SCOPED_TRACE("quality " + std::to_string(c.level));
+    hold_ = [level = c.level](Runtime& r) { (void)set_quality_level(r, level); };
+    frames(2);
+    const Picture p = shoot("sunlit-" + std::to_string(c.level) + ".png");
+    const Vec3 beside = p.seen_at(*active_camera(runtime), Vec3(1.5F, 0.0F, 3.0F));
+    const Vec3 sunny = p.seen_at(*active_camera(runtime), Vec3(-1.5F, 0.0F, 0.0F));
+    EXPECT_LT(glm::distance(beside, sunny), 0.03F) << "shade where nothing stands in the sun's way";
+    if (c.shadows) {
+      EXPECT_GT(darkening(p, Vec3(0.0F)), 0.1F) << "no shadow behind the pillar";
+    } else {
+      EXPECT_LT(std::abs(darkening(p, Vec3(0.0F))), 0.03F) << "a shadow at a level without shadows";
+    }
+  }
+
+  // The shadow follows a caster that moves, a frame later at most.
+  pillar->set_position(Vec3(0.0F, 2.0F, 4.0F));
+  frames(1);
+  Picture p = shoot("sunlit-moved.png");
+  EXPECT_LT(std::abs(darkening(p, Vec3(0.0F))), 0.03F) << "the shadow stayed where the pillar was";
+  EXPECT_GT(darkening(p, Vec3(0.0F, 0.0F, 4.0F)), 0.1F) << "no shadow where the pillar went";
+
+  // After a cut to another place, the very first frame shadows what is there.
+  eye->set_position(Vec3(200.0F, 8.0F, -12.0F));
+  eye->look_at(Vec3(200.0F, 0.0F, 0.0F));
+  p = shoot("sunlit-cut.png");
+  EXPECT_GT(darkening(p, Vec3(200.0F, 0.0F, 0.0F)), 0.1F) << "the first frame after a cut has no shadow";
+}
+
 }  // namespace
 }  // namespace tr
