@@ -234,6 +234,15 @@ int run_desktop(const CommandLine& options) {
   }
   Runtime& runtime = *game.runtime();
   fe->attach(runtime);
+  if (options.quality >= 0) {
+    // Held for the frame drawn too: a scene that applies the profile's level as it
+    // starts would otherwise draw that one frame at the profile's level.
+    fe->renderer().set_before_render([quality = options.quality](Runtime& r) {
+      if (r.globals().quality_level != quality) {
+        (void)set_quality_level(r, quality);
+      }
+    });
+  }
   if (!options.screenshot.empty()) {
     return run_screenshot(*fe, runtime, options);
   }

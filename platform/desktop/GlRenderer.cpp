@@ -36,6 +36,9 @@ void GlRenderer::render(Runtime& runtime) {
   if (!enabled_ || scene_ == nullptr) {
     return;
   }
+  if (before_render_) {
+    before_render_(runtime);
+  }
   const auto start = std::chrono::steady_clock::now();
   FrameStats stats;
   scene_->render(runtime, width_, height_, stats.scene);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ class GlRenderer final : public System {
   void set_ads_overlay(const AdsOverlay* overlay) { overlay_ = overlay; }
   // Skips drawing (frames of a headless stretch); render() then does nothing.
   void set_enabled(bool enabled) { enabled_ = enabled; }
+  // Called at the start of every render(), after the frame's game logic: what the
+  // command line holds for a run (its quality level) is put back there, so a scene
+  // that applies the profile's settings as it starts does not draw one frame with them.
+  void set_before_render(std::function<void(Runtime&)> before) { before_render_ = std::move(before); }
 
   void render(Runtime& runtime) override;
   // Frees every GL object now, while the context exists; the renderer draws nothing
@@ -65,6 +70,7 @@ class GlRenderer final : public System {
   int width_ = 1;
   int height_ = 1;
   bool enabled_ = true;
+  std::function<void(Runtime&)> before_render_;
   FrameStats last_;
 };
 

@@ -802,6 +802,11 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   // moved in whole texels so the shadows do not shimmer as the camera moves.
   glm::mat4 shadow_matrix(1.0F);
   const ShadowMap* shadow_read = nullptr;
+  if (!shadows && shadow_size_ != 0) {
+    // A level without shadows gives the maps' memory back (an Ultra pair is 128 MB).
+    shadow_maps_ = {};
+    shadow_size_ = 0;
+  }
   if (shadows) {
     ensure_shadow_maps(quality.shadow_resolution);
     const float radius = quality.shadow_distance * 0.5F + 2.0F;
