@@ -2,6 +2,7 @@
 
 #include <GL/glcorearb.h>
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,17 @@
 namespace tr {
 
 namespace {
+
+// A software GL allocates and frees blocks of hundreds of kilobytes to megabytes for
+// every frame (its scenes' bins, streamed buffers). With the allocator's defaults, a
+// process that never freed a big block maps each one fresh from the kernel and trims the
+// heap again, so every frame faults its pages in anew: the heavy stretches of the bench
+// route ran half as fast again, and the bare pass with them. Blocks up to 32 MB are kept
+// for reuse instead.
+void keep_freed_memory_for_the_gl() {
+  (void)mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  (void)mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
 
 // UI pointers: the mouse's left button and the first finger are the primary pointer
 // (0), the right button the secondary one (1), further fingers 2 and up.
@@ -77,6 +89,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
     error = std::string("SDL does not start: ") + SDL_GetError();
     return nullptr;
   }
+  keep_freed_memory_for_the_gl();
   fe->window_ = Window::open(settings.window, error);
   if (fe->window_ == nullptr) {
     return nullptr;
