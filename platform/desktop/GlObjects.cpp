@@ -33,6 +33,13 @@ GlTexture make_texture() {
   return GlTexture(id);
 }
 
+void set_linear_clamped_sampling() {
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 GlFramebuffer make_framebuffer() {
   GLuint id = 0;
   gl.GenFramebuffers(1, &id);

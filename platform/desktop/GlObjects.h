@@ -61,6 +61,8 @@ using GlProgram = GlObject<glapi::delete_program>;
 [[nodiscard]] GlBuffer make_buffer();
 [[nodiscard]] GlVertexArray make_vertex_array();
 [[nodiscard]] GlTexture make_texture();
+// Filters the bound 2D texture bilinearly and clamps its coordinates at the edges.
+void set_linear_clamped_sampling();
 [[nodiscard]] GlFramebuffer make_framebuffer();
 [[nodiscard]] GlRenderbuffer make_renderbuffer();
 

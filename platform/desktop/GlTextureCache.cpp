@@ -4,21 +4,10 @@
 
 namespace tr {
 
-namespace {
-
-void set_sampling() {
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-}  // namespace
-
 GlTextureCache::GlTextureCache() : white_(make_texture()) {
   const std::uint8_t texel[4] = {255, 255, 255, 255};
   gl.BindTexture(GL_TEXTURE_2D, white_.id());
-  set_sampling();
+  set_linear_clamped_sampling();
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
 }
@@ -48,7 +37,7 @@ glapi::Uint GlTextureCache::get(const Texture& texture) {
   if (entry.width == texture.width() && entry.height == texture.height()) {
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, data);
   } else {
-    set_sampling();
+    set_linear_clamped_sampling();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
     entry.width = texture.width();
     entry.height = texture.height();

@@ -174,19 +174,6 @@ bool SceneRenderer::build_programs() {
   return true;
 }
 
-namespace {
-
-// The bound 2D texture: bilinear, and clamped at its edges (the pass's colour read by
-// the upscale, the shadow maps read past their sides).
-void filter_linearly_to_the_edges() {
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-}  // namespace
-
 void SceneRenderer::ensure_target(Target& target, int width, int height, int samples) {
   if (target.framebuffer && target.width == width && target.height == height && target.samples == samples) {
     return;
@@ -208,7 +195,7 @@ void SceneRenderer::ensure_target(Target& target, int width, int height, int sam
     target.image = make_texture();
     gl.BindTexture(GL_TEXTURE_2D, target.image.id());
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    filter_linearly_to_the_edges();
+    set_linear_clamped_sampling();
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.image.id(), 0);
   }
   gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth.id());
@@ -235,7 +222,7 @@ void SceneRenderer::ensure_shadow_maps(int size) {
     map.framebuffer = make_framebuffer();
     gl.BindTexture(GL_TEXTURE_2D, map.depth.id());
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    filter_linearly_to_the_edges();
+    set_linear_clamped_sampling();
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());

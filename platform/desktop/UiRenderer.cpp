@@ -241,10 +241,7 @@ UiRenderer::Atlas* UiRenderer::atlas(int pixel_size) {
     made.atlas = std::make_unique<FontAtlas>(*font_, pixel_size);
     made.texture = make_texture();
     gl.BindTexture(GL_TEXTURE_2D, made.texture.id());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    set_linear_clamped_sampling();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, made.atlas->width(), made.atlas->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                   made.atlas->coverage().empty() ? nullptr : made.atlas->coverage().data());

@@ -198,6 +198,11 @@ class Render : public ::testing::Test {
     return *game_->runtime();
   }
 
+  // Every frame from now on draws at quality `level`, whatever the scenes apply.
+  void hold_quality(int level) {
+    hold_ = [level](Runtime& r) { (void)set_quality_level(r, level); };
+  }
+
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       front_end_->frame(*game_->runtime(), 1.0 / 60.0, hold_);
@@ -254,7 +259,7 @@ TEST_F(Render, DrawsTheMainMenu) {
 
 TEST_F(Render, DrawsTheCityWhereTheCameraLooks) {
   Runtime& runtime = start("Gameplay");
-  hold_ = [](Runtime& r) { (void)set_quality_level(r, 5); };
+  hold_quality(5);
   frames(90);
   // Everything stands still from here, so pictures differ only where the test changes
   // something.
@@ -328,7 +333,7 @@ TEST_F(Render, DrawsTheCityWhereTheCameraLooks) {
   ASSERT_TRUE(GameplayHandler::instance);
   SceneObject* truck = GameplayHandler::instance->playerCar.get();
   ASSERT_NE(truck, nullptr);
-  hold_ = [](Runtime& r) { (void)set_quality_level(r, 1); };
+  hold_quality(1);
   const Picture with_truck = shoot("gameplay_truck.png");
   Rect box = Rect::from_min_max(Vec2(1e9F), Vec2(-1e9F));
   int parts = 0;
@@ -543,7 +548,7 @@ TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
   };
   for (const Case c : {Case{1, false}, Case{2, true}, Case{5, true}}) {
     SCOPED_TRACE("quality " + std::to_string(c.level));
-    hold_ = [level = c.level](Runtime& r) { (void)set_quality_level(r, level); };
+    hold_quality(c.level);
     frames(2);
     const Picture p = shoot("lamps-" + std::to_string(c.level) + ".png");
     const Camera* camera = active_camera(runtime);
@@ -615,7 +620,7 @@ TEST_F(Render, TheSunShadowsWhatStandsInItsWayAtTheLevelsThatHaveShadows) {
   };
   for (const Case c : {Case{1, false}, Case{2, true}, Case{5, true}}) {
     SCOPED_TRACE("quality " + std::to_string(c.level));
-    hold_ = [level = c.level](Runtime& r) { (void)set_quality_level(r, level); };
+    hold_quality(c.level);
     frames(2);
     const Picture p = shoot("sunlit-" + std::to_string(c.level) + ".png");
     const Vec3 beside = p.seen_at(*active_camera(runtime), Vec3(1.5F, 0.0F, 3.0F));
