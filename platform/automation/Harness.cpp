@@ -304,6 +304,38 @@ std::optional<Value> Harness::read_field(std::string_view path) {
   return value;
 }
 
+std::optional<Value> Harness::read_path(std::string_view path) {
+  if (path.find('.') == std::string_view::npos) {
+    Component* c = select(path);
+    return c != nullptr ? std::optional<Value>(static_cast<Entity*>(c)) : std::nullopt;
+  }
+  return read_field(path);
+}
+
+SceneObject* Harness::resolve_object(std::string_view path) {
+  auto value = read_path(path);
+  if (!value) {
+    return nullptr;
+  }
+  SceneObject* object = object_of(*value);
+  if (object == nullptr) {
+    error(std::string(path) + ": refers to no scene object");
+  }
+  return object;
+}
+
+Component* Harness::resolve_component(std::string_view path) {
+  auto value = read_path(path);
+  if (!value) {
+    return nullptr;
+  }
+  Component* component = value->is<Entity*>() ? dynamic_cast<Component*>(value->as<Entity*>()) : nullptr;
+  if (component == nullptr) {
+    error(std::string(path) + ": refers to no component");
+  }
+  return component;
+}
+
 SceneObject* Harness::object_of(const Value& value) {
   if (!value.is<Entity*>()) {
     return nullptr;

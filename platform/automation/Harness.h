@@ -61,6 +61,14 @@ class Harness {
   Component* select(std::string_view selector);
   // SELECTOR.FIELD or SELECTOR.FIELD[INDEX]: the field's value, or nullopt after an error.
   std::optional<Value> read_field(std::string_view path);
+  // The value a path names (docs/automation.md, "Paths"): a field's value, or the
+  // component or scene object it ends at (as an Entity*). Nullopt after an error.
+  std::optional<Value> read_path(std::string_view path);
+  // The scene object a path ends at (a component or a reference to one: its object);
+  // null after reporting an error.
+  SceneObject* resolve_object(std::string_view path);
+  // The component a path ends at; null after reporting an error.
+  Component* resolve_component(std::string_view path);
   // The scene object a field value refers to (a component means its object).
   [[nodiscard]] static SceneObject* object_of(const Value& value);
   // Parses an integer, a float, true/false, or takes a quoted string.
