@@ -6,6 +6,7 @@
 
 #include "platform/automation/DrivingCommands.h"
 #include "platform/automation/PresentationCommands.h"
+#include "platform/automation/SceneCommands.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -27,23 +28,6 @@ HandlerArg arg_of(const ScriptToken& token) {
     }
   }
   return token.text;
-}
-
-// Every object of the loaded scene and the survivors, in scene order.
-void walk_objects(Runtime& runtime, const std::function<void(SceneObject&)>& fn) {
-  auto visit = [&](auto&& self, SceneObject& node) -> void {
-    if (node.destroyed()) {
-      return;
-    }
-    fn(node);
-    const auto children = node.children();
-    for (const auto& child : children) {
-      self(self, *child);
-    }
-  };
-  for (SceneObject* root : runtime.all_roots()) {
-    visit(visit, *root);
-  }
 }
 
 bool values_equal(const Value& found, const Value& expected) {
@@ -111,6 +95,7 @@ std::optional<std::vector<ScriptToken>> tokenize_script_line(std::string_view li
 
 Harness::Harness(HarnessTarget target, std::ostream& out) : target_(std::move(target)), out_(out) {
   register_builtin_commands();
+  add_scene_commands(*this);
   add_presentation_commands(*this);
   add_driving_commands(*this);
 }
@@ -226,90 +211,48 @@ void Harness::advance_seconds(double seconds) {
   }
 }
 
-Component* Harness::select(std::string_view selector) {
+std::optional<SceneLookup> Harness::lookup(std::string_view path) {
   Runtime* rt = started();
   if (rt == nullptr) {
-    return nullptr;
+    return std::nullopt;
   }
-  const auto at = selector.find('@');
-  const std::string type_name(selector.substr(0, at));
-  const std::optional<std::string> object_name =
-      at == std::string_view::npos ? std::nullopt : std::optional<std::string>(selector.substr(at + 1));
-  if (rt->types().find(type_name) == nullptr) {
-    error("unknown component type " + type_name);
-    return nullptr;
+  auto parsed = parse_scene_path(path);
+  if (const auto* why = std::get_if<std::string>(&parsed)) {
+    error(*why);
+    return std::nullopt;
   }
-  std::vector<Component*> found;
-  walk_objects(*rt, [&](SceneObject& object) {
-    if (object_name && object.name() != *object_name) {
-      return;
-    }
-    for (const auto& c : object.components()) {
-      if (!c->destroyed() && c->type().name() == type_name) {
-        found.push_back(c.get());
-      }
-    }
-  });
-  if (found.size() != 1) {
-    error(std::string(selector) + ": " + (found.empty() ? "no" : std::to_string(found.size())) +
-          " live components match");
-    return nullptr;
+  SceneLookup found = resolve_scene_path(*rt, std::get<ScenePath>(parsed));
+  if (found.status == SceneLookup::Status::Error) {
+    error(found.message);
+    return std::nullopt;
   }
-  return found.front();
+  return found;
 }
 
-std::optional<Value> Harness::read_field(std::string_view path) {
-  const auto dot = path.rfind('.');
-  if (dot == std::string_view::npos) {
-    error("expected SELECTOR.FIELD, got " + std::string(path));
+std::optional<ScenePoint> Harness::locate(std::string_view path) {
+  auto found = lookup(path);
+  if (!found) {
     return std::nullopt;
   }
-  std::string_view field_name = path.substr(dot + 1);
-  std::optional<std::size_t> index;
-  if (const auto bracket = field_name.find('['); bracket != std::string_view::npos) {
-    if (field_name.back() != ']') {
-      error("malformed index in " + std::string(path));
-      return std::nullopt;
-    }
-    const auto number = parse_int(field_name.substr(bracket + 1, field_name.size() - bracket - 2));
-    if (!number || *number < 0) {
-      error("malformed index in " + std::string(path));
-      return std::nullopt;
-    }
-    index = static_cast<std::size_t>(*number);
-    field_name = field_name.substr(0, bracket);
-  }
-  Component* component = select(path.substr(0, dot));
-  if (component == nullptr) {
+  // An empty reference is still a value the commands can judge ("refers to no scene
+  // object"); anything else missing is an error.
+  if (found->status == SceneLookup::Status::Missing && !found->empty_reference) {
+    error(found->message);
     return std::nullopt;
   }
-  const FieldInfo* field = component->type().field(field_name);
-  if (field == nullptr) {
-    error(component->type().name() + " has no field " + std::string(field_name));
-    return std::nullopt;
-  }
-  Value value = field->get(*component);
-  if (index) {
-    if (!value.is<Value::Array>()) {
-      error(std::string(field_name) + " is not an array");
-      return std::nullopt;
-    }
-    const auto& items = value.as<Value::Array>();
-    if (*index >= items.size()) {
-      error(std::string(path) + ": index out of range (size " + std::to_string(items.size()) + ")");
-      return std::nullopt;
-    }
-    return items[*index];
-  }
-  return value;
+  return found->point;
 }
+
+Component* Harness::select(std::string_view selector) { return resolve_component(selector); }
+
+std::optional<Value> Harness::read_field(std::string_view path) { return read_path(path); }
 
 std::optional<Value> Harness::read_path(std::string_view path) {
-  if (path.find('.') == std::string_view::npos) {
-    Component* c = select(path);
-    return c != nullptr ? std::optional<Value>(static_cast<Entity*>(c)) : std::nullopt;
+  auto point = locate(path);
+  if (!point) {
+    return std::nullopt;
   }
-  return read_field(path);
+  return point->value;
 }
 
 SceneObject* Harness::resolve_object(std::string_view path) {
@@ -335,6 +278,22 @@ Component* Harness::resolve_component(std::string_view path) {
   }
   return component;
 }
+
+Button* Harness::pressable_button(Runtime& runtime, std::string_view handler, const HandlerArg& arg) {
+  Button* chosen = nullptr;
+  for_each_scene_object(runtime, [&](SceneObject& object) {
+    if (chosen != nullptr || !object.active_in_hierarchy()) {
+      return;
+    }
+    if (auto* button = object.get_component<Button>();
+        button != nullptr && button->active_and_enabled() && button->pressable && button->bound_to(handler, arg)) {
+      chosen = button;
+    }
+  });
+  return chosen;
+}
+
+HandlerArg Harness::handler_arg(const ScriptToken& token) { return arg_of(token); }
 
 SceneObject* Harness::object_of(const Value& value) {
   if (!value.is<Entity*>()) {
@@ -414,16 +373,7 @@ void Harness::register_builtin_commands() {
     }
     const std::string& handler = args[0].text;
     const HandlerArg arg = args.size() > 1 ? arg_of(args[1]) : HandlerArg{};
-    Button* chosen = nullptr;
-    walk_objects(*rt, [&](SceneObject& object) {
-      if (chosen != nullptr || !object.active_in_hierarchy()) {
-        return;
-      }
-      if (auto* button = object.get_component<Button>();
-          button != nullptr && button->active_and_enabled() && button->pressable && button->bound_to(handler, arg)) {
-        chosen = button;
-      }
-    });
+    Button* chosen = pressable_button(*rt, handler, arg);
     if (chosen == nullptr) {
       h.error("no active, pressable button is bound to " + handler +
               (args.size() > 1 ? " " + describe_arg(arg) : std::string()));
@@ -431,26 +381,48 @@ void Harness::register_builtin_commands() {
     }
     chosen->click();
   });
-  add_command("call", [need](Harness& h, const std::vector<ScriptToken>& args) {
-    if (!need(h, args, 1, 2, "call SELECTOR.OPERATION [ARG]")) {
+  add_command("call", [](Harness& h, const std::vector<ScriptToken>& args) {
+    if (args.empty()) {
+      h.error("usage: call PATH.OPERATION [ARG...]");
       return;
     }
     const std::string& path = args[0].text;
     const auto dot = path.rfind('.');
     if (dot == std::string::npos) {
-      h.error("expected SELECTOR.OPERATION, got " + path);
+      h.error("expected PATH.OPERATION, got " + path);
       return;
     }
-    Component* component = h.select(std::string_view(path).substr(0, dot));
+    Component* component = h.resolve_component(std::string_view(path).substr(0, dot));
     if (component == nullptr) {
       return;
     }
-    const HandlerInfo* handler = component->type().handler(std::string_view(path).substr(dot + 1));
+    const std::string operation = path.substr(dot + 1);
+    const HandlerInfo* handler = component->type().handler(operation);
     if (handler == nullptr) {
-      h.error(component->type().name() + " has no operation " + path.substr(dot + 1));
+      h.error(component->type().name() + " has no operation " + operation);
       return;
     }
-    handler->invoke(*component, args.size() > 1 ? arg_of(args[1]) : HandlerArg{});
+    std::vector<HandlerArg> values;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      values.push_back(arg_of(args[i]));
+    }
+    // One optional argument keeps the lenient form buttons use: missing reads as 0 or "".
+    if (values.size() > handler->params.size() || (handler->params.size() > 1 && values.size() != handler->params.size())) {
+      h.error(operation + " takes " + std::to_string(handler->params.size()) + " argument" +
+              (handler->params.size() == 1 ? "" : "s") + ", got " + std::to_string(values.size()));
+      return;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const ArgKind want = handler->params[i];
+      if (want == ArgKind::Int && !std::holds_alternative<std::int32_t>(values[i])) {
+        h.error(operation + ": argument " + std::to_string(i + 1) + " must be an integer, got " + args[i + 1].text);
+        return;
+      }
+      if (want == ArgKind::String && std::holds_alternative<std::int32_t>(values[i])) {
+        values[i] = args[i + 1].text;
+      }
+    }
+    handler->invoke_all(*component, values);
   });
   add_command("timescale", [need](Harness& h, const std::vector<ScriptToken>& args) {
     if (!need(h, args, 1, 1, "timescale VALUE")) {
@@ -511,7 +483,7 @@ void Harness::register_builtin_commands() {
   for (const bool want_active : {true, false}) {
     add_command(want_active ? "expect active" : "expect inactive",
                 [need, want_active](Harness& h, const std::vector<ScriptToken>& args) {
-                  if (!need(h, args, 1, 1, want_active ? "expect active SELECTOR.FIELD" : "expect inactive SELECTOR.FIELD")) {
+                  if (!need(h, args, 1, 1, want_active ? "expect active PATH" : "expect inactive PATH")) {
                     return;
                   }
                   auto value = h.read_field(args[0].text);
@@ -531,7 +503,7 @@ void Harness::register_builtin_commands() {
                 });
   }
   add_command("expect text", [need](Harness& h, const std::vector<ScriptToken>& args) {
-    if (!need(h, args, 2, 2, "expect text SELECTOR.FIELD \"TEXT\"")) {
+    if (!need(h, args, 2, 2, "expect text PATH \"TEXT\"")) {
       return;
     }
     auto value = h.read_field(args[0].text);
@@ -555,7 +527,7 @@ void Harness::register_builtin_commands() {
                                : h.fail(args[0].text + ": expected \"" + args[1].text + "\", found \"" + text->text + "\"");
   });
   add_command("expect value", [need](Harness& h, const std::vector<ScriptToken>& args) {
-    if (!need(h, args, 2, 2, "expect value SELECTOR.FIELD VALUE")) {
+    if (!need(h, args, 2, 2, "expect value PATH VALUE")) {
       return;
     }
     auto value = h.read_field(args[0].text);

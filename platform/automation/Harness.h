@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/automation/ScenePath.h"
 #include "platform/core/Runtime.h"
 
 namespace tr {
+
+class Button;
 
 // One word of a scenario line; quoted words keep their quotes' meaning.
 struct ScriptToken {
@@ -57,11 +60,16 @@ class Harness {
   [[nodiscard]] Runtime* runtime() const;
   void advance_frames(int frames);
   void advance_seconds(double seconds);
-  // The component a selector names (TYPE or TYPE@NAME), or null after reporting an error.
+  // Resolves a path (docs/automation.md, "Paths"). A malformed path or one that does not
+  // resolve is reported as an error (nullopt); Missing is left to the caller.
+  std::optional<SceneLookup> lookup(std::string_view path);
+  // Where a path ends; an error unless it was found (an empty reference counts as found).
+  std::optional<ScenePoint> locate(std::string_view path);
+  // The component a path ends at, or null after reporting an error.
   Component* select(std::string_view selector);
-  // SELECTOR.FIELD or SELECTOR.FIELD[INDEX]: the field's value, or nullopt after an error.
+  // Same as read_path (the name commands used before paths).
   std::optional<Value> read_field(std::string_view path);
-  // The value a path names (docs/automation.md, "Paths"): a field's value, or the
+  // The value a path names: a field's value, or the
   // component or scene object it ends at (as an Entity*). Nullopt after an error.
   std::optional<Value> read_path(std::string_view path);
   // The scene object a path ends at (a component or a reference to one: its object);
@@ -71,6 +79,10 @@ class Harness {
   Component* resolve_component(std::string_view path);
   // The scene object a field value refers to (a component means its object).
   [[nodiscard]] static SceneObject* object_of(const Value& value);
+  // The first active, pressable button (scene order) bound to the handler and argument.
+  [[nodiscard]] static Button* pressable_button(Runtime& runtime, std::string_view handler, const HandlerArg& arg);
+  // A bare integer word is an integer argument; anything else a string.
+  [[nodiscard]] static HandlerArg handler_arg(const ScriptToken& token);
   // Parses an integer, a float, true/false, or takes a quoted string.
   [[nodiscard]] static Value parse_literal(const ScriptToken& token);
   // A whole decimal number / a finite number, the whole word or nothing.

@@ -103,7 +103,7 @@ void expect_toast(Harness& h, const Args& args) {
 }
 
 void expect_color(Harness& h, const Args& args) {
-  if (!h.expect_args(args, 5, 5, "expect color SELECTOR.FIELD R G B A")) {
+  if (!h.expect_args(args, 5, 5, "expect color PATH R G B A")) {
     return;
   }
   std::array<float, 4> want{};

@@ -4,6 +4,16 @@
 
 namespace tr {
 
+bool RecordInfo::holds_references() const {
+  for (const auto& m : members_) {
+    if (m.kind == FieldKind::ObjectRef || m.kind == FieldKind::ComponentRef || m.kind == FieldKind::AssetRef ||
+        (m.record != nullptr && m.record->holds_references())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 const FieldInfo* TypeInfo::field(std::string_view name) const {
   for (const auto& f : fields_) {
     if (f.name == name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -116,6 +117,73 @@ bool plain_value(FieldKind kind, const json& j, Value& out) {
     default:
       return false;
   }
+}
+
+// Resolves one reference (null or an object path) into an Entity* value.
+using RefLookup = std::function<bool(const json&, Value&)>;
+
+bool convert_field(FieldKind kind, bool is_array, const RecordInfo* record, const json& j, Value& out,
+                   const RefLookup* ref);
+
+// A record from a JSON object: members it names are converted, the others keep the
+// record's defaults; a member the record does not have makes the value not fit.
+bool convert_record(const RecordInfo& info, const json& j, Value& out, const RefLookup* ref) {
+  if (!j.is_object()) {
+    return false;
+  }
+  RecordValue value = info.make_default();
+  for (const auto& [member_name, member_json] : j.items()) {
+    const int index = info.index_of(member_name);
+    if (index < 0) {
+      return false;
+    }
+    const RecordMember& member = info.members()[static_cast<std::size_t>(index)];
+    if (!convert_field(member.kind, member.is_array, member.record, member_json,
+                       value.members[static_cast<std::size_t>(index)], ref)) {
+      return false;
+    }
+  }
+  out = std::move(value);
+  return true;
+}
+
+bool convert_one(FieldKind kind, const RecordInfo* record, const json& j, Value& out, const RefLookup* ref) {
+  if (kind == FieldKind::Record) {
+    return record != nullptr && convert_record(*record, j, out, ref);
+  }
+  if (is_reference(kind)) {
+    return ref != nullptr && (*ref)(j, out);
+  }
+  return plain_value(kind, j, out);
+}
+
+// Converts a field's JSON (an array of elements for an array field); references go
+// through `ref`, which is null while references cannot be resolved yet.
+bool convert_field(FieldKind kind, bool is_array, const RecordInfo* record, const json& j, Value& out,
+                   const RefLookup* ref) {
+  if (!is_array) {
+    return convert_one(kind, record, j, out, ref);
+  }
+  if (!j.is_array()) {
+    return false;
+  }
+  Value::Array items;
+  items.reserve(j.size());
+  for (const auto& item : j) {
+    Value element;
+    if (!convert_one(kind, record, item, element, ref)) {
+      return false;
+    }
+    items.push_back(std::move(element));
+  }
+  out = std::move(items);
+  return true;
+}
+
+// Fields whose value can only be made once every object of the scene exists.
+bool needs_resolving(const FieldInfo& field) {
+  return is_reference(field.kind) ||
+         (field.kind == FieldKind::Record && field.record != nullptr && field.record->holds_references());
 }
 
 }  // namespace
@@ -329,26 +397,12 @@ void SceneBuilder::add_component(SceneObject& object, const json& entry, const J
           log_error(where + ": " + type_name + " has no field " + field_name + "; ignored");
           continue;
         }
-        if (is_reference(field->kind)) {
+        if (needs_resolving(*field)) {
           refs_.push_back(PendingRef{component.get(), field, &value, job.file, job.root});
           continue;
         }
         Value converted;
-        bool ok = false;
-        if (field->is_array) {
-          if (value.is_array()) {
-            Value::Array items;
-            ok = true;
-            for (const auto& item : value) {
-              Value element;
-              ok = ok && plain_value(field->kind, item, element);
-              items.push_back(std::move(element));
-            }
-            converted = std::move(items);
-          }
-        } else {
-          ok = plain_value(field->kind, value, converted);
-        }
+        const bool ok = convert_field(field->kind, field->is_array, field->record, value, converted, nullptr);
         if (!ok || !field->set(*component, converted)) {
           log_error(where + ": " + type_name + "." + field_name + ": value " + value.dump() + " does not fit; ignored");
         }
@@ -423,24 +477,15 @@ void SceneBuilder::resolve() {
         }
       }
       converted = std::move(bindings);
-    } else if (ref.field->is_array) {
-      Value::Array items;
-      if (!j.is_array()) {
-        ok = false;
-      } else {
-        for (const auto& item : j) {
-          Value element;
-          if (!one(ref, item, element)) {
-            log_error(where + ": no object at " + item.dump());
-            ok = false;
-            break;
-          }
-          items.push_back(std::move(element));
-        }
-      }
-      converted = std::move(items);
     } else {
-      ok = one(ref, j, converted);
+      const RefLookup lookup = [&](const json& item, Value& out) {
+        if (one(ref, item, out)) {
+          return true;
+        }
+        log_error(where + ": no object at " + item.dump());
+        return false;
+      };
+      ok = convert_field(ref.field->kind, ref.field->is_array, ref.field->record, j, converted, &lookup);
     }
     if (!ok || !ref.field->set(*ref.component, converted)) {
       log_error(where + ": cannot set to " + j.dump() + "; left empty");

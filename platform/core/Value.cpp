@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 
 namespace tr {
@@ -45,6 +46,14 @@ std::string describe_value(const Value& value) {
         out += (i > 0 ? ", " : "") + describe_value(a[i]);
       }
       return out + "]";
+    }
+    std::string operator()(const RecordValue& r) const {
+      std::string out = "{";
+      for (std::size_t i = 0; i < r.members.size(); ++i) {
+        const std::string name = r.info != nullptr && i < r.info->members().size() ? r.info->members()[i].name : "?";
+        out += (i > 0 ? ", " : "") + name + ": " + describe_value(r.members[i]);
+      }
+      return out + "}";
     }
   };
   return std::visit(Visitor{}, value.data);

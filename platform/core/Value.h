@@ -10,11 +10,21 @@
 
 namespace tr {
 
+class RecordInfo;
+struct Value;
+
+// The value of a plain record field (a struct of fields declared with describe_record):
+// its members' values in declaration order.
+struct RecordValue {
+  const RecordInfo* info = nullptr;
+  std::vector<Value> members;
+};
+
 // A field's value seen through reflection: what scene files set, what the automation
 // harness reads and compares, what template copies remap (references).
 struct Value {
   using Array = std::vector<Value>;
-  std::variant<std::monostate, std::int32_t, float, bool, std::string, Color, Vec3, Entity*, Array> data;
+  std::variant<std::monostate, std::int32_t, float, bool, std::string, Color, Vec3, Entity*, Array, RecordValue> data;
 
   Value() = default;
   template <class T>

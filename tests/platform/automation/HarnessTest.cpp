@@ -143,7 +143,7 @@ TEST_F(HarnessTest, malformedLinesAreErrorsAndTheScriptGoesOn) {
       {"expect value Counter.zzz 1", "Counter has no field zzz"},
       {"expect value Button.pressable true", "Button: 2 live components match"},
       {"expect value Counter@Nobody.count 0", "Counter@Nobody: no live components match"},
-      {"expect active Counter.items[5]", "index out of range"},
+      {"expect active Counter.items[5]", "Counter.items[5]: index 5 out of range (2 entries)"},
       {"wait soon", "wait takes a number of seconds"},
       {"expect text Counter.caption \"unterminated", "unterminated string"},
       {"pref set K 99999999999", "32-bit integer"},

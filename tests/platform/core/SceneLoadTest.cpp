@@ -12,6 +12,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A row of a table held by value: a plain member, a nested list of references.
+struct Row {
+  std::string title = "untitled";
+  std::int32_t weight = 1;
+  std::vector<Ref<SceneObject>> members;
+  static void describe_record(DescribeRecord<Row>& d) {
+    d.name("Row").field("title", &Row::title).field("weight", &Row::weight).field("members", &Row::members);
+  }
+};
+
+class Table final : public ComponentOf<Table> {
+ public:
+  static void describe(Describe<Table>& d) { d.name("Table").field("rows", &Table::rows); }
+  std::vector<Row> rows;
+};
+
 class SceneLoadTest : public ::testing::Test {
  protected:
   SceneLoadTest() {
@@ -23,6 +39,7 @@ class SceneLoadTest : public ::testing::Test {
     options.objects_per_load_step = 10;
     runtime_ = std::make_unique<Runtime>(options);
     runtime_->types().add<Probe>();
+    runtime_->types().add<Table>();
   }
   void write(const std::string& name, const std::string& text) {
     fs::create_directories((dir_ / name).parent_path());
@@ -127,6 +144,33 @@ TEST_F(SceneLoadTest, templatesFromIncludedFilesAreCopiedNotLive) {
   EXPECT_EQ(scene.find("H")->get_component<Probe>()->target.get(), prototype);
   SceneObject& copy = runtime_->copy_template(*prototype, {}, Quat(1, 0, 0, 0));
   EXPECT_EQ(copy.get_component<Probe>()->target.get(), copy.find_child("Wheel"));
+}
+
+TEST_F(SceneLoadTest, recordFieldsLoadWithTheirReferencesAndDefaultsAndCopyIntoTemplates) {
+  write("scenes/R.json", R"({"objects":[{"name":"A"},{"name":"B"},
+    {"name":"T","components":[{"type":"Table","fields":{"rows":[
+      {"title":"first","members":["A","B"]},
+      {"weight":3}]}}]},
+    {"name":"Bad","components":[{"type":"Table","fields":{"rows":[{"colour":"red"}]}}]}],
+    "templates":[{"name":"Tpl","components":[{"type":"Table","fields":{"rows":[{"members":["Tpl/Part"]}]}}],
+                  "children":[{"name":"Part"}]}]})");
+  runtime_->register_scene("R", SceneRecipe{{"scenes/R.json"}, nullptr});
+  ASSERT_TRUE(runtime_->load_scene_now("R"));
+  Scene& scene = *runtime_->active_scene();
+  const auto& rows = scene.find("T")->get_component<Table>()->rows;
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0].title, "first");
+  EXPECT_EQ(rows[0].weight, 1);  // not in the file: the default
+  ASSERT_EQ(rows[0].members.size(), 2U);
+  EXPECT_EQ(rows[0].members[1].get(), scene.find("B"));
+  EXPECT_EQ(rows[1].title, "untitled");
+  EXPECT_EQ(rows[1].weight, 3);
+  // A member the record does not have leaves the field as it was, logged.
+  EXPECT_TRUE(scene.find("Bad")->get_component<Table>()->rows.empty());
+  EXPECT_TRUE(Log::global().contains("Table.rows: cannot set"));
+  SceneObject& copy = runtime_->copy_template(*scene.find_template("Tpl"), {}, Quat(1, 0, 0, 0));
+  ASSERT_EQ(copy.get_component<Table>()->rows.size(), 1U);
+  EXPECT_EQ(copy.get_component<Table>()->rows[0].members[0].get(), copy.find_child("Part"));
 }
 
 TEST_F(SceneLoadTest, sceneCodeRunsAfterTheDataFiles) {

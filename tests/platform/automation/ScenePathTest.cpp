@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/automation/Harness.h"
+#include "platform/automation/ScenePath.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "tests/support/TestRuntime.h"
+
+namespace tr::test {
+namespace {
+
+// One page of a paged list: the buttons on it and a caption.
+struct Page {
+  std::vector<Ref<SceneObject>> Missions;
+  std::string title = "untitled";
+  std::int32_t number = 0;
+  static void describe_record(DescribeRecord<Page>& d) {
+    d.name("Page").field("Missions", &Page::Missions).field("title", &Page::title).field("number", &Page::number);
+  }
+};
+
+// A manager with a static instance, pages of mission buttons and a two-argument operation.
+class Pager final : public ComponentOf<Pager> {
+ public:
+  static Instance<Pager> instance;
+  static void describe(Describe<Pager>& d) {
+    d.name("Pager");
+    d.field("pages", &Pager::pages);
+    d.field("current", &Pager::current);
+    d.field("tint", &Pager::tint);
+    d.field("helper", &Pager::helper);
+    d.handler("Record", &Pager::Record);
+    d.handler("Select", &Pager::Select);
+  }
+  void on_creation() override { instance = this; }
+  void Record(std::string name, std::int32_t level) { recorded = name + ":" + std::to_string(level); }
+  void Select(std::int32_t page) { current = page; }
+
+  std::vector<Page> pages;
+  std::int32_t current = 0;
+  Color tint = Color::white();
+  Ref<Text> helper;
+  std::string recorded;
+};
+Instance<Pager> Pager::instance;
+
+TEST(ScenePathParse, goodPathsParseAndBadOnesSayWhy) {
+  const struct {
+    const char* text;
+    const char* error;  // empty: parses
+  } cases[] = {
+      {"Pager", ""},
+      {"Pager#2", ""},
+      {"Text@Caption", ""},
+      {"Pager.pages[1].Missions[0]:Button", ""},
+      {"/Root/Child/Grandchild", ""},
+      {"/Root/Child:Text.text", ""},
+      {"", "empty path"},
+      {".field", "expected a type name or /, found '.'"},
+      {"Pager#", "expected a number after #"},
+      {"Pager#x", "expected a number after #"},
+      {"Text@", "expected an object name after @"},
+      {"Pager.", "expected a field name after '.' at offset 5"},
+      {"Pager:", "expected a type name after ':'"},
+      {"Pager.pages[", "malformed index at offset 11"},
+      {"Pager.pages[-1]", "malformed index"},
+      {"Pager.pages[1", "malformed index"},
+      {"Pager.pages]", "unexpected ']' at offset 11"},
+      {"//Child", "empty object name at offset 1"},
+      {"Pager.pages[99999999999999999999999]", "malformed index"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = parse_scene_path(c.text);
+    if (std::string(c.error).empty()) {
+      EXPECT_TRUE(std::holds_alternative<ScenePath>(parsed)) << std::get<std::string>(parsed);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+      EXPECT_NE(std::get<std::string>(parsed).find(c.error), std::string::npos) << std::get<std::string>(parsed);
+    }
+  }
+}
+
+// Two pages of mission buttons (the second page's first button is locked), a helper
+// text, a second Pager without an instance, a sound, a bar and a painted box.
+class ScenePathTest : public ::testing::Test, public TestRuntime {
+ protected:
+  ScenePathTest() {
+    for (const TypeInfo* type : {&type_of<Pager>(), &type_of<Button>(), &type_of<Text>(), &type_of<Image>(),
+                                 &type_of<AudioSource>(), &type_of<MeshRenderer>()}) {
+      runtime.types().add(*type);
+    }
+    Scene& scene = *runtime.active_scene();
+    SceneObject& root = scene.create_object("Root");
+    SceneObject& list = root.add_child("List");
+    pager = &root.add_component<Pager>();
+    for (int p = 0; p < 2; ++p) {
+      Page page;
+      page.title = "Page " + std::to_string(p + 1);
+      page.number = p + 1;
+      for (int m = 0; m < 3; ++m) {
+        SceneObject& b = list.add_child("Mission" + std::to_string(p * 3 + m + 1));
+        auto& button = b.add_component<Button>();
+        button.on_click.push_back(ButtonBinding{&root, "Pager.Select", p * 3 + m + 1});
+        b.add_component<Image>();
+        page.Missions.push_back(&b);
+      }
+      pager->pages.push_back(page);
+    }
+    pager->pages[1].Missions[0]->get_component<Button>()->pressable = false;
+    SceneObject& help = root.add_child("Help");
+    help.set_active(false);
+    pager->helper = &help.add_component<Text>();
+    scene.create_object("Spare").add_component<Pager>();
+    SceneObject& bar = scene.create_object("Bar");
+    bar.add_component<Image>().set_fill_amount(0.25F);
+    auto sprite = std::make_shared<Sprite>("Star", nullptr);
+    runtime.assets().add(sprite);
+    bar.get_component<Image>()->sprite = sprite.get();
+    scene.create_object("Horn").add_component<AudioSource>();
+    SceneObject& box = scene.create_object("Box");
+    box.set_position(Vec3(1.0F, 2.0F, 3.0F));
+    auto material = std::make_shared<Material>("Paint", Color::white(), std::make_shared<Texture>("Flames"));
+    runtime.assets().add(material);
+    box.add_component<MeshRenderer>().material = material.get();
+    frames(1);
+    // The first Pager is the manager; the spare one set the instance last.
+    Pager::instance = pager;
+  }
+  ~ScenePathTest() override { Pager::instance = nullptr; }
+
+  bool run(const std::string& script) {
+    HarnessTarget target;
+    target.runtime = [this] { return &runtime; };
+    target.store = &store;
+    target.start = [](const std::string&) { return true; };
+    Harness harness(target, out);
+    const bool ok = harness.run(script);
+    passed = harness.passed();
+    failed = harness.failed();
+    errors = harness.errors();
+    return ok;
+  }
+
+  // Runs one line; "pass", "fail" or "error", with the output for the message.
+  std::string outcome(const std::string& line) {
+    out.str("");
+    run(line + "\n");
+    return errors > 0 ? "error" : failed > 0 ? "fail" : passed > 0 ? "pass" : "none";
+  }
+
+  Pager* pager = nullptr;
+  std::ostringstream out;
+  int passed = 0;
+  int failed = 0;
+  int errors = 0;
+};
+
+TEST_F(ScenePathTest, pathsResolveThroughInstancesRecordsReferencesAndComponents) {
+  const struct {
+    const char* path;
+    const char* found;  // describe_value of what the path ends at, or the error's text
+    bool ok;
+  } cases[] = {
+      // The static instance wins over the second Pager.
+      {"Pager", "Root", true},
+      {"Pager#1", "Spare", true},
+      {"Pager@Spare", "Spare", true},
+      {"Pager.pages[1].Missions[0]", "Root/List/Mission4", true},
+      {"Pager.pages[1].Missions[0]:Button", "Root/List/Mission4", true},
+      {"Pager.pages[0].title", "\"Page 1\"", true},
+      {"Pager.helper", "Root/Help", true},
+      {"/Root/List/Mission2", "Root/List/Mission2", true},
+      {"/Root/List/Mission2:Image", "Root/List/Mission2", true},
+      {"/Root/Help:Text", "Root/Help", true},
+      {"Pager.pages[25]", "Pager.pages[25]: index 25 out of range (2 entries)", false},
+      {"Pager.pages[0].Missions[7]", "Pager.pages[0].Missions[7]: index 7 out of range (3 entries)", false},
+      {"Pager.pages[0].nope", "Pager.pages[0].nope: record Page has no member nope", false},
+      {"Pager.nope", "Pager.nope: Pager has no field nope", false},
+      {"Pager#5", "Pager#5: index 5 out of range (2 live components)", false},
+      {"Nope.pages", "Nope: unknown component type Nope", false},
+      {"Button", "Button: 6 live components match", false},
+      {"Pager.current.more", "Pager.current: is 0, which has no fields", false},
+      {"Pager.pages[0].Missions[0].pressable", "Pager.pages[0].Missions[0]: is the scene object", false},
+      {"Pager.current[0]", "Pager.current: is not an array", false},
+      {"/Root/Nowhere", "/Root/Nowhere: no object at this path", false},
+      {"/Root/Help:AudioSource", "/Root/Help:AudioSource: /Root/Help has no AudioSource", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto parsed = parse_scene_path(c.path);
+    ASSERT_TRUE(std::holds_alternative<ScenePath>(parsed));
+    const SceneLookup found = resolve_scene_path(runtime, std::get<ScenePath>(parsed));
+    if (c.ok) {
+      ASSERT_EQ(found.status, SceneLookup::Status::Found) << found.message;
+      EXPECT_EQ(describe_value(found.point.value), c.found);
+    } else {
+      EXPECT_NE(found.status, SceneLookup::Status::Found);
+      EXPECT_NE(found.message.find(c.found), std::string::npos) << found.message;
+    }
+  }
+  // Without its instance the type falls back to the one live component, or fails.
+  Pager::instance = nullptr;
+  EXPECT_EQ(outcome("expect exists Pager"), "error");
+  EXPECT_NE(out.str().find("Pager: 2 live components match"), std::string::npos) << out.str();
+}
+
+TEST_F(ScenePathTest, errorsNameTheLineAndThePartThatDidNotResolve) {
+  EXPECT_FALSE(run("frames 1\nexpect active Pager.pages[25].Missions[0]\n"));
+  EXPECT_NE(out.str().find("ERROR line 2: Pager.pages[25]: index 25 out of range (2 entries)"), std::string::npos)
+      << out.str();
+}
+
+TEST_F(ScenePathTest, eachNewExpectationPassesAndFails) {
+  AudioSource& horn = *runtime.active_scene()->find("Horn")->get_component<AudioSource>();
+  auto clip = std::make_shared<AudioClip>("Beep", std::vector<float>(44100, 0.5F), 44100);
+  runtime.assets().add(clip);
+  horn.clip = clip.get();
+  horn.play();
+  const struct {
+    const char* line;
+    const char* outcome;
+  } cases[] = {
+      {"expect active Pager.pages[0].Missions[0]:Button", "pass"},
+      {"expect inactive Pager.helper", "pass"},
+      {"expect active Pager.helper", "fail"},
+      {"expect enabled Pager.helper", "pass"},
+      {"expect disabled /Root/Help:Text", "fail"},
+      {"expect enabled /Root/Help", "error"},  // an object has no enabled flag
+      {"expect pressable Pager.pages[0].Missions[0]", "pass"},
+      {"expect unpressable Pager.pages[1].Missions[0]:Button", "pass"},
+      {"expect pressable Pager.pages[1].Missions[0]", "fail"},
+      {"expect pressable Pager.Select 2", "pass"},
+      {"expect unpressable Pager.Select 4", "pass"},
+      {"expect unpressable Pager.Select 5", "fail"},
+      {"expect pressable Pager.Select 99", "fail"},
+      {"expect exists Pager.helper", "pass"},
+      {"expect exists /Root/List/Mission6", "pass"},
+      {"expect missing /Root/List/Mission7", "pass"},
+      {"expect missing Pager.pages[0].Missions[0]", "fail"},
+      {"expect exists /Root/Nowhere", "fail"},
+      {"expect exists /Nowhere/Child", "fail"},
+      {"expect exists /Nowhere/Child:Text", "error"},  // only the last part may be missing
+      {"expect count Button 6", "pass"},
+      {"expect count Pager 2", "pass"},
+      {"expect count Text 0", "pass"},  // the helper's object is inactive
+      {"expect count Button 5", "fail"},
+      {"expect count Nope 1", "error"},
+      {"expect playing /Horn", "pass"},
+      {"expect silent /Horn:AudioSource", "fail"},
+      {"expect playing /Box", "error"},
+      {"expect position /Box 1 2 3", "pass"},
+      {"expect position /Box 1 2 3.04", "pass"},
+      {"expect position /Box 1 2 3.2", "fail"},
+      {"expect position /Box 1 2 3.2 0.5", "pass"},
+      {"expect position /Box 1 2", "error"},
+      {"expect sprite /Bar \"Star\"", "pass"},
+      {"expect sprite /Bar:Image \"Moon\"", "fail"},
+      {"expect sprite Pager.pages[0].Missions[0] \"\"", "pass"},
+      {"expect texture /Box \"Flames\"", "pass"},
+      {"expect texture /Box:MeshRenderer \"Smoke\"", "fail"},
+      {"expect texture /Bar \"Flames\"", "error"},
+      {"expect fill /Bar 0.25", "pass"},
+      {"expect fill /Bar 0.2501", "pass"},
+      {"expect fill /Bar 0.3", "fail"},
+      {"expect fill /Horn 1", "error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(outcome(c.line), c.outcome) << out.str();
+  }
+}
+
+TEST_F(ScenePathTest, setWritesFieldsRecordMembersAndActiveFlags) {
+  EXPECT_TRUE(run(
+      "set Pager.current 7\n"
+      "expect value Pager.current 7\n"
+      "set Pager.pages[1].title \"Last page\"\n"
+      "expect value Pager.pages[1].title \"Last page\"\n"
+      "set Pager.tint 1 0.5 0 1\n"
+      "set Pager@Spare.helper /Root/Help:Text\n"
+      "expect exists Pager@Spare.helper\n"
+      "set Pager.pages[0].Missions[2] none\n"
+      "expect missing Pager.pages[0].Missions[2]\n"
+      "set-active Pager.helper true\n"
+      "expect active Pager.helper\n"
+      "set Pager.pages[0].Missions[0]:Button.pressable false\n"
+      "expect unpressable Pager.Select 1\n"));
+  EXPECT_EQ(pager->pages[1].title, "Last page");
+  EXPECT_EQ(pager->pages[1].number, 2);  // the other members are kept
+  EXPECT_FLOAT_EQ(pager->tint.g, 0.5F);
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"set Pager.current 1.5", "Pager.current: takes a whole number, got 1.5"},
+      {"set Pager.current", "usage: set PATH VALUE"},
+      {"set Pager.tint 1 2", "takes a colour as R G B A"},
+      {"set Pager.pages 1", "Pager.pages: is an array"},
+      {"set Pager.pages[0] 1", "is a record"},
+      {"set Pager 1", "Pager: is a component or scene object, not a field"},
+      {"set Pager.helper /Root/List", "does not take"},  // an object without a Text
+      {"set-active Pager.helper maybe", "set-active takes true or false"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.line);
+    out.str("");
+    EXPECT_FALSE(run(c.line));
+    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+  }
+}
+
+TEST_F(ScenePathTest, callPassesSeveralArgumentsAndChecksThem) {
+  EXPECT_TRUE(run("call Pager.Record \"Level\" 3\ncall Pager@Root.Select 2\n"));
+  EXPECT_EQ(pager->recorded, "Level:3");
+  EXPECT_EQ(pager->current, 2);
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"call Pager.Record \"Level\"", "Record takes 2 arguments, got 1"},
+      {"call Pager.Record 3 \"Level\"", "Record: argument 2 must be an integer, got Level"},
+      {"call Pager.Select 1 2", "Select takes 1 argument, got 2"},
+      {"call Pager.Nope", "Pager has no operation Nope"},
+      {"call Pager.pages[0].Missions[0].Select", "Pager.pages[0].Missions[0]: refers to no component"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.line);
+    out.str("");
+    EXPECT_FALSE(run(c.line));
+    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+  }
+}
+
+}  // namespace
+}  // namespace tr::test
