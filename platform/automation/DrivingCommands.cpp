@@ -184,14 +184,22 @@ void teleport(Harness& h, const Args& args) {
   set_down(*vehicle, *body, Vec3(values[0], values[1], values[2]), glm::angleAxis(glm::radians(values[3]), kUp));
 }
 
-// Velocity `speed` along the horizontal `ahead`, keeping the vertical part the wheels
-// and gravity give, and no turning about the vertical.
-void hold(RigidBody& body, const Vec3& ahead, float speed) {
-  Vec3 velocity = ahead * speed;
+// Holds the vehicle on the line through `on_line` along the horizontal unit `ahead`
+// at `speed`: that velocity along the line, the vertical part the wheels and gravity
+// give, and whatever turn and sideways drift a knock gave it taken back over
+// kRecoverSeconds.
+void hold(RigidBody& body, const Vec3& on_line, const Vec3& ahead, float speed) {
+  constexpr float kRecoverSeconds = 0.25F;
+  const SceneObject& object = body.object();
+  const Vec3 right = glm::cross(kUp, ahead);
+  const float drift = glm::dot(object.position() - on_line, right);
+  Vec3 velocity = ahead * speed - right * (drift / kRecoverSeconds);
   velocity.y = body.velocity().y;
   body.set_velocity(velocity);
+  const Vec3 facing = object.forward();
+  const float turned = std::atan2(glm::dot(glm::cross(facing, ahead), kUp), glm::dot(facing, ahead));
   Vec3 spin = body.angular_velocity();
-  spin.y = 0.0F;
+  spin.y = turned / kRecoverSeconds;
   body.set_angular_velocity(spin);
   body.wake_up();
 }
@@ -268,7 +276,7 @@ void drive_through(Harness& h, const Args& args) {
       h.error("drive-through: the player vehicle was frozen while driving through " + args[0].text);
       return;
     }
-    hold(*body, ahead, speed);
+    hold(*body, centre, ahead, speed);
     h.advance_frames(1);
   }
   const Vec3 at = vehicle->object().position();
