@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 

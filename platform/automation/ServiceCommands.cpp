@@ -74,7 +74,8 @@ void expect_file(Harness& h, const Args& args) {
   const std::string name = "file \"" + args[0].text + "\"";
   if (verb == "exists" || verb == "absent") {
     const bool want = verb == "exists";
-    exists == want ? h.pass() : h.fail(name + (want ? ": expected it to exist, found none" : ": expected none, found one"));
+    exists == want ? h.pass()
+                   : h.fail(name + (want ? ": expected it to exist, found none" : ": expected none, found one"));
     return;
   }
   if (!exists) {
@@ -192,7 +193,8 @@ void add_service_commands(Harness& harness, RealClock real_clock) {
   harness.add_command("expect file", expect_file);
   harness.add_command("expect event", expect_event);
   harness.add_command("ads dismiss", ads_dismiss);
-  harness.add_command("settle", [clock = std::move(real_clock)](Harness& h, const Args& args) { settle(h, args, clock); });
+  harness.add_command("settle",
+                      [clock = std::move(real_clock)](Harness& h, const Args& args) { settle(h, args, clock); });
 }
 
 }  // namespace tr

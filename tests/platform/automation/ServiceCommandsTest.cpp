@@ -127,7 +127,8 @@ TEST_F(ServiceCommandsTest, expectEventReadsWhatTheAnalyticsServiceSent) {
   EXPECT_TRUE(said("FAIL line 1: expected event \"LevelEnd\" sent, found \"LevelStart\"")) << out.str();
   // The file is the service's own business, but it is there for scenarios to read.
   analytics->flush();
-  EXPECT_EQ(run(R"(expect file "analytics.jsonl" contains "\"name\":\"LevelStart\"")"), (Outcome{1, 0, 0})) << out.str();
+  EXPECT_EQ(run(R"(expect file "analytics.jsonl" contains "\"name\":\"LevelStart\"")"), (Outcome{1, 0, 0}))
+      << out.str();
 
   TestRuntime bare;
   HarnessTarget target;
