@@ -6,6 +6,7 @@
 
 #include "app/GameTypes.h"
 #include "platform/ads/HouseAds.h"
+#include "platform/analytics/AnalyticsService.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
@@ -103,6 +104,10 @@ bool Game::start(const std::string& scene) {
     runtime_->add_system(std::make_shared<AnimationSystem>());
     runtime_->add_system(std::make_shared<AudioSystem>());
     runtime_->add_system(std::make_shared<HouseAds>());
+    AnalyticsService::Options analytics;
+    analytics.data_dir = data_dir_;
+    analytics.enabled = runtime_->build_settings().analytics;
+    runtime_->add_system(std::make_shared<AnalyticsService>(std::move(analytics)));
     runtime_->add_system(std::make_shared<Toast>(runtime_->time()));
     runtime_->add_system(std::make_shared<UiSystem>());
     // The sky and ambient light the renderer reads, and the particles' late step.

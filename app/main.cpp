@@ -65,6 +65,7 @@ int run_script(tr::Game& game, const std::string& file) {
   target.runtime = [&game] { return game.runtime(); };
   target.store = &game.store();
   target.start = [&game](const std::string& scene) { return game.start(scene); };
+  target.data_dir = game.data_dir();
   tr::Harness harness(target, std::cout);
   return harness.run(text.str()) ? 0 : 1;
 }

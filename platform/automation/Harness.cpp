@@ -7,6 +7,7 @@
 #include "platform/automation/DrivingCommands.h"
 #include "platform/automation/PresentationCommands.h"
 #include "platform/automation/SceneCommands.h"
+#include "platform/automation/ServiceCommands.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -98,6 +99,7 @@ Harness::Harness(HarnessTarget target, std::ostream& out) : target_(std::move(ta
   add_scene_commands(*this);
   add_presentation_commands(*this);
   add_driving_commands(*this);
+  add_service_commands(*this);
 }
 
 void Harness::add_command(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -29,6 +30,8 @@ struct HarnessTarget {
   // Boots from the start-up scene (empty name) or loads the named scene directly.
   // False when the game cannot start there.
   std::function<bool(const std::string& scene)> start;
+  // The game's data folder (profile, log, analytics); empty when the game has none.
+  std::filesystem::path data_dir;
 };
 
 // Runs automation scenarios: one command a line (see docs/automation.md). Frames run
@@ -52,6 +55,7 @@ class Harness {
   [[nodiscard]] int passed() const { return passed_; }
   [[nodiscard]] int failed() const { return failed_; }
   [[nodiscard]] int errors() const { return errors_; }
+  [[nodiscard]] const std::filesystem::path& data_dir() const { return target_.data_dir; }
 
   // Helpers for commands.
   void pass();

@@ -53,13 +53,17 @@ bool BuildSettings::load(const std::filesystem::path& file) {
   read_string("store_address", store_address);
   read_string("developer_name", developer_name);
   read_string("privacy_policy_address", privacy_policy_address);
-  if (auto it = doc.find("test_ads"); it != doc.end()) {
-    if (it->is_boolean()) {
-      test_ads = it->get<bool>();
-    } else {
-      log_error("build settings: test_ads must be true or false; default kept");
+  auto read_bool = [&](const char* key, bool& out) {
+    if (auto it = doc.find(key); it != doc.end()) {
+      if (it->is_boolean()) {
+        out = it->get<bool>();
+      } else {
+        log_error(std::string("build settings: ") + key + " must be true or false; default kept");
+      }
     }
-  }
+  };
+  read_bool("test_ads", test_ads);
+  read_bool("analytics", analytics);
   if (auto it = doc.find("ads"); it != doc.end() && it->is_object()) {
     for (const auto& [name, value] : it->items()) {
       if (value.is_string()) {

@@ -9,7 +9,7 @@ namespace tr {
 
 // Values of the build that the game reads at run time: store and web addresses, the
 // publisher's developer name, the application identifier, the ads identifiers and the
-// ad test switch. They come from content/settings/build.json; a missing or malformed
+// ad test switch, and whether analytics events are sent. They come from content/settings/build.json; a missing or malformed
 // file (or entry) is logged and the built-in defaults stay.
 struct BuildSettings {
   std::string application_id = "com.trashroute.game";
@@ -17,6 +17,8 @@ struct BuildSettings {
   std::string developer_name = "Trash Route Team";
   std::string privacy_policy_address = "https://trashroute.invalid/privacy";
   bool test_ads = true;
+  // Off: the analytics service sends (and writes) nothing.
+  bool analytics = true;
   // Ads identifiers by setting name (MobileAppID, MobileInterstitialID, VideoAdGameID, ...).
   std::map<std::string, std::string, std::less<>> ads;
 

@@ -81,6 +81,14 @@ void Runtime::set_time_scale(double scale) { time_.scale = std::max(0.0, scale);
 
 void Runtime::add_system(std::shared_ptr<System> system) { systems_.push_back(std::move(system)); }
 
+int Runtime::web_requests_in_flight() const {
+  int count = 0;
+  for (const auto& s : systems_) {
+    count += s->requests_in_flight();
+  }
+  return count;
+}
+
 // ---------------------------------------------------------------------------------
 // The frame.
 

@@ -44,6 +44,9 @@ class System {
   virtual void end_frame(Runtime& /*runtime*/) {}
   virtual void render(Runtime& /*runtime*/) {}
   virtual void scene_changed(Runtime& /*runtime*/) {}
+  // Web requests this service has started that have not finished yet (the harness
+  // waits for them to settle); services that make none keep the default.
+  [[nodiscard]] virtual int requests_in_flight() const { return 0; }
 };
 
 // Shared named assets (clips, mixers, sprites, materials) that fields reference as
@@ -125,6 +128,8 @@ class Runtime {
   [[nodiscard]] const std::filesystem::path& content_dir() const { return options_.content_dir; }
 
   void add_system(std::shared_ptr<System> system);
+  // Web requests in flight, over every service.
+  [[nodiscard]] int web_requests_in_flight() const;
   template <class T>
   [[nodiscard]] T* system() const {
     for (const auto& s : systems_) {

@@ -55,5 +55,27 @@ TEST(BuildSettingsTest, badFilesKeepTheDefaults) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(BuildSettingsTest, analyticsIsOnUnlessTheFileSwitchesItOff) {
+  const auto dir = std::filesystem::temp_directory_path() / "trashroute-build-settings-analytics";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* text;
+    bool analytics;
+  } cases[] = {
+      {R"({})", true},
+      {R"({"analytics": false})", false},
+      {R"({"analytics": "no"})", true},  // wrong type: the default stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto file = dir / "build.json";
+    std::ofstream(file) << c.text;
+    BuildSettings s;
+    EXPECT_TRUE(s.load(file));
+    EXPECT_EQ(s.analytics, c.analytics);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tr::test

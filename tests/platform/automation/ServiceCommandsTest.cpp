@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/ads/HouseAds.h"
+#include "platform/analytics/AnalyticsService.h"
+#include "platform/automation/Harness.h"
+#include "platform/automation/ServiceCommands.h"
+#include "tests/support/TestRuntime.h"
+
+namespace tr::test {
+namespace {
+
+// A web service stand-in: `in_flight` requests, each finishing after `frames_left`
+// more frames (never, when negative).
+class FakeWeb final : public System {
+ public:
+  void begin_frame(Runtime& /*runtime*/) override {
+    if (in_flight > 0 && frames_left > 0 && --frames_left == 0) {
+      in_flight = 0;
+    }
+  }
+  [[nodiscard]] int requests_in_flight() const override { return in_flight; }
+  int in_flight = 0;
+  int frames_left = -1;
+};
+
+// A started game with the ads, analytics and fake web services and a data folder
+// holding a note and a save; the real clock is one the test moves.
+class ServiceCommandsTest : public ::testing::Test, public TestRuntime {
+ protected:
+  ServiceCommandsTest()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("trashroute-service-commands-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "saves");
+    std::ofstream(dir_ / "notes.txt") << "hello world\n";
+    std::ofstream(dir_ / "saves" / "slot1.json") << "{}";
+    HouseAds::Settings settings;
+    settings.load_delay = 0.0;
+    auto house_ads = std::make_shared<HouseAds>(settings);
+    ads = house_ads.get();
+    runtime.add_system(house_ads);
+    AnalyticsService::Options options;
+    options.data_dir = dir_;
+    auto service = std::make_shared<AnalyticsService>(options);
+    analytics = service.get();
+    runtime.add_system(service);
+    auto fake = std::make_shared<FakeWeb>();
+    web = fake.get();
+    runtime.add_system(fake);
+  }
+  ~ServiceCommandsTest() override { std::filesystem::remove_all(dir_); }
+
+  struct Outcome {
+    int passed;
+    int failed;
+    int errors;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+  };
+  Outcome run(const std::string& script, std::optional<std::filesystem::path> data_dir = std::nullopt) {
+    HarnessTarget target;
+    target.runtime = [this] { return &runtime; };
+    target.store = &store;
+    target.start = [](const std::string&) { return true; };
+    target.data_dir = data_dir.value_or(dir_);
+    out.str("");
+    Harness harness(target, out);
+    add_service_commands(harness, [this] { return real_seconds += real_step; });
+    harness.run(script);
+    return {harness.passed(), harness.failed(), harness.errors()};
+  }
+  [[nodiscard]] bool said(const std::string& text) const { return out.str().find(text) != std::string::npos; }
+
+  std::filesystem::path dir_;
+  HouseAds* ads = nullptr;
+  AnalyticsService* analytics = nullptr;
+  FakeWeb* web = nullptr;
+  double real_seconds = 0.0;
+  double real_step = 0.0;  // how far the real clock moves at each reading
+  std::ostringstream out;
+};
+
+TEST_F(ServiceCommandsTest, expectFileLooksOnlyInsideTheDataFolder) {
+  const struct {
+    const char* line;
+    Outcome outcome;
+  } cases[] = {
+      {R"(expect file "notes.txt" exists)", {1, 0, 0}},
+      {R"(expect file "saves/slot1.json" exists)", {1, 0, 0}},
+      {R"(expect file "missing.txt" absent)", {1, 0, 0}},
+      {R"(expect file "notes.txt" absent)", {0, 1, 0}},
+      {R"(expect file "missing.txt" exists)", {0, 1, 0}},
+      {R"(expect file "saves" exists)", {0, 1, 0}},  // a folder is no file
+      {R"(expect file "notes.txt" contains "o wor")", {1, 0, 0}},
+      {R"(expect file "notes.txt" contains "planet")", {0, 1, 0}},
+      {R"(expect file "missing.txt" contains "x")", {0, 1, 0}},
+      {R"(expect file "/etc/hostname" exists)", {0, 0, 1}},
+      {R"(expect file "../notes.txt" absent)", {0, 0, 1}},
+      {R"(expect file "saves/../../notes.txt" absent)", {0, 0, 1}},
+      {R"(expect file "" absent)", {0, 0, 1}},
+      {R"(expect file "notes.txt" present)", {0, 0, 1}},
+      {R"(expect file "notes.txt" contains)", {0, 0, 1}},
+      {R"(expect file "notes.txt" exists "x")", {0, 0, 1}},
+      {R"(expect file "notes.txt")", {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run(c.line), c.outcome) << out.str();
+  }
+  EXPECT_EQ(run(R"(expect file "../notes.txt" absent)"), (Outcome{0, 0, 1}));
+  EXPECT_TRUE(said("ERROR line 1: expect file: \"../notes.txt\" climbs out of the data folder")) << out.str();
+  EXPECT_EQ(run(R"(expect file "notes.txt" exists)", std::filesystem::path()), (Outcome{0, 0, 1}));
+  EXPECT_TRUE(said("the harness has no data folder")) << out.str();
+}
+
+TEST_F(ServiceCommandsTest, expectEventReadsWhatTheAnalyticsServiceSent) {
+  analytics->send("LevelStart");
+  EXPECT_EQ(run(R"(expect event "LevelStart")"), (Outcome{1, 0, 0}));
+  EXPECT_EQ(run("expect event \"LevelEnd\"\nexpect event"), (Outcome{0, 1, 1}));
+  EXPECT_TRUE(said("FAIL line 1: expected event \"LevelEnd\" sent, found \"LevelStart\"")) << out.str();
+  // The file is the service's own business, but it is there for scenarios to read.
+  analytics->flush();
+  EXPECT_EQ(run(R"(expect file "analytics.jsonl" contains "\"name\":\"LevelStart\"")"), (Outcome{1, 0, 0}))
+      << out.str();
+
+  TestRuntime bare;
+  HarnessTarget target;
+  target.runtime = [&bare] { return &bare.runtime; };
+  target.store = &bare.store;
+  Harness harness(target, out);
+  harness.run("expect event \"LevelStart\"\nads dismiss");
+  EXPECT_EQ(harness.errors(), 2);
+  EXPECT_TRUE(said("the game runs no analytics service"));
+}
+
+TEST_F(ServiceCommandsTest, adsDismissClosesTheShowingAdAsThePlayerWould) {
+  const double before = runtime.time().unscaled_time;
+  EXPECT_EQ(run("ads dismiss"), (Outcome{0, 0, 0})) << "nothing showing: nothing to do";
+  EXPECT_EQ(runtime.time().unscaled_time, before) << "and no frame run";
+  EXPECT_EQ(run("ads dismiss now"), (Outcome{0, 0, 1}));
+
+  // An interstitial closes at once; its closed notification has been delivered.
+  bool closed = false;
+  const HouseAds::AdId interstitial =
+      ads->mobile().request_interstitial("unit", {.closed = [&](HouseAds::AdId) { closed = true; }});
+  frames(1);
+  ASSERT_TRUE(ads->mobile().show_interstitial(interstitial));
+  EXPECT_EQ(run("ads dismiss\nexpect ad none"), (Outcome{1, 0, 0})) << out.str();
+  EXPECT_TRUE(closed);
+
+  // A video waits out its skip delay, then is skipped.
+  ads->video().initialize("1234", false);
+  frames(1);
+  std::optional<HouseAds::VideoResult> result;
+  ASSERT_TRUE(ads->video().show([&](const std::string&, HouseAds::VideoResult r) { result = r; }));
+  const double shown_at = runtime.time().unscaled_time;
+  EXPECT_EQ(run("ads dismiss\nexpect ad none"), (Outcome{1, 0, 0})) << out.str();
+  EXPECT_EQ(result, HouseAds::VideoResult::Skipped);
+  EXPECT_GE(runtime.time().unscaled_time - shown_at, ads->settings().video_skip_after - 1e-6);
+  EXPECT_LT(runtime.time().unscaled_time - shown_at, ads->settings().video_skip_after + 0.1);
+}
+
+TEST_F(ServiceCommandsTest, settleWaitsForASecondWithoutWebRequests) {
+  EXPECT_EQ(run("settle 5"), (Outcome{0, 0, 0}));
+  EXPECT_EQ(runtime.time().frame_count, 60U) << "nothing in flight: one quiet second";
+
+  web->in_flight = 2;
+  web->frames_left = 30;
+  real_step = 0.01;
+  EXPECT_EQ(run("settle 5"), (Outcome{0, 0, 0})) << out.str();
+  EXPECT_EQ(web->in_flight, 0);
+  EXPECT_EQ(runtime.time().frame_count, 60U + 30U + 60U);
+
+  web->in_flight = 1;
+  web->frames_left = -1;
+  real_step = 0.25;
+  EXPECT_EQ(run("settle 2"), (Outcome{0, 0, 1}));
+  EXPECT_TRUE(said("ERROR line 1: settle: 1 web request is still in flight after 2 s of real time")) << out.str();
+
+  for (const char* bad : {"settle", "settle soon", "settle 0", "settle -1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(run(bad), (Outcome{0, 0, 1}));
+  }
+}
+
+}  // namespace
+}  // namespace tr::test
