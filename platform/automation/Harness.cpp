@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/automation/DrivingCommands.h"
+#include "platform/automation/InputCommands.h"
 #include "platform/automation/PresentationCommands.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -113,6 +114,7 @@ Harness::Harness(HarnessTarget target, std::ostream& out) : target_(std::move(ta
   register_builtin_commands();
   add_presentation_commands(*this);
   add_driving_commands(*this);
+  add_input_commands(*this);
 }
 
 void Harness::add_command(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }

@@ -60,14 +60,84 @@ bool BuildSettings::load(const std::filesystem::path& file) {
       log_error("build settings: test_ads must be true or false; default kept");
     }
   }
-  if (auto it = doc.find("ads"); it != doc.end() && it->is_object()) {
-    for (const auto& [name, value] : it->items()) {
-      if (value.is_string()) {
-        ads[name] = value.get<std::string>();
+  for (const auto& [section, into] : {std::pair{"ads", &ads}, std::pair{"scene_settings", &extra}}) {
+    if (auto it = doc.find(section); it != doc.end() && it->is_object()) {
+      for (const auto& [name, value] : it->items()) {
+        if (value.is_string()) {
+          (*into)[name] = value.get<std::string>();
+        } else {
+          log_error(std::string("build settings: ") + section + "." + name + " must be a string; left out");
+        }
       }
     }
   }
   return true;
+}
+
+namespace {
+
+// The typed string fields by their names in the file (const or not, as `s` is).
+template <class Settings>
+auto typed_field(Settings& s, std::string_view name) -> decltype(&s.application_id) {
+  if (name == "application_id") {
+    return &s.application_id;
+  }
+  if (name == "store_address") {
+    return &s.store_address;
+  }
+  if (name == "developer_name") {
+    return &s.developer_name;
+  }
+  if (name == "privacy_policy_address") {
+    return &s.privacy_policy_address;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string BuildSettings::get(std::string_view name) const {
+  if (name == "test_ads") {
+    return test_ads ? "true" : "false";
+  }
+  if (const std::string* field = typed_field(*this, name)) {
+    return *field;
+  }
+  if (auto it = ads.find(name); it != ads.end()) {
+    return it->second;
+  }
+  if (auto it = extra.find(name); it != extra.end()) {
+    return it->second;
+  }
+  return {};
+}
+
+bool BuildSettings::has(std::string_view name) const {
+  return name == "test_ads" || typed_field(*this, name) != nullptr || ads.contains(name) ||
+         extra.contains(name);
+}
+
+bool BuildSettings::set(std::string_view name, std::string_view value, std::string& error) {
+  if (name == "test_ads") {
+    if (value != "true" && value != "false") {
+      error = "setting test_ads takes true or false, not \"" + std::string(value) + "\"";
+      return false;
+    }
+    test_ads = value == "true";
+    return true;
+  }
+  if (std::string* field = typed_field(*this, name)) {
+    *field = std::string(value);
+    return true;
+  }
+  for (auto* map : {&ads, &extra}) {
+    if (auto it = map->find(name); it != map->end()) {
+      it->second = std::string(value);
+      return true;
+    }
+  }
+  error = "unknown setting " + std::string(name) + ": the build settings name no such setting";
+  return false;
 }
 
 std::string BuildSettings::ad_id(std::string_view name) const {
