@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     settings.push_back(tr::SettingOverride{name, value});
   }
   if (std::string error; !tr::check_setting_overrides(tr::find_content_dir(), settings, error)) {
-    std::cerr << "trashroute: --setting " << error << "\n";
+    std::cerr << "trashroute: " << error << "\n";
     return 2;
   }
   if (options.mode == tr::CommandLine::Mode::Window) {
