@@ -27,8 +27,17 @@ const char* const kUsage =
     "  --no-sound           do not open the sound device\n"
     "  --no-vsync           do not wait for the display between frames\n"
     "  --keep-running       do not pause gameplay when the window loses focus\n"
+    "  --setting NAME=VALUE override a build or scene setting that the build settings\n"
+    "                       name (content/settings/build.json); may be given again\n"
     "  --headless           run without a window (60 frames per simulated second)\n"
     "  --script FILE        run an automation scenario headless (docs/automation.md)\n"
+    "  --record FILE        write the run's input (keys, pointer, gamepad, axes), its\n"
+    "                       start scene, profile and random seed to FILE; the window\n"
+    "                       then runs at a fixed 60 frames a second (headless: with\n"
+    "                       --script)\n"
+    "  --replay FILE        play a recording headless at the fixed step and print the\n"
+    "                       end state (state SCENE frame F player X Y Z speed S cash C\n"
+    "                       unlocked U); the player's profile is not touched\n"
     "  --help               show this text\n";
 
 namespace {
@@ -97,18 +106,29 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
       o.vsync = false;
     } else if (a == "--keep-running") {
       o.pause_on_focus_loss = false;
-    } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--load" || a == "--screenshot") {
+    } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--load" || a == "--screenshot" ||
+               a == "--record" || a == "--replay") {
+      const bool names_file = a == "--script" || a == "--screenshot" || a == "--record" || a == "--replay";
       if (!take()) {
-        return needs(a == "--data-dir"                        ? "a folder"
-                     : a == "--script" || a == "--screenshot" ? "a file"
-                                                              : "a scene name");
+        return needs(a == "--data-dir" ? "a folder" : names_file ? "a file" : "a scene name");
       }
-      std::string& target = a == "--data-dir" ? o.data_dir
-                            : a == "--script" ? o.script
-                            : a == "--scene"  ? o.scene
-                            : a == "--load"   ? o.then_load
-                                              : o.screenshot;
+      std::string& target = a == "--data-dir"     ? o.data_dir
+                            : a == "--script"     ? o.script
+                            : a == "--scene"      ? o.scene
+                            : a == "--load"       ? o.then_load
+                            : a == "--record"     ? o.record
+                            : a == "--replay"     ? o.replay
+                                                  : o.screenshot;
       target = std::string(value);
+    } else if (a == "--setting") {
+      if (!take()) {
+        return needs("NAME=VALUE");
+      }
+      const std::size_t eq = value.find('=');
+      if (eq == std::string_view::npos || eq == 0) {
+        return fail("--setting takes NAME=VALUE (got " + std::string(value) + ")");
+      }
+      o.settings.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
     } else if (a == "--size") {
       if (!take()) {
         return needs("a size WxH");
@@ -167,6 +187,25 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
   }
   if (!o.screenshot.empty() && o.bench > 0.0) {
     return fail("--screenshot and --bench cannot go together");
+  }
+  if (!o.replay.empty()) {
+    if (!o.script.empty() || !o.record.empty() || !o.screenshot.empty() || o.bench > 0.0 || !o.scene.empty() ||
+        !o.then_load.empty() || !o.settings.empty() || !o.data_dir.empty()) {
+      return fail("--replay takes its start, profile and settings from the recording; it goes with --headless "
+                  "and --log-level only");
+    }
+    o.mode = CommandLine::Mode::Replay;
+    CommandLineResult r;
+    r.options = std::move(o);
+    return r;
+  }
+  if (!o.record.empty()) {
+    if (!o.screenshot.empty() || o.bench > 0.0 || !o.then_load.empty() || o.quality >= 0) {
+      return fail("--record keeps input only: --screenshot, --bench, --load and --quality cannot go with it");
+    }
+    if (headless && o.script.empty()) {
+      return fail("--record without a window goes with --script");
+    }
   }
   if (!o.script.empty()) {
     if (!o.screenshot.empty() || o.bench > 0.0) {

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -11,7 +13,7 @@ namespace tr {
 
 // How `trashroute` runs, from its command line.
 struct CommandLine {
-  enum class Mode { Window, Headless, Script };
+  enum class Mode { Window, Headless, Script, Replay };
   Mode mode = Mode::Window;
   std::string data_dir;
   std::string script;
@@ -28,6 +30,10 @@ struct CommandLine {
   bool sound = true;
   bool vsync = true;
   bool pause_on_focus_loss = true;
+  // --setting NAME=VALUE, in order (checked against the build settings at start-up).
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::string record;  // write the run's input to this file
+  std::string replay;  // play this recording headless and print the end state
 };
 
 struct CommandLineResult {

@@ -12,6 +12,7 @@
 
 #include "app/Autopilot.h"
 #include "app/Game.h"
+#include "app/Replay.h"
 #include "gameplay/GameplayHandler.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
@@ -207,6 +208,9 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
 int run_desktop(const CommandLine& options) {
   GameOptions game_options;
   game_options.data_dir = options.data_dir;
+  for (const auto& [name, value] : options.settings) {
+    game_options.settings.push_back(SettingOverride{name, value});
+  }
   // The game outlives the front-end: the front-end's sound device and GL objects serve
   // the game's runtime and must go first.
   Game game(game_options, std::make_unique<DesktopHost>());
@@ -229,10 +233,19 @@ int run_desktop(const CommandLine& options) {
   if (scene.empty() && options.bench > 0.0) {
     scene = "Gameplay";
   }
+  RunRecorder recorder;
+  const bool recording = !options.record.empty();
+  if (recording) {
+    recorder.begin(game, scene, game_options.settings);
+  }
   if (!game.start(scene)) {
     return 1;
   }
   Runtime& runtime = *game.runtime();
+  if (recording) {
+    // Before the front-end joins, so its first event (the screen's size) is recorded.
+    recorder.attach(runtime);
+  }
   fe->attach(runtime);
   if (options.quality >= 0) {
     // Held for the frame drawn too: a scene that applies the profile's level as it
@@ -253,11 +266,17 @@ int run_desktop(const CommandLine& options) {
   auto last = Clock::now();
   while (!fe->closed()) {
     const auto now = Clock::now();
-    // A long stall (a dragged window, a breakpoint) counts as one slow frame.
-    const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+    // A long stall (a dragged window, a breakpoint) counts as one slow frame. While
+    // recording, every frame is the fixed step, as a replay runs it; the frames are
+    // paced to it below.
+    const double dt = recording ? kStep : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
     last = now;
     fe->frame(runtime, dt, [&](Runtime& r) { rules.apply(r); });
-    if (!settings.window.vsync) {
+    if (recording) {
+      if (const double spent = seconds_since(now); spent < kStep) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kStep - spent));
+      }
+    } else if (!settings.window.vsync) {
       // Without vsync, no more than about 250 frames a second.
       const double spent = seconds_since(now);
       if (spent < 0.004) {
@@ -266,6 +285,14 @@ int run_desktop(const CommandLine& options) {
     }
   }
   log_info("window closed: quitting");
+  if (recording) {
+    std::string error;
+    if (!recorder.write(runtime, options.record, error)) {
+      std::cerr << "trashroute: " << error << "\n";
+      return 1;
+    }
+    std::cout << "recorded " << runtime.time().frame_count << " frames to " << options.record << "\n";
+  }
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <cstdlib>
+#include <random>
 #include <system_error>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
+#include "platform/input/InputRouter.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSettings.h"
@@ -62,10 +64,30 @@ std::filesystem::path find_content_dir() {
   return TR_SOURCE_CONTENT_DIR;
 }
 
+std::string startup_scene_name() { return kStartupScene; }
+
+bool check_setting_overrides(const std::filesystem::path& content_dir, const std::vector<SettingOverride>& overrides,
+                             std::string& error) {
+  BuildSettings settings;
+  (void)settings.load(content_dir / "settings" / "build.json");
+  for (const SettingOverride& o : overrides) {
+    if (!settings.set(o.name, o.value, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Game::Game(GameOptions options, std::unique_ptr<Host> host)
     : data_dir_(options.data_dir.empty() ? default_data_dir() : options.data_dir),
       content_dir_(options.content_dir.empty() ? find_content_dir() : options.content_dir),
-      host_(host != nullptr ? std::move(host) : std::make_unique<Host>()) {
+      host_(host != nullptr ? std::move(host) : std::make_unique<Host>()),
+      settings_(std::move(options.settings)),
+      seed_(options.seed ? *options.seed : std::random_device{}()) {
+  if (options.memory_profile) {
+    store_ = std::make_unique<MemoryStore>();
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(data_dir_, ec);
   if (ec) {
@@ -92,8 +114,17 @@ bool Game::start(const std::string& scene) {
     options.content_dir = content_dir_;
     options.store = store_.get();
     options.host = host_.get();
+    options.seed = seed_;
     runtime_ = std::make_unique<Runtime>(options);
     runtime_->build_settings().load(content_dir_ / "settings" / "build.json");
+    for (const SettingOverride& o : settings_) {
+      std::string error;
+      if (!runtime_->build_settings().set(o.name, o.value, error)) {
+        log_error(error);
+        runtime_.reset();
+        return false;
+      }
+    }
     register_game_types(runtime_->types());
     register_game_content(*runtime_);
     // Physics first: its steps (and their trigger calls) come before what the frame
@@ -109,6 +140,8 @@ bool Game::start(const std::string& scene) {
     analytics.enabled = runtime_->build_settings().analytics;
     runtime_->add_system(std::make_shared<AnalyticsService>(std::move(analytics)));
     runtime_->add_system(std::make_shared<Toast>(runtime_->time()));
+    // Input before the UI: the pointer events of a frame are the UI's in that frame.
+    runtime_->add_system(std::make_shared<InputRouter>(*runtime_));
     runtime_->add_system(std::make_shared<UiSystem>());
     // The sky and ambient light the renderer reads, and the particles' late step.
     runtime_->add_system(std::make_shared<RenderSettings>());

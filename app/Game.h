@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 #include "platform/core/Host.h"
 #include "platform/core/KeyValueStore.h"
@@ -11,9 +13,22 @@
 
 namespace tr {
 
+// A build or scene setting given on the command line (--setting NAME=VALUE).
+struct SettingOverride {
+  std::string name;
+  std::string value;
+};
+
 struct GameOptions {
   std::filesystem::path data_dir;     // empty: the default data folder
   std::filesystem::path content_dir;  // empty: found next to the binary
+  // Seeds the runtime's generator; none: a fresh seed from the system for each run.
+  std::optional<std::uint32_t> seed;
+  // Keeps the profile in memory, away from the data folder (which is then not made,
+  // and no log file is written): a replay never touches the player's profile.
+  bool memory_profile = false;
+  // Applied over content/settings/build.json, in order.
+  std::vector<SettingOverride> settings;
 };
 
 // The game as a whole: its data folder, log file and profile, and the runtime with
@@ -27,8 +42,11 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   // Creates the runtime and boots from the start-up scene, or loads `scene` directly.
-  // False (logged) when `scene` is not a scene of the game.
+  // False (logged) when `scene` is not a scene of the game or a setting override
+  // names no setting of the build (check them first with check_setting_overrides).
   bool start(const std::string& scene = "");
+  // The seed the runtime's generator starts from.
+  [[nodiscard]] std::uint32_t seed() const { return seed_; }
   [[nodiscard]] Runtime* runtime() const { return runtime_.get(); }
   [[nodiscard]] KeyValueStore& store() const { return *store_; }
   [[nodiscard]] const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -41,7 +59,16 @@ class Game {
   std::unique_ptr<Host> host_;
   std::unique_ptr<KeyValueStore> store_;
   std::unique_ptr<Runtime> runtime_;
+  std::vector<SettingOverride> settings_;
+  std::uint32_t seed_ = 0;
 };
+
+// The scene the game boots into when no scene is asked for.
+[[nodiscard]] std::string startup_scene_name();
+// Checks each override against the content folder's build settings file; false with a
+// one-line `error` for the first that names no setting or has a malformed value.
+[[nodiscard]] bool check_setting_overrides(const std::filesystem::path& content_dir,
+                                           const std::vector<SettingOverride>& overrides, std::string& error);
 
 // $XDG_DATA_HOME/trashroute, else ~/.local/share/trashroute.
 [[nodiscard]] std::filesystem::path default_data_dir();

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopRun.h"
 #include "app/Game.h"
+#include "app/Replay.h"
 #include "platform/automation/Harness.h"
 #include "platform/core/Log.h"
 #include "shell/LoadingManager.h"
@@ -53,21 +55,70 @@ int run_demo(tr::Game& game, const std::string& scene) {
   return last == "Gameplay" ? 0 : 1;
 }
 
-int run_script(tr::Game& game, const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+int run_script(tr::Game& game, const tr::CommandLine& options, const std::vector<tr::SettingOverride>& settings) {
+  std::ifstream in(options.script, std::ios::binary);
   if (!in) {
-    std::cerr << "trashroute: cannot read scenario " << file << "\n";
+    std::cerr << "trashroute: cannot read scenario " << options.script << "\n";
     return 2;
   }
   std::stringstream text;
   text << in.rdbuf();
+  tr::RunRecorder recorder;
+  bool restarted_while_recording = false;
   tr::HarnessTarget target;
   target.runtime = [&game] { return game.runtime(); };
   target.store = &game.store();
-  target.start = [&game](const std::string& scene) { return game.start(scene); };
+  target.start = [&](const std::string& scene) {
+    if (options.record.empty()) {
+      return game.start(scene);
+    }
+    if (recorder.begun()) {
+      // A recording replays from one start; a second one would not be in it.
+      restarted_while_recording = true;
+      return game.start(scene);
+    }
+    recorder.begin(game, scene, settings);
+    const bool started = game.start(scene);
+    if (started) {
+      recorder.attach(*game.runtime());
+    }
+    return started;
+  };
   target.data_dir = game.data_dir();
   tr::Harness harness(target, std::cout);
-  return harness.run(text.str()) ? 0 : 1;
+  const bool ok = harness.run(text.str());
+  if (!options.record.empty()) {
+    if (!recorder.begun() || game.runtime() == nullptr) {
+      std::cerr << "trashroute: the scenario never started the game; nothing recorded\n";
+      return 1;
+    }
+    if (restarted_while_recording) {
+      std::cerr << "trashroute: the scenario started the game twice; a recording holds one start\n";
+      return 1;
+    }
+    std::string error;
+    if (!recorder.write(*game.runtime(), options.record, error)) {
+      std::cerr << "trashroute: " << error << "\n";
+      return 1;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+int run_replay(const std::string& file) {
+  std::string error;
+  const std::optional<tr::InputRecording> recording = tr::read_recording(file, error);
+  if (!recording) {
+    std::cerr << "trashroute: " << error << "\n";
+    return 2;
+  }
+  const std::optional<std::string> digest = tr::replay_recording(*recording, error);
+  if (!digest) {
+    std::cerr << "trashroute: replay of " << file << ": " << error << "\n";
+    return 1;
+  }
+  std::cout << *digest << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -81,14 +132,26 @@ int main(int argc, char** argv) {
   }
   const tr::CommandLine& options = *parsed.options;
   tr::Log::global().set_threshold(options.log_level);
+  if (options.mode == tr::CommandLine::Mode::Replay) {
+    return run_replay(options.replay);
+  }
+  std::vector<tr::SettingOverride> settings;
+  for (const auto& [name, value] : options.settings) {
+    settings.push_back(tr::SettingOverride{name, value});
+  }
+  if (std::string error; !tr::check_setting_overrides(tr::find_content_dir(), settings, error)) {
+    std::cerr << "trashroute: " << error << "\n";
+    return 2;
+  }
   if (options.mode == tr::CommandLine::Mode::Window) {
     return tr::run_desktop(options);
   }
   tr::GameOptions game_options;
   game_options.data_dir = options.data_dir;
+  game_options.settings = settings;
   tr::Game game(game_options);
   if (options.mode == tr::CommandLine::Mode::Script) {
-    return run_script(game, options.script);
+    return run_script(game, options, settings);
   }
   return run_demo(game, options.scene);
 }

@@ -150,9 +150,13 @@ void GameplayUIManager::describe(Describe<GameplayUIManager>& d) {
   d.handler("ResumeSound", &G::ResumeSound);
 }
 
-GameplayUIManager::GameplayUIManager() : voice_pick_(std::random_device{}()) {}
+GameplayUIManager::GameplayUIManager() = default;
 
-void GameplayUIManager::on_creation() { instance = this; }
+void GameplayUIManager::on_creation() {
+  instance = this;
+  // From the runtime's one generator, so a recorded run picks the same voices again.
+  voice_pick_.seed(Runtime::current().random()());
+}
 
 void GameplayUIManager::on_start() {
   UpdateUI();

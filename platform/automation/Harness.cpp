@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/automation/DrivingCommands.h"
+#include "platform/automation/InputCommands.h"
 #include "platform/automation/PresentationCommands.h"
 #include "platform/automation/SceneCommands.h"
 #include "platform/automation/ServiceCommands.h"
@@ -100,6 +101,7 @@ Harness::Harness(HarnessTarget target, std::ostream& out) : target_(std::move(ta
   add_presentation_commands(*this);
   add_driving_commands(*this);
   add_service_commands(*this);
+  add_input_commands(*this);
 }
 
 void Harness::add_command(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }

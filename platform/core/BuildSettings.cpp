@@ -64,14 +64,96 @@ bool BuildSettings::load(const std::filesystem::path& file) {
   };
   read_bool("test_ads", test_ads);
   read_bool("analytics", analytics);
-  if (auto it = doc.find("ads"); it != doc.end() && it->is_object()) {
-    for (const auto& [name, value] : it->items()) {
-      if (value.is_string()) {
-        ads[name] = value.get<std::string>();
+  for (const auto& [section, into] : {std::pair{"ads", &ads}, std::pair{"scene_settings", &extra}}) {
+    if (auto it = doc.find(section); it != doc.end() && it->is_object()) {
+      for (const auto& [name, value] : it->items()) {
+        if (value.is_string()) {
+          (*into)[name] = value.get<std::string>();
+        } else {
+          log_error(std::string("build settings: ") + section + "." + name + " must be a string; left out");
+        }
       }
     }
   }
   return true;
+}
+
+namespace {
+
+// The typed string fields by their names in the file (const or not, as `s` is).
+template <class Settings>
+auto typed_field(Settings& s, std::string_view name) -> decltype(&s.application_id) {
+  if (name == "application_id") {
+    return &s.application_id;
+  }
+  if (name == "store_address") {
+    return &s.store_address;
+  }
+  if (name == "developer_name") {
+    return &s.developer_name;
+  }
+  if (name == "privacy_policy_address") {
+    return &s.privacy_policy_address;
+  }
+  return nullptr;
+}
+
+// The switches by their names in the file.
+template <class Settings>
+auto typed_switch(Settings& s, std::string_view name) -> decltype(&s.test_ads) {
+  if (name == "test_ads") {
+    return &s.test_ads;
+  }
+  if (name == "analytics") {
+    return &s.analytics;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string BuildSettings::get(std::string_view name) const {
+  if (const bool* flag = typed_switch(*this, name)) {
+    return *flag ? "true" : "false";
+  }
+  if (const std::string* field = typed_field(*this, name)) {
+    return *field;
+  }
+  if (auto it = ads.find(name); it != ads.end()) {
+    return it->second;
+  }
+  if (auto it = extra.find(name); it != extra.end()) {
+    return it->second;
+  }
+  return {};
+}
+
+bool BuildSettings::has(std::string_view name) const {
+  return typed_switch(*this, name) != nullptr || typed_field(*this, name) != nullptr || ads.contains(name) ||
+         extra.contains(name);
+}
+
+bool BuildSettings::set(std::string_view name, std::string_view value, std::string& error) {
+  if (bool* flag = typed_switch(*this, name)) {
+    if (value != "true" && value != "false") {
+      error = "setting " + std::string(name) + " takes true or false, not \"" + std::string(value) + "\"";
+      return false;
+    }
+    *flag = value == "true";
+    return true;
+  }
+  if (std::string* field = typed_field(*this, name)) {
+    *field = std::string(value);
+    return true;
+  }
+  for (auto* map : {&ads, &extra}) {
+    if (auto it = map->find(name); it != map->end()) {
+      it->second = std::string(value);
+      return true;
+    }
+  }
+  error = "unknown setting " + std::string(name) + ": the build settings name no such setting";
+  return false;
 }
 
 std::string BuildSettings::ad_id(std::string_view name) const {

@@ -9,6 +9,19 @@ float Input::axis(std::string_view name) const {
 
 void Input::set_axis(std::string_view name, float value) { axes_[std::string(name)] = value; }
 
-void Input::clear() { axes_.clear(); }
+bool Input::key(std::string_view name) const { return keys_.contains(name); }
+
+void Input::set_key(std::string_view name, bool held) {
+  if (held) {
+    keys_.emplace(name);
+  } else if (auto it = keys_.find(name); it != keys_.end()) {
+    keys_.erase(it);
+  }
+}
+
+void Input::clear() {
+  axes_.clear();
+  keys_.clear();
+}
 
 }  // namespace tr

@@ -1,21 +1,33 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace tr {
 
-// Named virtual input axes ("Horizontal", "Vertical", "Jump", "Mouse X", ...). Front
-// ends and the harness feed them; the game and the vehicle kit read them.
+// Named virtual input axes ("Horizontal", "Vertical", "Jump", "Mouse X", ...) and the
+// keys held down ("Space", "Left", "A", ...). Front ends and the harness feed them
+// through the input router; the game and the vehicle kit read them.
 class Input {
  public:
+  using Axes = std::map<std::string, float, std::less<>>;
+
   [[nodiscard]] float axis(std::string_view name) const;
   void set_axis(std::string_view name, float value);
+  // Every axis written so far (absent ones read 0).
+  [[nodiscard]] const Axes& axes() const { return axes_; }
+
+  // True while the key of that name is held.
+  [[nodiscard]] bool key(std::string_view name) const;
+  void set_key(std::string_view name, bool held);
+
   void clear();
 
  private:
-  std::map<std::string, float, std::less<>> axes_;
+  Axes axes_;
+  std::set<std::string, std::less<>> keys_;
 };
 
 }  // namespace tr

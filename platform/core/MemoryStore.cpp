@@ -45,4 +45,13 @@ std::int32_t MemoryStore::add_int(std::string_view key, std::int64_t delta) {
   return next;
 }
 
+std::vector<StoreEntry> MemoryStore::entries() const {
+  std::vector<StoreEntry> out;
+  out.reserve(values_.size());
+  for (const auto& [key, value] : values_) {
+    out.push_back(StoreEntry{key, value});
+  }
+  return out;
+}
+
 }  // namespace tr

@@ -17,6 +17,7 @@ class MemoryStore final : public KeyValueStore {
   [[nodiscard]] std::string get_string(std::string_view key) const override;
   void set_string(std::string_view key, std::string_view value) override;
   std::int32_t add_int(std::string_view key, std::int64_t delta) override;
+  [[nodiscard]] std::vector<StoreEntry> entries() const override;
 
  private:
   std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> values_;

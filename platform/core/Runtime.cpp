@@ -37,6 +37,7 @@ Asset* AssetLibrary::find(std::string_view name) const {
 Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)),
       routines_(time_),
+      random_(options_.seed),
       active_(std::make_unique<Scene>(*this, "")),
       survivors_(std::make_unique<Scene>(*this, "Survivors")) {
   active_->live_ = true;

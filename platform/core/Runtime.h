@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,8 @@ struct RuntimeOptions {
   Host* host = nullptr;
   // Objects built per frame by a background scene load.
   int objects_per_load_step = 256;
+  // Seeds random(): the same seed and the same input give the same game.
+  std::uint32_t seed = 1;
 };
 
 // The runtime: owns the scenes, the survivors of scene changes, the component walks,
@@ -125,6 +128,11 @@ class Runtime {
   [[nodiscard]] AssetLibrary& assets() { return assets_; }
   [[nodiscard]] BuildSettings& build_settings() { return build_settings_; }
   [[nodiscard]] RoutineScheduler& routines() { return routines_; }
+  // The one generator every game-affecting random number comes from (directly, or
+  // through a generator seeded from it when its owner is made), so that a run is
+  // reproduced by its seed and its input. Draw from it on the frame thread only.
+  [[nodiscard]] std::mt19937& random() { return random_; }
+  [[nodiscard]] std::uint32_t seed() const { return options_.seed; }
   [[nodiscard]] const std::filesystem::path& content_dir() const { return options_.content_dir; }
 
   void add_system(std::shared_ptr<System> system);
@@ -190,6 +198,7 @@ class Runtime {
   AssetLibrary assets_;
   BuildSettings build_settings_;
   RoutineScheduler routines_;
+  std::mt19937 random_;
   Host default_host_;
   std::vector<std::shared_ptr<System>> systems_;
   std::map<std::string, SceneRecipe, std::less<>> recipes_;

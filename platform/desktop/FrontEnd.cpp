@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "platform/ads/HouseAds.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
-#include "platform/desktop/UiShortcuts.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
 
@@ -31,15 +31,11 @@ void keep_freed_memory_for_the_gl() {
   (void)mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
-// UI pointers: the mouse's left button and the first finger are the primary pointer
+// Router pointers: the mouse's left button and the first finger are the primary pointer
 // (0), the right button the secondary one (1), further fingers 2 and up.
 constexpr int kPrimaryPointer = 0;
 constexpr int kSecondaryPointer = 1;
 constexpr int kFirstExtraFinger = 2;
-// A position no element covers, for releases that must not click anything.
-const Vec2 kNowhere{-10000.0F, -10000.0F};
-// Seconds a controller's accelerometer keeps the tilt after its last report.
-constexpr double kSensorHold = 0.5;
 
 Key key_of(SDL_Keycode code) {
   switch (code) {
@@ -79,6 +75,44 @@ Key key_of(SDL_Keycode code) {
 
 float stick(Sint16 value) { return std::clamp(static_cast<float>(value) / 32767.0F, -1.0F, 1.0F); }
 
+std::optional<GamepadButton> button_of(Uint8 button) {
+  switch (static_cast<SDL_GameControllerButton>(button)) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return GamepadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return GamepadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return GamepadButton::X;
+    case SDL_CONTROLLER_BUTTON_START:
+      return GamepadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return GamepadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return GamepadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return GamepadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return GamepadButton::DpadRight;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<GamepadAxis> axis_of(Uint8 axis) {
+  switch (static_cast<SDL_GameControllerAxis>(axis)) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return GamepadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return GamepadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return GamepadAxis::TriggerLeft;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return GamepadAxis::TriggerRight;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& settings, std::string& error) {
@@ -108,7 +142,6 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
   if (fe->renderer_ == nullptr) {
     return nullptr;
   }
-  fe->renderer_->set_ads_overlay(&fe->ads_);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
     log_info(std::string("no game controllers: ") + SDL_GetError());
   }
@@ -134,6 +167,13 @@ DesktopFrontEnd::~DesktopFrontEnd() {
 }
 
 void DesktopFrontEnd::attach(Runtime& runtime) {
+  router_ = runtime.system<InputRouter>();
+  if (router_ == nullptr) {
+    auto router = std::make_shared<InputRouter>(runtime);
+    router_ = router.get();
+    runtime.add_system(std::move(router));
+  }
+  renderer_->set_ads_overlay(&router_->ads_overlay());
   runtime.add_system(renderer_);
   resize(runtime);
   if (!settings_.sound) {
@@ -156,9 +196,8 @@ void DesktopFrontEnd::resize(Runtime& runtime) {
   width_ = std::max(1, width_);
   height_ = std::max(1, height_);
   renderer_->set_drawable_size(width_, height_);
-  if (UiSystem* ui = runtime.system<UiSystem>()) {
-    ui->set_screen_size(Vec2(static_cast<float>(width_), static_cast<float>(height_)));
-  }
+  (void)runtime;
+  router_->set_screen_size(Vec2(static_cast<float>(width_), static_cast<float>(height_)));
 }
 
 Vec2 DesktopFrontEnd::to_screen(float x_points, float y_points) const {
@@ -171,44 +210,16 @@ Vec2 DesktopFrontEnd::to_screen(float x_points, float y_points) const {
   return {x_points * sx, static_cast<float>(height_) - y_points * sy};
 }
 
-void DesktopFrontEnd::pointer_down(Runtime& runtime, const Vec2& at, int pointer) {
-  last_pointer_ = at;
-  held_[pointer] = true;
-  const Vec2 screen(static_cast<float>(width_), static_cast<float>(height_));
-  if (HouseAds* ads = runtime.system<HouseAds>(); ads != nullptr && ads_.pointer_down(*ads, at, screen)) {
-    ads_held_[pointer] = true;
-    return;
-  }
-  if (UiSystem* ui = runtime.system<UiSystem>()) {
-    ui->pointer_down(at, pointer);
-  }
+void DesktopFrontEnd::pointer_down(Runtime& /*runtime*/, const Vec2& at, int pointer) {
+  router_->pointer_down(pointer, router_->to_canvas(at));
 }
 
-void DesktopFrontEnd::pointer_move(Runtime& runtime, const Vec2& at, int pointer) {
-  if (pointer == kPrimaryPointer) {
-    last_pointer_ = at;
-  }
-  if (ads_held_[pointer]) {
-    return;
-  }
-  if (UiSystem* ui = runtime.system<UiSystem>()) {
-    ui->pointer_move(at, pointer);
-  }
+void DesktopFrontEnd::pointer_move(Runtime& /*runtime*/, const Vec2& at, int pointer) {
+  router_->pointer_move(pointer, router_->to_canvas(at));
 }
 
-void DesktopFrontEnd::pointer_up(Runtime& runtime, const Vec2& at, int pointer) {
-  held_.erase(pointer);
-  const Vec2 screen(static_cast<float>(width_), static_cast<float>(height_));
-  if (ads_held_[pointer]) {
-    ads_held_.erase(pointer);
-    if (HouseAds* ads = runtime.system<HouseAds>()) {
-      (void)ads_.pointer_up(*ads, at, screen);
-    }
-    return;
-  }
-  if (UiSystem* ui = runtime.system<UiSystem>()) {
-    ui->pointer_up(at, pointer);
-  }
+void DesktopFrontEnd::pointer_up(Runtime& /*runtime*/, const Vec2& at, int pointer) {
+  router_->pointer_up(pointer, router_->to_canvas(at));
 }
 
 int DesktopFrontEnd::finger_pointer(std::int64_t finger, bool down) {
@@ -222,7 +233,7 @@ int DesktopFrontEnd::finger_pointer(std::int64_t finger, bool down) {
   const auto used = [&](int p) {
     return std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& kv) { return kv.second == p; });
   };
-  if (used(kPrimaryPointer) || held_.contains(kPrimaryPointer)) {
+  if (used(kPrimaryPointer) || router_->pointer_held(kPrimaryPointer)) {
     pointer = kFirstExtraFinger;
     while (used(pointer)) {
       ++pointer;
@@ -232,44 +243,15 @@ int DesktopFrontEnd::finger_pointer(std::int64_t finger, bool down) {
   return pointer;
 }
 
-void DesktopFrontEnd::press_escape(Runtime& runtime) {
-  if (HouseAds* ads = runtime.system<HouseAds>(); ads != nullptr && ads->showing().kind != HouseAds::PanelKind::None) {
-    // The ad's own close button, when it may be closed.
-    if (ads->showing().can_close) {
-      (void)ads->close_showing();
-    }
-    return;
-  }
-  const UiSystem* ui = runtime.system<UiSystem>();
-  if (ui == nullptr) {
-    return;
-  }
-  if (Button* button = escape_button(*ui)) {
-    (void)button->click();
-  }
-}
+void DesktopFrontEnd::press_escape(Runtime& /*runtime*/) { router_->press_escape(); }
 
-void DesktopFrontEnd::window_focus_lost(Runtime& runtime) {
-  input_.release_all();
-  input_.clear_gamepad();
-  // Presses in progress end where nothing can be clicked.
-  const std::map<int, bool> held = held_;
-  for (const auto& [pointer, down] : held) {
-    pointer_up(runtime, kNowhere, pointer);
-  }
+void DesktopFrontEnd::window_focus_lost(Runtime& /*runtime*/) {
   fingers_.clear();
-  if (!settings_.pause_on_focus_loss || runtime.store().get_int(kIgnoreFocusLossKey) == 1) {
-    return;
-  }
-  const UiSystem* ui = runtime.system<UiSystem>();
-  if (Button* pause = ui != nullptr ? shown_button_bound_to(*ui, kPauseHandler) : nullptr) {
-    log_info("window lost focus: pausing the game");
-    (void)pause->click();
-  }
+  router_->focus_lost(settings_.pause_on_focus_loss);
 }
 
 void DesktopFrontEnd::pump_events(Runtime& runtime) {
-  UiSystem* ui = runtime.system<UiSystem>();
+  InputRouter& router = *router_;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
@@ -291,44 +273,26 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
       case SDL_KEYDOWN: {
         const Key key = key_of(e.key.keysym.sym);
         const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-        if (e.key.repeat == 0) {
-          input_.key_down(key);
-        }
         if (key == Key::F11 || (key == Key::Enter && alt)) {
+          // The window's own business, not the game's.
           if (e.key.repeat == 0) {
             window_->toggle_fullscreen();
           }
-        } else if (key == Key::Escape && e.key.repeat == 0) {
-          press_escape(runtime);
-        } else if (key == Key::Enter && ui != nullptr) {
-          (void)ui->submit();
-        } else if (key == Key::Tab && ui != nullptr) {
-          (void)ui->navigate((e.key.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down);
-        } else if (ui != nullptr && ui->selected() != nullptr) {
-          // With a button selected the arrows move the selection, as in any menu.
-          if (key == Key::Up) {
-            (void)ui->navigate(NavDirection::Up);
-          } else if (key == Key::Down) {
-            (void)ui->navigate(NavDirection::Down);
-          } else if (key == Key::Left) {
-            (void)ui->navigate(NavDirection::Left);
-          } else if (key == Key::Right) {
-            (void)ui->navigate(NavDirection::Right);
-          }
+        } else if (key != Key::Unknown) {
+          router.key_down(key, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0);
         }
         break;
       }
       case SDL_KEYUP:
-        input_.key_up(key_of(e.key.keysym.sym));
+        if (const Key key = key_of(e.key.keysym.sym); key != Key::Unknown) {
+          router.key_up(key);
+        }
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) {
           const Vec2 at = to_screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-          const Vec2 before =
-              to_screen(static_cast<float>(e.motion.x - e.motion.xrel), static_cast<float>(e.motion.y - e.motion.yrel));
-          input_.add_pointer_motion(at.x - before.x, at.y - before.y);
           pointer_move(runtime, at, kPrimaryPointer);
-          if (held_.contains(kSecondaryPointer)) {
+          if (router.pointer_held(kSecondaryPointer)) {
             pointer_move(runtime, at, kSecondaryPointer);
           }
         }
@@ -346,17 +310,9 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
           }
         }
         break;
-      case SDL_MOUSEWHEEL: {
-        const float notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0F : 1.0F);
-        input_.add_wheel(notches);
-        if (ui != nullptr) {
-          int x = 0;
-          int y = 0;
-          SDL_GetMouseState(&x, &y);
-          ui->scroll(to_screen(static_cast<float>(x), static_cast<float>(y)), notches);
-        }
+      case SDL_MOUSEWHEEL:
+        router.scroll(e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0F : 1.0F));
         break;
-      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
@@ -368,10 +324,6 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
         if (e.type == SDL_FINGERDOWN) {
           pointer_down(runtime, at, pointer);
         } else if (e.type == SDL_FINGERMOTION) {
-          if (pointer == kPrimaryPointer) {
-            input_.add_pointer_motion(e.tfinger.dx * static_cast<float>(width_),
-                                      -e.tfinger.dy * static_cast<float>(height_));
-          }
           pointer_move(runtime, at, pointer);
         } else {
           pointer_up(runtime, at, pointer);
@@ -394,58 +346,25 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
         if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
           SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
           controllers_.erase(it);
-          input_.clear_gamepad();
+          router.pad_lost();
         }
         break;
       case SDL_CONTROLLERAXISMOTION:
-        switch (e.caxis.axis) {
-          case SDL_CONTROLLER_AXIS_LEFTX:
-            input_.set_gamepad_axis(GamepadAxis::LeftX, stick(e.caxis.value));
-            break;
-          case SDL_CONTROLLER_AXIS_LEFTY:
-            input_.set_gamepad_axis(GamepadAxis::LeftY, stick(e.caxis.value));
-            break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            input_.set_gamepad_axis(GamepadAxis::TriggerLeft, stick(e.caxis.value));
-            break;
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            input_.set_gamepad_axis(GamepadAxis::TriggerRight, stick(e.caxis.value));
-            break;
-          default:
-            break;
+        if (const auto axis = axis_of(e.caxis.axis)) {
+          router.set_pad_axis(*axis, stick(e.caxis.value));
         }
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-        if (button == SDL_CONTROLLER_BUTTON_X) {
-          input_.set_gamepad_jump(down);
-        } else if (!down) {
-          break;
-        } else if (button == SDL_CONTROLLER_BUTTON_A && ui != nullptr) {
-          (void)ui->submit();
-        } else if (button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_START) {
-          press_escape(runtime);
-        } else if (ui != nullptr) {
-          if (button == SDL_CONTROLLER_BUTTON_DPAD_UP) {
-            (void)ui->navigate(NavDirection::Up);
-          } else if (button == SDL_CONTROLLER_BUTTON_DPAD_DOWN) {
-            (void)ui->navigate(NavDirection::Down);
-          } else if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
-            (void)ui->navigate(NavDirection::Left);
-          } else if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
-            (void)ui->navigate(NavDirection::Right);
-          }
+      case SDL_CONTROLLERBUTTONUP:
+        if (const auto button = button_of(e.cbutton.button)) {
+          router.pad_button(*button, e.type == SDL_CONTROLLERBUTTONDOWN);
         }
         break;
-      }
       case SDL_CONTROLLERSENSORUPDATE:
         if (e.csensor.sensor == SDL_SENSOR_ACCEL) {
           // Roll of the controller from the pull of gravity: 45 degrees is full tilt.
           const float roll = std::atan2(e.csensor.data[0], e.csensor.data[1]);
-          tilt_ = std::clamp(roll / (0.25F * std::numbers::pi_v<float>), -1.0F, 1.0F);
-          tilt_from_sensor_until_ = runtime.time().unscaled_time + kSensorHold;
+          router.sensor_tilt(std::clamp(roll / (0.25F * std::numbers::pi_v<float>), -1.0F, 1.0F));
         }
         break;
       default:
@@ -459,12 +378,6 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
 
 void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::function<void(Runtime&)>& before_frame) {
   pump_events(runtime);
-  // Tilt steering without an accelerometer: where the pointer is across the window.
-  if (runtime.time().unscaled_time > tilt_from_sensor_until_) {
-    tilt_ = std::clamp(last_pointer_.x / static_cast<float>(width_) * 2.0F - 1.0F, -1.0F, 1.0F);
-  }
-  runtime.input().set_axis("Tilt", tilt_);
-  input_.apply(runtime.input());
   if (AudioSystem* audio = runtime.system<AudioSystem>()) {
     // The camera the renderer drew the last frame from is the one heard from; before
     // the first frame, the scene is searched for it.

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "platform/core/Runtime.h"
-#include "platform/desktop/AdsOverlay.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/GlRenderer.h"
-#include "platform/desktop/InputMap.h"
+#include "platform/input/InputRouter.h"
 #include "platform/desktop/Window.h"
 
 namespace tr {
@@ -24,13 +23,11 @@ struct FrontEndSettings {
   bool pause_on_focus_loss = true;
 };
 
-// The profile key that keeps the game running when its window loses focus (1).
-inline constexpr const char* kIgnoreFocusLossKey = "IgnoreFocusLoss";
-
 // The desktop front-end around a runtime: the window, the renderer, the sound device,
-// the keyboard, mouse, touch and gamepads. Each frame it turns the window's events
-// into the runtime's input (named axes, UI pointer events, key shortcuts), runs the
-// frame (whose last system, the renderer, draws it) and presents the picture.
+// the keyboard, mouse, touch and gamepads. Each frame it translates the window's events
+// into the runtime's input router (InputRouter: positions in canvas units, the game's
+// key and button names), runs the frame (whose last system, the renderer, draws it)
+// and presents the picture. What an event does to the game is the router's business.
 //
 // It owns GL and sound resources that the runtime's systems use, so it must be
 // destroyed before the runtime it is attached to: its destructor closes the sound
@@ -43,7 +40,8 @@ class DesktopFrontEnd {
   DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;
 
   // Joins the runtime: the renderer becomes its last system, the UI is sized to the
-  // window and the sound device starts on its audio system.
+  // window and the sound device starts on its audio system. The runtime's input router
+  // is used (one is added when it has none).
   void attach(Runtime& runtime);
   // Handles the events that came since the last call.
   void pump_events(Runtime& runtime);
@@ -62,13 +60,14 @@ class DesktopFrontEnd {
   [[nodiscard]] bool closed() const { return closed_; }
   [[nodiscard]] Window& window() { return *window_; }
   [[nodiscard]] GlRenderer& renderer() { return *renderer_; }
-  [[nodiscard]] InputMap& input_map() { return input_; }
+  [[nodiscard]] InputRouter& router() { return *router_; }
   // Keeps the picture of the next frame (read before it is presented).
   void capture_next_frame() { capture_ = true; }
   // The picture kept, RGBA rows top first, and its size; empty when none was kept.
   [[nodiscard]] const std::vector<std::uint8_t>& captured(int& width, int& height) const;
   // What the window's events lead to, callable for any source of them (the event
-  // pump, tests). Positions are screen pixels from the bottom-left corner.
+  // pump, tests): the router's, with positions in screen pixels from the bottom-left
+  // corner.
   void pointer_down(Runtime& runtime, const Vec2& at, int pointer);
   void pointer_up(Runtime& runtime, const Vec2& at, int pointer);
   void pointer_move(Runtime& runtime, const Vec2& at, int pointer);
@@ -94,15 +93,9 @@ class DesktopFrontEnd {
   std::unique_ptr<Window> window_;
   std::shared_ptr<GlRenderer> renderer_;
   std::unique_ptr<AudioDevice> audio_;
-  InputMap input_;
-  AdsOverlay ads_;
+  InputRouter* router_ = nullptr;        // the attached runtime's
   std::map<int, void*> controllers_;     // SDL instance id -> SDL_GameController*
   std::map<std::int64_t, int> fingers_;  // SDL finger id -> UI pointer
-  std::map<int, bool> held_;             // UI pointers held down
-  std::map<int, bool> ads_held_;         // ... of which the ads overlay took the press
-  Vec2 last_pointer_{0.0F};
-  float tilt_ = 0.0F;
-  double tilt_from_sensor_until_ = -1.0;
   bool closed_ = false;
   bool capture_ = false;
   std::vector<std::uint8_t> captured_;

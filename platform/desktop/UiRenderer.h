@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Runtime.h"
-#include "platform/desktop/AdsOverlay.h"
+#include "platform/input/AdsOverlay.h"
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/GlTextureCache.h"

@@ -510,6 +510,35 @@ std::string ProfileStore::get_string(std::string_view key) const {
   return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)};
 }
 
+std::vector<StoreEntry> ProfileStore::entries() const {
+  std::vector<StoreEntry> out;
+  if (!db_) {
+    return out;
+  }
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs ORDER BY key", -1, &raw, nullptr) != SQLITE_OK) {
+    log_error(std::string("profile store: cannot list the keys: ") + sqlite3_errmsg(db_.get()));
+    return out;
+  }
+  const Statement statement(raw);
+  constexpr sqlite3_int64 kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr sqlite3_int64 kMax = std::numeric_limits<std::int32_t>::max();
+  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
+    const auto key_bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
+    StoreEntry entry{key != nullptr ? std::string(key, key_bytes) : std::string(), std::int32_t{0}};
+    if (sqlite3_column_type(statement.get(), 1) == SQLITE_INTEGER) {
+      entry.value = static_cast<std::int32_t>(std::clamp(sqlite3_column_int64(statement.get(), 1), kMin, kMax));
+    } else {
+      const unsigned char* text = sqlite3_column_text(statement.get(), 1);
+      const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 1));
+      entry.value = text != nullptr ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 template <class Bind>
 void ProfileStore::write(std::string_view key, std::string_view kind, Bind bind) {
   if (!upsert_) {

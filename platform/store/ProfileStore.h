@@ -69,6 +69,8 @@ class ProfileStore final : public KeyValueStore {
   // Reads (absent = 0), adds delta saturating at the 32-bit limits, writes back and
   // returns the new value.
   std::int32_t add_int(std::string_view key, std::int64_t delta) override;
+  // Integers beyond 32 bits read as the nearest limit, as get_int reads them.
+  [[nodiscard]] std::vector<StoreEntry> entries() const override;
   // Folds the whole log into the file now and starts the log afresh. Blocks for the
   // duration (milliseconds: it syncs): call it at scene changes and exit, not mid-drive.
   void checkpoint() override;

@@ -77,5 +77,42 @@ TEST(BuildSettingsTest, analyticsIsOnUnlessTheFileSwitchesItOff) {
   std::filesystem::remove_all(dir);
 }
 
+// Overrides reach every setting the file or the defaults name, typed or by name, and
+// nothing else: a misspelt name must not pass silently as a new setting.
+TEST(BuildSettingsTest, overridesReplaceNamedSettingsAndRefuseUnknownOnes) {
+  const auto dir = std::filesystem::temp_directory_path() / "trashroute-build-settings-override-test";
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "build.json";
+  std::ofstream(file) << R"({"ads":{"MobileAppID":"x"},"scene_settings":{"CrossPromoAddress":"https://a.invalid/p"}})";
+  BuildSettings s;
+  ASSERT_TRUE(s.load(file));
+  EXPECT_EQ(s.get("CrossPromoAddress"), "https://a.invalid/p");
+  const struct {
+    const char* name;
+    const char* value;
+    bool accepted;
+    const char* reads;
+  } cases[] = {
+      {"CrossPromoAddress", "http://127.0.0.1:8080/p.json", true, "http://127.0.0.1:8080/p.json"},
+      {"MobileAppID", "y", true, "y"},
+      {"store_address", "http://127.0.0.1:9", true, "http://127.0.0.1:9"},
+      {"test_ads", "false", true, "false"},
+      {"test_ads", "no", false, "false"},
+      {"CrossPromoAdress", "x", false, ""},
+      {"MobileBannerID", "x", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    std::string error;
+    EXPECT_EQ(s.set(c.name, c.value, error), c.accepted) << error;
+    EXPECT_EQ(error.empty(), c.accepted) << error;
+    EXPECT_EQ(s.get(c.name), c.reads);
+  }
+  EXPECT_EQ(s.store_address, "http://127.0.0.1:9");
+  EXPECT_FALSE(s.test_ads);
+  EXPECT_EQ(s.ad_id("MobileAppID"), "y");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tr::test

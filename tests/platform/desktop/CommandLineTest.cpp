@@ -51,6 +51,11 @@ TEST(CommandLine, ReadsWhatEachModeNeeds) {
        0.0, -1},
       {"screenshot without a delay", "--screenshot out.png", M::Window, 1280, 720, false, "", "out.png", 2.0, 0.0, -1},
       {"bench at a quality", "--bench 60 --quality 2", M::Window, 1280, 720, false, "", "", 2.0, 60.0, 2},
+      {"recording the window", "--record run.rec --scene Gameplay", M::Window, 1280, 720, false, "Gameplay", "", 2.0,
+       0.0, -1},
+      {"recording a script", "--headless --record run.rec --script a.scenario", M::Script, 1280, 720, false, "", "",
+       2.0, 0.0, -1},
+      {"replay", "--headless --replay run.rec", M::Replay, 1280, 720, false, "", "", 2.0, 0.0, -1},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +99,13 @@ TEST(CommandLine, RefusesWithTheUsageAndStatusTwo) {
       {"script with a bench", "--script a --bench 5", "--script runs headless"},
       {"screenshot and bench", "--screenshot a.png --bench 5", "cannot go together"},
       {"bad log level", "--log-level loud", "unknown log level loud"},
+      {"setting without a value sign", "--setting CrossPromoAddress", "--setting takes NAME=VALUE"},
+      {"setting without a name", "--setting =x", "--setting takes NAME=VALUE"},
+      {"replay without a file", "--headless --replay", "--replay needs a file"},
+      {"replay elsewhere than its start", "--replay run.rec --scene Gameplay", "--replay takes its start"},
+      {"replay with settings of its own", "--replay run.rec --setting a=b", "--replay takes its start"},
+      {"recording a bench", "--record run.rec --bench 5", "--record keeps input only"},
+      {"recording the headless demo", "--headless --record run.rec", "--record without a window goes with --script"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +117,16 @@ TEST(CommandLine, RefusesWithTheUsageAndStatusTwo) {
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     EXPECT_NE(r.message.find("usage: trashroute"), std::string::npos);
   }
+}
+
+TEST(CommandLine, SettingsKeepTheirOrderAndEverythingAfterTheFirstEqualsSign) {
+  const std::vector<std::string_view> args{"--setting", "CrossPromoAddress=http://127.0.0.1:8080/p?a=b", "--setting",
+                                           "test_ads=false", "--setting", "CrossPromoAddress="};
+  const CommandLineResult r = parse_command_line(args);
+  ASSERT_TRUE(r.options.has_value()) << r.message;
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"CrossPromoAddress", "http://127.0.0.1:8080/p?a=b"}, {"test_ads", "false"}, {"CrossPromoAddress", ""}};
+  EXPECT_EQ(r.options->settings, expected);
 }
 
 TEST(CommandLine, HelpPrintsTheUsageAndSucceeds) {

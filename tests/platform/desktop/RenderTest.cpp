@@ -23,7 +23,7 @@
 #include "gameplay/GameplayUIManager.h"
 #include "platform/ads/HouseAds.h"
 #include "platform/core/SceneBuilder.h"
-#include "platform/desktop/AdsOverlay.h"
+#include "platform/input/AdsOverlay.h"
 #include "platform/desktop/FrontEnd.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"

@@ -121,6 +121,30 @@ TEST(ProfileStoreLogic, WritingOneKindReplacesTheOther) {
   EXPECT_EQ(store.get_int("slot"), 3);
 }
 
+// A recording keeps the profile as entries() lists it and restores it into a memory
+// store: both must list the same keys, kinds and values in the same order, odd keys too.
+TEST(ProfileStoreLogic, EntriesListEveryKeyWithItsKindAsTheMemoryStoreDoes) {
+  ProfileStore store(":memory:");
+  MemoryStore memory;
+  for (KeyValueStore* s : {static_cast<KeyValueStore*>(&store), static_cast<KeyValueStore*>(&memory)}) {
+    s->set_int("TotalCash", 1234);
+    s->set_string("SelectedCar", "Truck");
+    s->set_int(std::string_view("a\0b", 3), -7);
+    s->set_string("", "empty key");
+    s->set_string("Name", "first");
+    s->set_int("Name", 2);  // the later kind replaces the earlier
+  }
+  const std::vector<StoreEntry> expected{
+      {"", std::string("empty key")},
+      {"Name", std::int32_t{2}},
+      {"SelectedCar", std::string("Truck")},
+      {"TotalCash", std::int32_t{1234}},
+      {std::string("a\0b", 3), std::int32_t{-7}},
+  };
+  EXPECT_EQ(store.entries(), expected);
+  EXPECT_EQ(memory.entries(), expected);
+}
+
 TEST(ProfileStoreLogic, AddIntSaturatesAtThe32BitLimits) {
   constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kHugeNegative = std::numeric_limits<std::int64_t>::min();

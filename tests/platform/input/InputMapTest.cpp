@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Input.h"
-#include "platform/desktop/InputMap.h"
+#include "platform/input/InputMap.h"
 
 namespace tr {
 namespace {
@@ -71,7 +71,9 @@ TEST(InputMap, ReleasingAndLosingFocusLetGo) {
 TEST(InputMap, WritesHeldAxesOnlyWhenTheyChange) {
   InputMap map;
   Input input;
+  input.set_axis("Vertical", 1.0F);  // held from the start, before any key moved
   map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 1.0F);
   input.set_axis("Horizontal", 0.7F);  // a finger on the steering wheel
   map.apply(input);
   EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.7F);

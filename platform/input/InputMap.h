@@ -91,8 +91,9 @@ class InputMap {
   std::set<Key> held_;
   std::array<float, 4> pad_{};
   bool pad_jump_ = false;
-  std::array<float, 3> written_{};  // Horizontal, Vertical, Jump as last written
-  bool written_once_ = false;
+  // Horizontal, Vertical, Jump as last written; at rest until a device moves them, so an
+  // axis the harness or the game holds from the start is left alone.
+  std::array<float, 3> written_{};
   float motion_x_ = 0.0F;
   float motion_y_ = 0.0F;
   float wheel_ = 0.0F;

@@ -1,4 +1,4 @@
-#include "platform/desktop/UiShortcuts.h"
+#include "platform/input/UiShortcuts.h"
 
 #include <algorithm>
 #include <array>

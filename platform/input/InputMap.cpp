@@ -1,4 +1,4 @@
-#include "platform/desktop/InputMap.h"
+#include "platform/input/InputMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,12 +64,11 @@ void InputMap::apply(Input& input) {
   static constexpr std::array<std::string_view, 3> kHeld{"Horizontal", "Vertical", "Jump"};
   for (std::size_t i = 0; i < kHeld.size(); ++i) {
     const float value = axis(kHeld[i]);
-    if (!written_once_ || value != written_[i]) {
+    if (value != written_[i]) {
       input.set_axis(kHeld[i], value);
       written_[i] = value;
     }
   }
-  written_once_ = true;
   input.set_axis("Mouse X", motion_x_ * kMouseAxisPerPixel);
   input.set_axis("Mouse Y", motion_y_ * kMouseAxisPerPixel);
   input.set_axis("Mouse ScrollWheel", wheel_ * kScrollAxisPerNotch);

@@ -1,4 +1,4 @@
-#include "platform/desktop/AdsOverlay.h"
+#include "platform/input/AdsOverlay.h"
 
 #include <algorithm>
 #include <cmath>

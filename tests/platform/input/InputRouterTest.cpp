@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/input/InputRecording.h"
+#include "platform/input/InputRouter.h"
+#include "tests/platform/ui/UiFixture.h"
+
+namespace tr {
+namespace {
+
+// A UI on a screen twice the canvas's size, so canvas units and pixels differ, with
+// the router added before it as the game adds it.
+struct Router : test::UiFixture {
+  Router() {
+    auto r = std::make_shared<InputRouter>(runtime);
+    router = r.get();
+    runtime.add_system(r);
+    router->set_screen_size(Vec2(2560.0F, 1440.0F));
+    // Design units from the bottom-left corner, drawn at twice the size: the canvas
+    // area x 100..300, y 100..200 from the top.
+    button(*canvas_object, "Button", Rect{100.0F, 520.0F, 200.0F, 100.0F});
+    frames(1);
+  }
+  InputRouter* router = nullptr;
+};
+
+TEST_F(Router, PointerInCanvasUnitsPressesTheButtonUnderIt) {
+  // Canvas positions from the top-left corner: the button covers x 100..300, y 100..200.
+  router->pointer_down(0, Vec2(200.0F, 150.0F));
+  router->pointer_up(0, Vec2(200.0F, 150.0F));
+  frames(1);
+  EXPECT_EQ(counter->count, 1);
+  // Mirrored in y, the same x: nothing there.
+  router->pointer_down(0, Vec2(200.0F, 570.0F));
+  router->pointer_up(0, Vec2(200.0F, 570.0F));
+  frames(1);
+  EXPECT_EQ(counter->count, 1);
+}
+
+TEST_F(Router, LosingFocusEndsAPressWithoutAClick) {
+  router->pointer_down(0, Vec2(200.0F, 150.0F));
+  router->key_down(Key::Up);
+  frames(1);
+  ASSERT_TRUE(runtime.input().key("Up"));
+  router->focus_lost(false);
+  frames(1);
+  EXPECT_EQ(counter->count, 0);
+  EXPECT_FALSE(router->pointer_held(0));
+  EXPECT_FALSE(runtime.input().key("Up"));
+  EXPECT_EQ(runtime.input().axis("Vertical"), 0.0F);
+}
+
+TEST_F(Router, KeysHoldAxesAndNamedKeysAndPointerTravelIsPerFrame) {
+  router->key_down(Key::Space);
+  router->key_down(Key::Left);
+  router->pointer_move(0, Vec2(600.0F, 300.0F));
+  router->pointer_move(0, Vec2(610.0F, 290.0F));
+  frames(1);
+  EXPECT_TRUE(runtime.input().key("Space"));
+  EXPECT_EQ(runtime.input().axis("Jump"), 1.0F);
+  EXPECT_EQ(runtime.input().axis("Horizontal"), -1.0F);
+  // Ten units right and ten up (canvas y grows downwards, the axis upwards).
+  EXPECT_FLOAT_EQ(runtime.input().axis("Mouse X"), 10.0F * kMouseAxisPerPixel);
+  EXPECT_FLOAT_EQ(runtime.input().axis("Mouse Y"), 10.0F * kMouseAxisPerPixel);
+  router->scroll(2.0F);
+  frames(1);
+  EXPECT_EQ(runtime.input().axis("Mouse X"), 0.0F);
+  EXPECT_FLOAT_EQ(runtime.input().axis("Mouse ScrollWheel"), 2.0F * kScrollAxisPerNotch);
+  router->key_up(Key::Space);
+  EXPECT_FALSE(runtime.input().key("Space"));
+}
+
+TEST_F(Router, TiltIsLeftAloneUntilAPointerOrSensorSteers) {
+  runtime.input().set_axis("Tilt", 0.5F);
+  frames(2);
+  EXPECT_EQ(runtime.input().axis("Tilt"), 0.5F);
+  router->pointer_move(0, Vec2(960.0F, 300.0F));
+  frames(1);
+  EXPECT_FLOAT_EQ(runtime.input().axis("Tilt"), 0.5F * 2.0F - 0.5F);
+  router->sensor_tilt(-0.25F);
+  frames(1);
+  EXPECT_FLOAT_EQ(runtime.input().axis("Tilt"), -0.25F);
+  // The sensor holds the tilt for half a second, then the pointer steers again.
+  frames(40);
+  EXPECT_FLOAT_EQ(runtime.input().axis("Tilt"), 0.5F);
+}
+
+TEST_F(Router, RecorderHearsEventsAndAxesWrittenBetweenFramesAtTheirFrame) {
+  std::vector<TimedInputEvent> heard;
+  router->set_recorder([&](std::uint64_t frame, const InputEvent& e) { heard.push_back({frame, e}); });
+  const std::uint64_t start = runtime.time().frame_count;
+  router->key_down(Key::W);
+  frames(2);
+  // An autopilot or the harness holds an axis; the router's own writes are not heard.
+  runtime.input().set_axis("Horizontal", 0.75F);
+  frames(3);
+  router->key_up(Key::W);
+  frames(1);
+  const std::vector<TimedInputEvent> expected{
+      {start, InputEvent{.key = Key::W, .kind = InputEvent::Kind::KeyDown}},
+      {start + 2, InputEvent{.value = 0.75F, .name = "Horizontal", .kind = InputEvent::Kind::Axis}},
+      {start + 5, InputEvent{.key = Key::W, .kind = InputEvent::Kind::KeyUp}},
+  };
+  EXPECT_EQ(heard, expected);
+}
+
+}  // namespace
+}  // namespace tr
