@@ -23,6 +23,9 @@ const char* const kUsage =
     "  --bench SECONDS      drive the truck round the city's benchmark route for SECONDS\n"
     "                       and print frame, simulation and render figures (starts in\n"
     "                       Gameplay unless --scene says otherwise)\n"
+    "  --drive-level        the autopilot drives the truck from the start into the bay of\n"
+    "                       the chosen level (starts in Gameplay unless --scene says\n"
+    "                       otherwise); headless, it reports when the level is complete\n"
     "  --quality N          hold graphics quality level N (0..5) for the run\n"
     "  --no-sound           do not open the sound device\n"
     "  --no-vsync           do not wait for the display between frames\n"
@@ -104,6 +107,8 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
       o.sound = false;
     } else if (a == "--no-vsync") {
       o.vsync = false;
+    } else if (a == "--drive-level") {
+      o.drive_level = true;
     } else if (a == "--keep-running") {
       o.pause_on_focus_loss = false;
     } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--load" || a == "--screenshot" ||
@@ -187,6 +192,9 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
   }
   if (!o.screenshot.empty() && o.bench > 0.0) {
     return fail("--screenshot and --bench cannot go together");
+  }
+  if (o.drive_level && (o.bench > 0.0 || !o.script.empty() || !o.record.empty() || !o.replay.empty())) {
+    return fail("--drive-level drives by itself: --bench, --script, --record and --replay cannot go with it");
   }
   if (!o.replay.empty()) {
     if (!o.script.empty() || !o.record.empty() || !o.screenshot.empty() || o.bench > 0.0 || !o.scene.empty() ||

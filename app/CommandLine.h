@@ -26,6 +26,7 @@ struct CommandLine {
   std::string screenshot;  // write a PNG of the window...
   double after = 2.0;      // ...after this many seconds of game time, and exit
   double bench = 0.0;      // seconds of the benchmark drive; 0: no benchmark
+  bool drive_level = false;  // the autopilot drives into the chosen level's bay
   int quality = -1;        // quality level forced for the run; -1: the profile's
   bool sound = true;
   bool vsync = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/LevelPilot.h"
 #include "app/Game.h"
 #include "app/Replay.h"
 #include "gameplay/GameplayHandler.h"
@@ -36,8 +37,12 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 struct FrameRules {
   const CommandLine& options;
   bool load_pending = !options.then_load.empty();
+  LevelPilot pilot;
 
   void apply(Runtime& runtime) {
+    if (options.drive_level) {
+      pilot.drive(runtime, kStep);
+    }
     if (options.quality >= 0 && runtime.globals().quality_level != options.quality) {
       (void)set_quality_level(runtime, options.quality);
     }
@@ -49,7 +54,7 @@ struct FrameRules {
 };
 
 int run_screenshot(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
-  FrameRules rules{options};
+  FrameRules rules{options, !options.then_load.empty(), {}};
   // Fixed steps, so the picture shows the same moment of the game however slowly the
   // machine draws.
   // Only the last frames are drawn: nothing before them shows in the picture.
@@ -96,7 +101,7 @@ void print_ms(const char* label, const std::vector<double>& seconds) {
 }
 
 int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
-  FrameRules rules{options};
+  FrameRules rules{options, !options.then_load.empty(), {}};
   GlRenderer& renderer = fe.renderer();
   renderer.scene().set_keep_bare_frame(true);
   fe.set_finish_before_present(true);
@@ -230,7 +235,7 @@ int run_desktop(const CommandLine& options) {
     return 1;
   }
   std::string scene = options.scene;
-  if (scene.empty() && options.bench > 0.0) {
+  if (scene.empty() && (options.bench > 0.0 || options.drive_level)) {
     scene = "Gameplay";
   }
   RunRecorder recorder;
@@ -262,7 +267,7 @@ int run_desktop(const CommandLine& options) {
   if (options.bench > 0.0) {
     return run_bench(*fe, runtime, options);
   }
-  FrameRules rules{options};
+  FrameRules rules{options, !options.then_load.empty(), {}};
   auto last = Clock::now();
   while (!fe->closed()) {
     const auto now = Clock::now();

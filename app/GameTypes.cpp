@@ -5,10 +5,14 @@
 
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
+#include "gameplay/LevelFailWatch.h"
 #include "gameplay/MissionsParent.h"
+#include "gameplay/NewGamePlayUI.h"
 #include "missions/CheckPointMissionScript.h"
 #include "missions/DestructionMissionScript.h"
 #include "missions/DestructionStartTrigger.h"
+#include "missions/ParkingArrow.h"
+#include "missions/ParkingPoint.h"
 #include "garage/BrushPaint.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/animation/AnimationLoader.h"
@@ -57,7 +61,17 @@
 #include "world/AudioMixerForVehicle.h"
 #include "world/CarControl.h"
 #include "world/CityBuilder.h"
+#include "world/AnimationScript.h"
+#include "world/ArrowScriptForTruck.h"
+#include "world/ArrowTarget.h"
+#include "world/Hydraulics.h"
+#include "world/ImageLookAt.h"
 #include "world/LightScriptForVehicle.h"
+#include "world/TrashAnimHandler.h"
+#include "world/TrashContainer.h"
+#include "world/TrashLevelsBuilder.h"
+#include "world/TrashTruckMissions.h"
+#include "world/lookAt.h"
 
 namespace tr {
 
@@ -106,17 +120,31 @@ void register_game_types(TypeRegistry& types) {
   types.add<GameplayHandler>();
   types.add<GameplayUIManager>();
   types.add<MissionsParent>();
+  types.add<NewGamePlayUI>();
+  types.add<LevelFailWatch>();
   // (more gameplay types)
   // Mission types.
   types.add<CheckPointMissionScript>();
   types.add<DestructionMissionScript>();
   types.add<DestructionStartTrigger>();
+  types.add<ParkingPoint>();
+  types.add<ParkingArrow>();
   // (more mission types)
   // World and vehicle scripts.
   types.add<AudioMixerForVehicle>();
   types.add<LightScriptForVehicle>();
   types.add<CarControl>();
   types.add<CityBuilder>();
+  types.add<TrashLevelsBuilder>();
+  types.add<TrashTruckMissions>();
+  types.add<TrashAnimHandler>();
+  types.add<TrashContainer>();
+  types.add<Hydraulics>();
+  types.add<AnimationScript>();
+  types.add<ArrowScriptForTruck>();
+  types.add<ArrowTarget>();
+  types.add<ImageLookAt>();
+  types.add<lookAt>();
   // (more world types)
   // Garage.
   types.add<BrushPaint>();
@@ -141,7 +169,12 @@ void register_game_content(Runtime& runtime) {
       {"Tyre", Color{0.08F, 0.08F, 0.09F, 1.0F}},      {"Glass", Color{0.35F, 0.5F, 0.6F, 1.0F}},
       {"Lamp", Color{1.0F, 0.95F, 0.75F, 1.0F}},       {"CarBody", Color{0.75F, 0.15F, 0.12F, 1.0F}},
       {"Skin", Color{0.85F, 0.65F, 0.5F, 1.0F}},       {"Clothes", Color{0.2F, 0.3F, 0.6F, 1.0F}},
-      {"Trousers", Color{0.2F, 0.2F, 0.25F, 1.0F}},    {"Asphalt", Color{0.22F, 0.22F, 0.24F, 1.0F}}};
+      {"Trousers", Color{0.2F, 0.2F, 0.25F, 1.0F}},    {"Asphalt", Color{0.22F, 0.22F, 0.24F, 1.0F}},
+      // The trash levels: bay paint, guidance arrows, containers, garbage, parked cars.
+      {"BayPaint", Color{0.96F, 0.96F, 0.92F, 1.0F}},  {"GuideArrow", Color{1.0F, 0.78F, 0.08F, 1.0F}},
+      {"BinGreen", Color{0.12F, 0.38F, 0.2F, 1.0F}},   {"BinLid", Color{0.08F, 0.2F, 0.12F, 1.0F}},
+      {"Garbage", Color{0.36F, 0.28F, 0.2F, 1.0F}},    {"GarbageBag", Color{0.1F, 0.1F, 0.12F, 1.0F}},
+      {"ParkedCarBody", Color{0.2F, 0.32F, 0.62F, 1.0F}}};
   for (const auto& [name, color] : materials) {
     runtime.assets().add(std::make_shared<Material>(name, color));
   }

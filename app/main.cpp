@@ -11,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DesktopRun.h"
+#include "app/LevelPilot.h"
 #include "app/Game.h"
 #include "app/Replay.h"
 #include "platform/automation/Harness.h"
@@ -53,6 +54,28 @@ int run_demo(tr::Game& game, const std::string& scene) {
   run_until(runtime, 5.0, last, nullptr);
   std::cout << "demo finished in " << last << "\n";
   return last == "Gameplay" ? 0 : 1;
+}
+
+// Drives the chosen level with the autopilot until its complete panel shows.
+int run_level_drive(tr::Game& game, const std::string& scene) {
+  if (!game.start(scene.empty() ? "Gameplay" : scene)) {
+    return 1;
+  }
+  tr::Runtime& runtime = *game.runtime();
+  tr::LevelPilot pilot;
+  constexpr double kGiveUpSeconds = 300.0;
+  const double start = runtime.time().unscaled_time;
+  while (runtime.time().unscaled_time - start < kGiveUpSeconds && !pilot.no_route()) {
+    pilot.drive(runtime, tr::Harness::kFrameSeconds);
+    runtime.advance(tr::Harness::kFrameSeconds);
+    if (tr::LevelPilot::level_complete()) {
+      std::cout << "level " << (pilot.level() ? static_cast<long>(*pilot.level()) : -1L) << " complete after "
+                << runtime.time().unscaled_time - start << " s of game time\n";
+      return 0;
+    }
+  }
+  std::cout << "the level was not completed (" << runtime.time().unscaled_time - start << " s of game time)\n";
+  return 1;
 }
 
 int run_script(tr::Game& game, const tr::CommandLine& options, const std::vector<tr::SettingOverride>& settings) {
@@ -152,6 +175,9 @@ int main(int argc, char** argv) {
   tr::Game game(game_options);
   if (options.mode == tr::CommandLine::Mode::Script) {
     return run_script(game, options, settings);
+  }
+  if (options.drive_level) {
+    return run_level_drive(game, options.scene);
   }
   return run_demo(game, options.scene);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/TextFile.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsLayers.h"
@@ -126,16 +127,6 @@ std::shared_ptr<Texture> windows_texture(const CityMaterial& m) {
   return t;
 }
 
-std::string read_file(const std::filesystem::path& file, bool& ok) {
-  std::ifstream in(file, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::stringstream text;
-  if (ok) {
-    text << in.rdbuf();
-  }
-  return text.str();
-}
-
 }  // namespace
 
 void CityBuilder::describe(Describe<CityBuilder>& d) {
@@ -151,20 +142,20 @@ void CityBuilder::describe(Describe<CityBuilder>& d) {
 void CityBuilder::on_creation() {
   instance = this;
   const std::filesystem::path file = Runtime::current().content_dir() / cityFile;
-  bool readable = false;
-  const std::string text = cityFile.empty() ? std::string() : read_file(file, readable);
-  if (!readable) {
+  const std::optional<std::string> text = cityFile.empty() ? std::nullopt : read_text_file(file);
+  if (!text) {
     log_error("CityBuilder: cannot read the city file " + file.string() + "; building a plain ground instead");
     build_fallback();
     return;
   }
-  CityLayoutResult parsed = parse_city_layout(text, cityFile);
+  CityLayoutResult parsed = parse_city_layout(*text, cityFile);
   if (!parsed.layout) {
     log_error("CityBuilder: " + parsed.error + "; building a plain ground instead");
     build_fallback();
     return;
   }
   build(*parsed.layout);
+  layout_ = parsed.layout;
   built_ = true;
   log_info("CityBuilder: built " + parsed.layout->name + " from " + cityFile + ": " +
            std::to_string(plan_.pieces.size()) + " pieces, " + std::to_string(plan_.lanes.size()) + " lane points, " +

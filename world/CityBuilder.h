@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ class CityBuilder final : public ComponentOf<CityBuilder> {
   [[nodiscard]] const CityPlan& plan() const { return plan_; }
   // False when the file could not be used (the fallback ground was built instead).
   [[nodiscard]] bool built() const { return built_; }
+  // The layout the city was built from; null for the fallback ground.
+  [[nodiscard]] const CityLayout* layout() const { return layout_ ? &*layout_ : nullptr; }
+  // A point of the city's own frame in world space (the city object may be moved).
+  [[nodiscard]] Vec3 to_world(const Vec3& local) const;
 
   std::string cityFile;
   Ref<SceneObject> startPoint;
@@ -50,9 +55,9 @@ class CityBuilder final : public ComponentOf<CityBuilder> {
   void make_waypoints();
   void make_traffic(const std::vector<SceneObject*>& lanes, const std::vector<SceneObject*>& walks);
   SceneObject& group(const std::string& name);
-  [[nodiscard]] Vec3 to_world(const Vec3& local) const;
 
   CityPlan plan_;
+  std::optional<CityLayout> layout_;
   std::vector<Vec3> route_;
   bool built_ = false;
   std::vector<std::shared_ptr<Material>> materials_;

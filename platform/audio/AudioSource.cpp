@@ -31,6 +31,7 @@ void AudioSource::describe(Describe<AudioSource>& d) {
   d.field("loop", &AudioSource::loop);
   d.field("mute", &AudioSource::mute);
   d.field("play_on_start", &AudioSource::play_on_start);
+  d.field("play_on_enable", &AudioSource::play_on_enable);
   d.field("spatial", &AudioSource::spatial);
   d.field("output", &AudioSource::output);
   d.field("min_distance", &AudioSource::min_distance);
@@ -47,6 +48,7 @@ AudioSource::AudioSource(const AudioSource& other)
       loop(other.loop),
       mute(other.mute),
       play_on_start(other.play_on_start),
+      play_on_enable(other.play_on_enable),
       spatial(other.spatial),
       output(other.output),
       min_distance(other.min_distance),
@@ -66,6 +68,9 @@ void AudioSource::on_enabled() {
   auto& live = registry();
   if (std::find(live.begin(), live.end(), this) == live.end()) {
     live.push_back(this);
+  }
+  if (play_on_enable) {
+    play();
   }
 }
 

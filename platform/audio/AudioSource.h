@@ -53,6 +53,9 @@ class AudioSource final : public ComponentOf<AudioSource> {
   bool loop = false;
   bool mute = false;
   bool play_on_start = false;
+  // Plays each time the source becomes live (its object shown again, say), where
+  // play_on_start plays only the first time.
+  bool play_on_enable = false;
   bool spatial = true;
   Ref<AudioMixerGroup> output;
   float min_distance = 1.0F;

@@ -409,6 +409,82 @@ std::shared_ptr<AudioClip> Synth::music_loop() const {
   return make_clip("MusicLoop", std::move(loop));
 }
 
+std::shared_ptr<AudioClip> Synth::hydraulic_loop() const {
+  Rng rng = stream(seed_, 20);
+  const std::size_t length = samples_for(1.0);
+  LowPass pump(900.0);
+  BandPass hiss(2400.0, 2.0);
+  std::vector<float> x(length + samples_for(0.15));
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = time_of(i);
+    const float n = rng.noise();
+    // A motor's hum with its harmonics, the pump's pulse, and oil hissing through valves.
+    double s = 0.0;
+    for (int k = 1; k <= 5; ++k) {
+      s += std::sin(kTwoPi * 110.0 * k * t) / k;
+    }
+    const double pulse = 0.7 + 0.3 * std::sin(kTwoPi * 8.0 * t);
+    x[i] = static_cast<float>(pulse * (0.5 * s + 0.6 * pump(n)) + 0.25 * hiss(n));
+  }
+  close_loop(x, length);
+  normalize(x, 0.55F);
+  return make_clip("HydraulicLoop", std::move(x));
+}
+
+std::shared_ptr<AudioClip> Synth::trash_rumble_loop() const {
+  Rng rng = stream(seed_, 21);
+  const std::size_t length = samples_for(1.0);
+  LowPass rumble(220.0);
+  BandPass rattle(1300.0, 1.5);
+  std::vector<float> x(length + samples_for(0.15));
+  double knock = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = time_of(i);
+    const float n = rng.noise();
+    // Random knocks of bags and bottles over a low rumble.
+    if (rng.range(0.0, 1.0) < 12.0 / kRate) {
+      knock = rng.range(0.4, 1.0);
+    }
+    knock *= 0.9985;
+    x[i] = static_cast<float>(1.2 * rumble(n) * (0.8 + 0.2 * std::sin(kTwoPi * 3.0 * t)) + knock * rattle(n));
+  }
+  close_loop(x, length);
+  normalize(x, 0.6F);
+  return make_clip("TrashRumbleLoop", std::move(x));
+}
+
+std::shared_ptr<AudioClip> Synth::trash_drop() const {
+  Rng rng = stream(seed_, 22);
+  LowPass body(180.0);
+  BandPass clatter(2000.0, 1.2);
+  std::vector<float> x(samples_for(1.2));
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = time_of(i);
+    const float n = rng.noise();
+    const double bits = decay(t - 0.08, 0.25) * (0.6 + 0.4 * std::sin(kTwoPi * 17.0 * t));
+    x[i] = static_cast<float>(attack(t, 0.005) * decay(t, 0.3) * 3.0 * body(n) + 0.5 * bits * clatter(n));
+  }
+  normalize(x, 0.85F);
+  return make_clip("TrashDrop", std::move(x));
+}
+
+std::shared_ptr<AudioClip> Synth::parking_beeps() const {
+  const double duration = 3.0;
+  std::vector<float> x(samples_for(duration));
+  // Beeps come faster as the gauge fills: from three a second to about ten.
+  double phase = 0.0;
+  double beep = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = time_of(i);
+    phase += (3.0 + 7.0 * t / duration) / kRate;
+    beep = phase - std::floor(phase);
+    const double on = beep < 0.35 ? 1.0 : 0.0;
+    x[i] = static_cast<float>(on * attack(beep, 0.01) * std::sin(kTwoPi * 1050.0 * t));
+  }
+  normalize(x, 0.45F);
+  return make_clip("ParkingBeeps", std::move(x));
+}
+
 std::vector<std::string> synth_clip_names() {
   std::vector<std::string> names{"EngineLoop", "SkidLoop", "Horn", "CoinChime", "CashChime", "CameraFlash",
                                  "ButtonClick", "CrashThud"};
@@ -418,6 +494,9 @@ std::vector<std::string> synth_clip_names() {
     }
   }
   names.emplace_back("MusicLoop");
+  for (const char* name : {"HydraulicLoop", "TrashRumbleLoop", "TrashDrop", "ParkingBeeps"}) {
+    names.emplace_back(name);
+  }
   return names;
 }
 
@@ -432,6 +511,9 @@ int register_synth_clips(AssetLibrary& assets, std::uint64_t seed) {
     }
   }
   clips.push_back(synth.music_loop());
+  for (auto clip : {synth.hydraulic_loop(), synth.trash_rumble_loop(), synth.trash_drop(), synth.parking_beeps()}) {
+    clips.push_back(std::move(clip));
+  }
   for (auto& clip : clips) {
     assets.add(std::move(clip));
   }

@@ -41,6 +41,14 @@ class Synth {
   [[nodiscard]] std::shared_ptr<AudioClip> voice(bool female, int variant) const;
   // An 8-second music loop (four bars at 120 beats per minute).
   [[nodiscard]] std::shared_ptr<AudioClip> music_loop() const;
+  // A 1-second loop of the collection arm's hydraulic pump.
+  [[nodiscard]] std::shared_ptr<AudioClip> hydraulic_loop() const;
+  // A 1-second loop of garbage tumbling into the truck's body.
+  [[nodiscard]] std::shared_ptr<AudioClip> trash_rumble_loop() const;
+  // Garbage landing in the hopper: a dull crash with rattling bits.
+  [[nodiscard]] std::shared_ptr<AudioClip> trash_drop() const;
+  // A 3-second loop of quickening beeps while the parking gauge fills.
+  [[nodiscard]] std::shared_ptr<AudioClip> parking_beeps() const;
 
  private:
   std::uint64_t seed_;
@@ -48,7 +56,8 @@ class Synth {
 
 // Names under which register_synth_clips files the clips, for "asset:Name" references:
 // EngineLoop, SkidLoop, Horn, CoinChime, CashChime, CameraFlash, ButtonClick, CrashThud,
-// MaleVoice0..3, FemaleVoice0..3, MusicLoop.
+// MaleVoice0..3, FemaleVoice0..3, MusicLoop, HydraulicLoop, TrashRumbleLoop, TrashDrop,
+// ParkingBeeps.
 [[nodiscard]] std::vector<std::string> synth_clip_names();
 
 // Synthesises every clip and adds it to `assets` (replacing clips of the same name).
