@@ -1,5 +1,7 @@
 #include "app/GameTypes.h"
 
+#include "app/MissionSprites.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -9,6 +11,9 @@
 #include "missions/CheckPointMissionScript.h"
 #include "missions/DestructionMissionScript.h"
 #include "missions/DestructionStartTrigger.h"
+#include "missions/MissionPage.h"
+#include "missions/MissionPageBuilder.h"
+#include "missions/MissionsManager.h"
 #include "garage/BrushPaint.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/animation/AnimationLoader.h"
@@ -111,6 +116,9 @@ void register_game_types(TypeRegistry& types) {
   types.add<CheckPointMissionScript>();
   types.add<DestructionMissionScript>();
   types.add<DestructionStartTrigger>();
+  types.add<MissionsManager>();
+  types.add<MissionPage>();
+  types.add<MissionPageBuilder>();
   // (more mission types)
   // World and vehicle scripts.
   types.add<AudioMixerForVehicle>();
@@ -162,6 +170,7 @@ void register_game_content(Runtime& runtime) {
   runtime.assets().add(std::make_shared<Sprite>(
       "StarEmpty", Texture::create("StarEmpty", 64, 64, Color{0.35F, 0.35F, 0.35F, 1.0F})));
   runtime.assets().add(std::make_shared<Sprite>("StarFilled", Texture::create("StarFilled", 64, 64, Color::yellow())));
+  add_mission_sprites(runtime.assets());
 
   for (const char* name : {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay"}) {
     runtime.register_scene(name, SceneRecipe{{std::string("scenes/") + name + ".json"}, nullptr});
