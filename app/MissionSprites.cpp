@@ -59,7 +59,7 @@ std::shared_ptr<Texture> face(const char* name, const Color& fill, const std::fu
   const Vec2 half(kFace / 2.0F - 2.0F);
   return paint(name, kFace, [&](Vec2 p) {
     const float d = rounded_box(p, centre, half, 18.0F);
-    const float shine = p.y > kFace * 0.55F ? 0.08F : 0.0F;
+    const float shine = 0.12F * std::clamp((p.y - kFace * 0.3F) / (kFace * 0.6F), 0.0F, 1.0F);
     const Color body{std::min(fill.r + shine, 1.0F), std::min(fill.g + shine, 1.0F), std::min(fill.b + shine, 1.0F), 1.0F};
     const Color rim{fill.r * 0.6F, fill.g * 0.6F, fill.b * 0.6F, 1.0F};
     Color c = over(Color{0, 0, 0, 0}, rim, cover(d));
@@ -80,10 +80,11 @@ void add_mission_sprites(AssetLibrary& assets) {
         return over(c, white, cover(tick));
       }));
   add("MissionNew", face("MissionNew", Color{0.98F, 0.58F, 0.1F, 1.0F}, [&](Vec2 p, Color c) {
-        // A white star-like spark: two crossed bars.
-        const Vec2 m(101, 102);
-        const float spark = std::min(segment(p, m - Vec2(0, 11), m + Vec2(0, 11)), segment(p, m - Vec2(11, 0), m + Vec2(11, 0)));
-        return over(c, white, cover(spark - 3.0F));
+        // A white four-pointed sparkle: |x|^1/2 + |y|^1/2 = R^1/2, scaled so that its
+        // edge is about one texel soft.
+        const Vec2 q = glm::abs(p - Vec2(101, 101));
+        const float spark = (std::sqrt(q.x) + std::sqrt(q.y) - std::sqrt(15.0F)) * 4.0F;
+        return over(c, white, cover(spark));
       }));
   add("MissionLocked", face("MissionLocked", Color{0.4F, 0.42F, 0.45F, 1.0F}, [&](Vec2 p, Color c) {
         const Color metal{0.2F, 0.21F, 0.23F, 1.0F};
