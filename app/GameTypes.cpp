@@ -1,10 +1,9 @@
 #include "app/GameTypes.h"
 
-#include "app/MissionSprites.h"
-
 #include <algorithm>
 #include <filesystem>
 
+#include "app/MissionSprites.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/MissionsParent.h"

@@ -60,7 +60,8 @@ std::shared_ptr<Texture> face(const char* name, const Color& fill, const std::fu
   return paint(name, kFace, [&](Vec2 p) {
     const float d = rounded_box(p, centre, half, 18.0F);
     const float shine = 0.12F * std::clamp((p.y - kFace * 0.3F) / (kFace * 0.6F), 0.0F, 1.0F);
-    const Color body{std::min(fill.r + shine, 1.0F), std::min(fill.g + shine, 1.0F), std::min(fill.b + shine, 1.0F), 1.0F};
+    const Color body{std::min(fill.r + shine, 1.0F), std::min(fill.g + shine, 1.0F), std::min(fill.b + shine, 1.0F),
+                     1.0F};
     const Color rim{fill.r * 0.6F, fill.g * 0.6F, fill.b * 0.6F, 1.0F};
     Color c = over(Color{0, 0, 0, 0}, rim, cover(d));
     c = over(c, body, cover(d + 7.0F));
@@ -102,7 +103,8 @@ void add_mission_sprites(AssetLibrary& assets) {
     add(name, paint(name, 64, [&](Vec2 p) {
           const float x = left ? 64.0F - p.x : p.x;
           // A chevron pointing right (mirrored for the left arrow).
-          const float chevron = std::min(segment({x, p.y}, {22, 10}, {44, 32}), segment({x, p.y}, {44, 32}, {22, 54})) - 6.0F;
+          const float chevron =
+              std::min(segment({x, p.y}, {22, 10}, {44, 32}), segment({x, p.y}, {44, 32}, {22, 54})) - 6.0F;
           return over(Color{0, 0, 0, 0}, white, cover(chevron));
         }));
   }

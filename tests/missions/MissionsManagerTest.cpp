@@ -88,7 +88,8 @@ class MissionListTest : public ::testing::Test, public TestRuntime {
   void expect_look(int i, Look look) const {
     SCOPED_TRACE("mission " + std::to_string(i));
     const char* sprites[] = {"MissionUnlocked", "MissionNew", "MissionLocked"};
-    const Text& label = *list().missionparent[static_cast<std::size_t>(i / 3)]
+    const Text& label = *list()
+                             .missionparent[static_cast<std::size_t>(i / 3)]
                              .LevelText[static_cast<std::size_t>(i % 3)]
                              ->get_component<Text>();
     EXPECT_EQ(mission(i).get_component<Image>()->sprite->name(), sprites[static_cast<int>(look)]);
