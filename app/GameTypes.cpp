@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/MissionSprites.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/LevelFailWatch.h"
@@ -11,6 +12,9 @@
 #include "missions/CheckPointMissionScript.h"
 #include "missions/DestructionMissionScript.h"
 #include "missions/DestructionStartTrigger.h"
+#include "missions/MissionPage.h"
+#include "missions/MissionPageBuilder.h"
+#include "missions/MissionsManager.h"
 #include "missions/ParkingArrow.h"
 #include "missions/ParkingPoint.h"
 #include "garage/BrushPaint.h"
@@ -129,6 +133,9 @@ void register_game_types(TypeRegistry& types) {
   types.add<DestructionStartTrigger>();
   types.add<ParkingPoint>();
   types.add<ParkingArrow>();
+  types.add<MissionsManager>();
+  types.add<MissionPage>();
+  types.add<MissionPageBuilder>();
   // (more mission types)
   // World and vehicle scripts.
   types.add<AudioMixerForVehicle>();
@@ -195,6 +202,7 @@ void register_game_content(Runtime& runtime) {
   runtime.assets().add(std::make_shared<Sprite>(
       "StarEmpty", Texture::create("StarEmpty", 64, 64, Color{0.35F, 0.35F, 0.35F, 1.0F})));
   runtime.assets().add(std::make_shared<Sprite>("StarFilled", Texture::create("StarFilled", 64, 64, Color::yellow())));
+  add_mission_sprites(runtime.assets());
 
   for (const char* name : {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay"}) {
     runtime.register_scene(name, SceneRecipe{{std::string("scenes/") + name + ".json"}, nullptr});

@@ -469,7 +469,9 @@ std::shared_ptr<AudioClip> Synth::trash_drop() const {
 }
 
 std::shared_ptr<AudioClip> Synth::parking_beeps() const {
+  Rng rng = stream(seed_, 23);
   const double duration = 3.0;
+  const double tone = 1000.0 + std::round(rng.range(0.0, 100.0));
   std::vector<float> x(samples_for(duration));
   // Beeps come faster as the gauge fills: from three a second to about ten.
   double phase = 0.0;
@@ -479,7 +481,7 @@ std::shared_ptr<AudioClip> Synth::parking_beeps() const {
     phase += (3.0 + 7.0 * t / duration) / kRate;
     beep = phase - std::floor(phase);
     const double on = beep < 0.35 ? 1.0 : 0.0;
-    x[i] = static_cast<float>(on * attack(beep, 0.01) * std::sin(kTwoPi * 1050.0 * t));
+    x[i] = static_cast<float>(on * attack(beep, 0.01) * std::sin(kTwoPi * tone * t));
   }
   normalize(x, 0.45F);
   return make_clip("ParkingBeeps", std::move(x));
