@@ -203,6 +203,7 @@ void register_game_content(Runtime& runtime) {
       "StarEmpty", Texture::create("StarEmpty", 64, 64, Color{0.35F, 0.35F, 0.35F, 1.0F})));
   runtime.assets().add(std::make_shared<Sprite>("StarFilled", Texture::create("StarFilled", 64, 64, Color::yellow())));
   add_mission_sprites(runtime.assets());
+  add_parking_gauge_sprite(runtime.assets());
 
   for (const char* name : {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay"}) {
     runtime.register_scene(name, SceneRecipe{{std::string("scenes/") + name + ".json"}, nullptr});

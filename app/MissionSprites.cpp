@@ -110,4 +110,15 @@ void add_mission_sprites(AssetLibrary& assets) {
   }
 }
 
+void add_parking_gauge_sprite(AssetLibrary& assets) {
+  // A white ring: the gauge's image fills it radially and tints it.
+  const Vec2 centre(kFace / 2.0F);
+  auto ring = paint("ParkingRing", kFace, [&](Vec2 p) {
+    const float r = glm::length(p - centre);
+    const float d = std::max(r - (kFace / 2.0F - 3.0F), (kFace / 2.0F - 20.0F) - r);
+    return Color{1.0F, 1.0F, 1.0F, cover(d)};
+  });
+  assets.add(std::make_shared<Sprite>("ParkingRing", std::move(ring)));
+}
+
 }  // namespace tr

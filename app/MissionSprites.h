@@ -9,5 +9,8 @@ namespace tr {
 // mission ("MissionLocked", grey with a padlock), the highlight frame ("MissionHover")
 // and the page arrows ("PageArrowLeft", "PageArrowRight").
 void add_mission_sprites(AssetLibrary& assets);
+// The trash level's parking gauge: a white ring ("ParkingRing") that fills as the
+// truck holds still in the bay.
+void add_parking_gauge_sprite(AssetLibrary& assets);
 
 }  // namespace tr

@@ -43,8 +43,14 @@ void TrashAnimHandler::stage_at_player() {
 
 void TrashAnimHandler::PlayAllTrashAnim() {
   Runtime& runtime = Runtime::current();
-  if (GameplayUIManager::instance && GameplayUIManager::instance->MobileControls) {
-    GameplayUIManager::instance->MobileControls->set_active(false);
+  if (GameplayUIManager* hud = GameplayUIManager::instance.get()) {
+    // The HUD splits the on-screen driving controls in two (steering and pedals, then
+    // horn and handbrake); the cut-scene has no use for either.
+    for (const Ref<SceneObject>& controls : {hud->MobileControls, hud->DrivingControls}) {
+      if (controls) {
+        controls->set_active(false);
+      }
+    }
   }
   if (GameplayHandler::instance && GameplayHandler::instance->DrivingCam) {
     if (Camera* camera = GameplayHandler::instance->DrivingCam->get_component<Camera>()) {
@@ -71,6 +77,10 @@ void TrashAnimHandler::PlayAllTrashAnim() {
     store.set_int("UnlockedMission", unlocked + 1);
   }
   store.set_int("TotalCash", store.get_int("TotalCash") + kLevelReward);
+  // The HUD's cash counter shows the reward with the cut-scene, not at the next visit.
+  if (GameplayUIManager::instance) {
+    GameplayUIManager::instance->UpdateUI();
+  }
 }
 
 }  // namespace tr
