@@ -74,9 +74,9 @@ void TrashAnimHandler::PlayAllTrashAnim() {
   const std::int32_t selected = store.get_int("SelectedLevel");
   const std::int32_t unlocked = store.get_int("UnlockedMission");
   if (selected == unlocked) {
-    store.set_int("UnlockedMission", unlocked + 1);
+    (void)store.add_int("UnlockedMission", 1);
   }
-  store.set_int("TotalCash", store.get_int("TotalCash") + kLevelReward);
+  (void)store.add_int("TotalCash", kLevelReward);
   // The HUD's cash counter shows the reward with the cut-scene, not at the next visit.
   if (GameplayUIManager::instance) {
     GameplayUIManager::instance->UpdateUI();

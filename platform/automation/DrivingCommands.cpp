@@ -27,6 +27,8 @@ using Args = std::vector<ScriptToken>;
 constexpr float kKmh = 1.0F / 3.6F;
 // How far above the ground the vehicle is set down, so its wheels settle onto it.
 constexpr float kDropHeight = 0.3F;
+// ...and how much higher when it is set down rolled over.
+constexpr float kRolledDropHeight = 2.5F;
 // drive-through starts the vehicle's centre this far before the volume's near side.
 constexpr float kApproach = 15.0F;
 const Vec3 kUp(0.0F, 1.0F, 0.0F);
@@ -164,14 +166,14 @@ void place_player(Harness& h, const Args& args) {
 }
 
 void teleport(Harness& h, const Args& args) {
-  if (!h.expect_args(args, 3, 4, "teleport X Y Z [HEADING_DEGREES]")) {
+  if (!h.expect_args(args, 3, 5, "teleport X Y Z [HEADING_DEGREES [ROLL_DEGREES]]")) {
     return;
   }
-  std::array<float, 4> values{0.0F, 0.0F, 0.0F, 0.0F};
+  std::array<float, 5> values{0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::optional<double> v = Harness::parse_number(args[i].text);
     if (!v) {
-      h.error("teleport takes numbers (X Y Z, heading in degrees), got " + args[i].text);
+      h.error("teleport takes numbers (X Y Z, heading and roll in degrees), got " + args[i].text);
       return;
     }
     values[i] = float(*v);
@@ -181,7 +183,13 @@ void teleport(Harness& h, const Args& args) {
   if (body == nullptr) {
     return;
   }
-  set_down(*vehicle, *body, Vec3(values[0], values[1], values[2]), glm::angleAxis(glm::radians(values[3]), kUp));
+  // A roll about the vehicle's own length lays it on its side (90) or roof (180); it is
+  // let go from higher up, so it drops onto the ground instead of into it.
+  const Quat rotation =
+      glm::angleAxis(glm::radians(values[3]), kUp) * glm::angleAxis(glm::radians(values[4]), Vec3(0.0F, 0.0F, 1.0F));
+  const float lift = values[4] != 0.0F ? kRolledDropHeight : 0.0F;
+  set_down(*vehicle, *body, Vec3(values[0], values[1], values[2]), rotation);
+  body->teleport(body->object().position() + Vec3(0.0F, lift, 0.0F), rotation);
 }
 
 // Holds the vehicle on the line through `on_line` along the horizontal unit `ahead`

@@ -173,6 +173,24 @@ TEST_F(DrivingCommandsTest, teleportSetsTheVehicleDownAtRestFacingTheHeading) {
   }
 }
 
+TEST_F(DrivingCommandsTest, teleportWithARollDropsTheVehicleOntoItsSideOrRoof) {
+  const struct {
+    const char* line;
+    Vec3 up;
+  } cases[] = {
+      {"teleport 10 0 -20 0 90", {-1.0F, 0.0F, 0.0F}},
+      {"teleport 10 0 -20 90 180", {0.0F, -1.0F, 0.0F}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(run(std::string(c.line) + "\nframes 120\n")) << out.str();
+    EXPECT_GT(glm::dot(truck->up(), c.up), 0.95F);
+    EXPECT_NEAR(truck->position().x, 10.0F, 1.0F);
+    EXPECT_LT(glm::length(truck->get_component<RigidBody>()->velocity()), 0.1F) << "fell and came to rest";
+    EXPECT_LT(truck->position().y, 4.0F);
+  }
+}
+
 TEST_F(DrivingCommandsTest, axisHoldsUntilChanged) {
   ASSERT_TRUE(run("axis Vertical 1\nwait 3\nexpect speed-at-least 20\naxis Vertical 0\n")) << out.str();
   EXPECT_EQ(runtime.input().axis("Vertical"), 0.0F);
@@ -195,7 +213,7 @@ TEST_F(DrivingCommandsTest, badLinesAreErrors) {
       {"drive-through Bay@Lot 0", "drive-through takes a speed above 0"},
       {"drive-through Nowhere 30", "Nowhere"},
       {"drive-through Bay@Sign 30", "Bay@Sign (Sign) has no live trigger volume"},
-      {"teleport 1 2", "usage: teleport X Y Z [HEADING_DEGREES]"},
+      {"teleport 1 2", "usage: teleport X Y Z [HEADING_DEGREES [ROLL_DEGREES]]"},
       {"teleport 1 2 north", "teleport takes numbers"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "app/Game.h"
+#include "app/LevelPilot.h"
+#include "platform/automation/Harness.h"
+
+namespace tr {
+namespace {
+
+// The autopilot drives the chosen level from the start pose into its bay, and the bay,
+// the cut-scene and the complete panel follow as they do for a player. Simulated time,
+// at the fixed step: the same every run.
+TEST(LevelPilot, drivesALevelFromTheStartIntoItsBayAndCompletesIt) {
+  const struct {
+    std::int32_t level;
+    double within_seconds;  // of game time, the cut-scene's seven included
+  } cases[] = {
+      {0, 60.0},   // a first-time player's level: a short straight drive
+      {1, 120.0},  // the far side of the same road: round the block first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    GameOptions options;
+    options.memory_profile = true;
+    options.seed = 7U;
+    Game game(options);
+    game.store().set_int("SelectedLevel", c.level);
+    game.store().set_int("UnlockedMission", c.level);
+    ASSERT_TRUE(game.start("Gameplay"));
+    Runtime& runtime = *game.runtime();
+    LevelPilot pilot;
+    double seconds = 0.0;
+    while (seconds < 180.0 && !LevelPilot::level_complete() && !pilot.no_route()) {
+      pilot.drive(runtime, Harness::kFrameSeconds);
+      runtime.advance(Harness::kFrameSeconds);
+      seconds += Harness::kFrameSeconds;
+    }
+    EXPECT_TRUE(LevelPilot::level_complete()) << "after " << seconds << " s";
+    EXPECT_LT(seconds, c.within_seconds);
+    EXPECT_EQ(game.store().get_int("UnlockedMission"), c.level + 1);
+    EXPECT_EQ(game.store().get_int("TotalCash"), 300);
+  }
+}
+
+}  // namespace
+}  // namespace tr
