@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -29,6 +30,10 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+extern "C" void request_stop(int /*signal*/) { g_stop_requested = 1; }
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -268,8 +273,13 @@ int run_desktop(const CommandLine& options) {
     return run_bench(*fe, runtime, options);
   }
   FrameRules rules{options, !options.then_load.empty(), {}};
+  // Ctrl+C or a polite kill ends the run as closing the window does: the profile is
+  // checkpointed and a recording is written.
+  g_stop_requested = 0;
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
   auto last = Clock::now();
-  while (!fe->closed()) {
+  while (!fe->closed() && g_stop_requested == 0) {
     const auto now = Clock::now();
     // A long stall (a dragged window, a breakpoint) counts as one slow frame. While
     // recording, every frame is the fixed step, as a replay runs it; the frames are
@@ -297,6 +307,8 @@ int run_desktop(const CommandLine& options) {
       return 1;
     }
     std::cout << "recorded " << runtime.time().frame_count << " frames to " << options.record << "\n";
+    // The state a replay of the recording ends in, to compare with its digest.
+    std::cout << state_digest(runtime) << "\n";
   }
   return 0;
 }

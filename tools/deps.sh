@@ -10,6 +10,8 @@ TR_PACKAGES=(
   # The desktop front-end: GL headers, Mesa's drivers (software rendering included)
   # and a virtual X server for the renderer's tests and screenshots.
   libgl-dev libgl1-mesa-dri xvfb xauth
+  # Key presses into that server, for the test of a recording made in the window.
+  xdotool
 )
 
 tr_missing_packages() {
