@@ -31,6 +31,8 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/TextureProjector.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -46,6 +48,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/ScrollContent.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
@@ -106,7 +110,10 @@ void register_game_types(TypeRegistry& types) {
   types.add<PedestrianWaypoint>();
   types.add<Pedestrian>();
   types.add<Ragdoll>();
-  // (more runtime types)
+  types.add<ParticleEmitter>();
+  types.add<TextureProjector>();
+  types.add<ScrollContent>();
+  types.add<RawImage>();
   // Game shell.
   types.add<Splash>();
   types.add<LoadingManager>();
@@ -119,14 +126,12 @@ void register_game_types(TypeRegistry& types) {
   types.add<Exit>();
   types.add<RateUsScript>();
   types.add<MainMenu_SettingsScreen>();
-  // (more game shell types)
   // Gameplay session.
   types.add<GameplayHandler>();
   types.add<GameplayUIManager>();
   types.add<MissionsParent>();
   types.add<NewGamePlayUI>();
   types.add<LevelFailWatch>();
-  // (more gameplay types)
   // Mission types.
   types.add<CheckPointMissionScript>();
   types.add<DestructionMissionScript>();
@@ -136,7 +141,6 @@ void register_game_types(TypeRegistry& types) {
   types.add<MissionsManager>();
   types.add<MissionPage>();
   types.add<MissionPageBuilder>();
-  // (more mission types)
   // World and vehicle scripts.
   types.add<AudioMixerForVehicle>();
   types.add<LightScriptForVehicle>();
@@ -152,14 +156,11 @@ void register_game_types(TypeRegistry& types) {
   types.add<ArrowTarget>();
   types.add<ImageLookAt>();
   types.add<lookAt>();
-  // (more world types)
   // Garage.
   types.add<BrushPaint>();
-  // (more garage types)
   // Ads, analytics and promotion.
   types.add<AdsManager>();
   types.add<AdsDemoPanel>();
-  // (more services types)
 }
 
 void register_game_content(Runtime& runtime) {

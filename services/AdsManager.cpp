@@ -68,27 +68,17 @@ AdsManager::AdsManager() : Test_AppId(kDefaultAppId), test_mode_video_game_id_(k
   // settings do not list keeps its default.
   const BuildSettings& build = Runtime::current().build_settings();
   TestAds = build.test_ads;
-  const std::pair<const char*, std::string*> ids[] = {
-      {"Test_AppId", &Test_AppId},
-      {"VideoAdGameID", &VideoAdGameID},
-      {"MobileAppID", &MobileAppID},
-      {"MobileInterstitialID", &MobileInterstitialID},
-      {"MobileRewardedID", &MobileRewardedID},
-      {"MobileBannerID", &MobileBannerID},
-      {"MobileNativeID", &MobileNativeID},
-      {"VideoAdGameID_iOS", &VideoAdGameID_iOS},
-      {"MobileAppID_iOS", &MobileAppID_iOS},
-      {"MobileInterstitialID_iOS", &MobileInterstitialID_iOS},
-      {"MobileRewardedID_iOS", &MobileRewardedID_iOS},
-      {"MobileBannerID_iOS", &MobileBannerID_iOS},
-      {"MobileNativeID_iOS", &MobileNativeID_iOS},
-      {"videoRewardedKey", &videoRewardedKey},
-      {"TestModeVideoGameID", &test_mode_video_game_id_},
-  };
-  for (const auto& [name, field] : ids) {
-    if (std::string value = build.ad_id(name); !value.empty()) {
-      *field = std::move(value);
+  // Every reflected string field is an identifier (the build settings name them alike).
+  for (const FieldInfo& field : type_of<AdsManager>().fields()) {
+    if (field.kind != FieldKind::String || field.is_array) {
+      continue;
     }
+    if (std::string value = build.ad_id(field.name); !value.empty()) {
+      (void)field.set(*this, Value(std::move(value)));
+    }
+  }
+  if (std::string value = build.ad_id("TestModeVideoGameID"); !value.empty()) {
+    test_mode_video_game_id_ = std::move(value);
   }
 }
 

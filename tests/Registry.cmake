@@ -1,0 +1,23 @@
+# Every component class of the runtime and the game is registered with the type
+# registry (app/GameTypes.cpp), so a scene file can name any of them: a class that
+# is declared but not registered would be "unknown" to every scene.
+set(folders platform shell missions gameplay world garage services app)
+set(registry ${ROOT}/app/GameTypes.cpp)
+file(READ ${registry} registered)
+set(missing "")
+foreach(folder ${folders})
+  file(GLOB_RECURSE headers ${ROOT}/${folder}/*.h)
+  foreach(header ${headers})
+    file(STRINGS ${header} lines REGEX "class[ \t]+[A-Za-z_0-9]+[ \t]+(final[ \t]+)?:[ \t]*public[ \t]+ComponentOf<")
+    foreach(line ${lines})
+      string(REGEX REPLACE ".*class[ \t]+([A-Za-z_0-9]+).*" "\\1" name "${line}")
+      if(NOT registered MATCHES "types\\.add<${name}>\\(\\)")
+        list(APPEND missing "${name} (${header})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(missing)
+  string(REPLACE ";" "\n  " report "${missing}")
+  message(FATAL_ERROR "component classes not registered in app/GameTypes.cpp:\n  ${report}")
+endif()
