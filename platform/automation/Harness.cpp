@@ -299,19 +299,7 @@ Button* Harness::pressable_button(Runtime& runtime, std::string_view handler, co
 
 HandlerArg Harness::handler_arg(const ScriptToken& token) { return arg_of(token); }
 
-SceneObject* Harness::object_of(const Value& value) {
-  if (!value.is<Entity*>()) {
-    return nullptr;
-  }
-  Entity* e = value.as<Entity*>();
-  if (auto* object = dynamic_cast<SceneObject*>(e)) {
-    return object;
-  }
-  if (auto* component = dynamic_cast<Component*>(e)) {
-    return &component->object();
-  }
-  return nullptr;
-}
+SceneObject* Harness::object_of(const Value& value) { return scene_object_of(value); }
 
 Value Harness::parse_literal(const ScriptToken& token) {
   if (token.quoted) {

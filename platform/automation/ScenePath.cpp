@@ -155,20 +155,6 @@ std::string plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-SceneObject* object_behind(const Value& value) {
-  if (!value.is<Entity*>()) {
-    return nullptr;
-  }
-  Entity* e = value.as<Entity*>();
-  if (auto* object = dynamic_cast<SceneObject*>(e)) {
-    return object;
-  }
-  if (auto* component = dynamic_cast<Component*>(e)) {
-    return &component->object();
-  }
-  return nullptr;
-}
-
 class Resolver {
  public:
   Resolver(Runtime& runtime, const ScenePath& path) : runtime_(runtime), path_(path) {}
@@ -187,7 +173,7 @@ class Resolver {
       result_.empty_reference = true;
       return missing(static_cast<int>(path_.steps.size()) - 1, "refers to nothing");
     }
-    if (const SceneObject* object = object_behind(point_.value); object != nullptr && object->destroyed()) {
+    if (const SceneObject* object = scene_object_of(point_.value); object != nullptr && object->destroyed()) {
       result_.empty_reference = true;
       return missing(static_cast<int>(path_.steps.size()) - 1, "refers to a destroyed object");
     }
@@ -342,7 +328,7 @@ class Resolver {
   }
 
   bool component(int i, const ScenePath::Step& s) {
-    SceneObject* object = object_behind(point_.value);
+    SceneObject* object = scene_object_of(point_.value);
     if (object == nullptr) {
       if (point_.value.is<Entity*>() && point_.value.as<Entity*>() == nullptr) {
         return fail(i - 1, "refers to nothing");
@@ -369,6 +355,20 @@ class Resolver {
 };
 
 }  // namespace
+
+SceneObject* scene_object_of(const Value& value) {
+  if (!value.is<Entity*>()) {
+    return nullptr;
+  }
+  Entity* e = value.as<Entity*>();
+  if (auto* object = dynamic_cast<SceneObject*>(e)) {
+    return object;
+  }
+  if (auto* component = dynamic_cast<Component*>(e)) {
+    return &component->object();
+  }
+  return nullptr;
+}
 
 std::string ScenePath::prefix(int step) const {
   const std::size_t end = step < 0 ? head_end : steps[static_cast<std::size_t>(step)].end;

@@ -93,6 +93,9 @@ struct SceneLookup {
 // changed at the point and set back). False with the reason when it does not fit.
 bool write_scene_point(const ScenePoint& point, const Value& value, std::string& why);
 
+// The scene object a value refers to: the object itself, or a component's object.
+[[nodiscard]] SceneObject* scene_object_of(const Value& value);
+
 // Every object of the loaded scene and the survivors, in scene order, active or not.
 void for_each_scene_object(Runtime& runtime, const std::function<void(SceneObject&)>& fn);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/automation/Harness.h"
+#include "tests/support/ScriptRunner.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Text.h"
@@ -54,9 +55,9 @@ class Bay final : public ComponentOf<Bay> {
 
 // A street with the player's truck, its dashboard, a parking lot turned a quarter right
 // and a sign with no trigger volume.
-class DrivingCommandsTest : public ::testing::Test, public PhysicsTestRuntime {
+class DrivingCommandsTest : public ::testing::Test, public PhysicsTestRuntime, public ScriptRunner {
  protected:
-  DrivingCommandsTest() {
+  DrivingCommandsTest() : ScriptRunner(runtime, store) {
     runtime.types().add<Bay>();
     runtime.types().add<Text>();
     ground(400.0F, 400.0F);
@@ -84,25 +85,9 @@ class DrivingCommandsTest : public ::testing::Test, public PhysicsTestRuntime {
     frames(10);
   }
 
-  bool run(const std::string& script) {
-    HarnessTarget target;
-    target.runtime = [this] { return &runtime; };
-    target.store = &store;
-    target.start = [](const std::string&) { return true; };
-    Harness harness(target, out);
-    const bool ok = harness.run(script);
-    passed = harness.passed();
-    failed = harness.failed();
-    errors = harness.errors();
-    return ok;
-  }
 
   SceneObject* truck = nullptr;
   Bay* bay = nullptr;
-  std::ostringstream out;
-  int passed = 0;
-  int failed = 0;
-  int errors = 0;
 };
 
 TEST_F(DrivingCommandsTest, placePlayerSetsTheVehicleDownInTheVolumeAtRest) {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/automation/Harness.h"
+#include "tests/support/ScriptRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestRuntime.h"
@@ -37,9 +38,9 @@ class Counter final : public ComponentOf<Counter> {
 };
 
 // A started game of one scene: a counter with a panel, a caption and two buttons.
-class HarnessTest : public ::testing::Test, public TestRuntime {
+class HarnessTest : public ::testing::Test, public TestRuntime, public ScriptRunner {
  protected:
-  HarnessTest() {
+  HarnessTest() : ScriptRunner(runtime, store) {
     runtime.types().add<Counter>();
     runtime.types().add<Button>();
     runtime.types().add<Text>();
@@ -58,24 +59,8 @@ class HarnessTest : public ::testing::Test, public TestRuntime {
       button.on_click.push_back(ButtonBinding{&holder, "Counter.Add", i == 0 ? 1 : 10});
     }
   }
-  bool run(const std::string& script) {
-    HarnessTarget target;
-    target.runtime = [this] { return &runtime; };
-    target.store = &store;
-    target.start = [](const std::string&) { return true; };
-    Harness harness(target, out);
-    const bool ok = harness.run(script);
-    passed = harness.passed();
-    failed = harness.failed();
-    errors = harness.errors();
-    return ok;
-  }
 
   Counter* counter;
-  std::ostringstream out;
-  int passed = 0;
-  int failed = 0;
-  int errors = 0;
 };
 
 TEST(HarnessTokenizer, splitsWordsQuotesAndComments) {

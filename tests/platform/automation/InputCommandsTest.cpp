@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/automation/Harness.h"
+#include "tests/support/ScriptRunner.h"
 #include "platform/input/InputRouter.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 // A button on a screen of twice the canvas's size, behind the router the game uses, and
 // a scroll view, so the commands' canvas units have to be mapped to reach them.
-struct InputCommandsTest : UiFixture {
-  InputCommandsTest() {
+struct InputCommandsTest : UiFixture, ScriptRunner {
+  InputCommandsTest() : ScriptRunner(runtime, store) {
     auto router = std::make_shared<InputRouter>(runtime);
     runtime.add_system(router);
     router->set_screen_size(Vec2(2560.0F, 1440.0F));
@@ -23,19 +24,7 @@ struct InputCommandsTest : UiFixture {
     frames(1);
   }
 
-  bool run(const std::string& script) {
-    HarnessTarget target;
-    target.runtime = [this] { return &runtime; };
-    target.store = &store;
-    target.start = [](const std::string&) { return true; };
-    Harness harness(target, out);
-    const bool ok = harness.run(script);
-    errors = harness.errors();
-    return ok;
-  }
 
-  std::ostringstream out;
-  int errors = 0;
 };
 
 TEST_F(InputCommandsTest, thePointerClicksWhatAMouseWouldClick) {

@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/automation/Harness.h"
+#include "tests/support/ScriptRunner.h"
 #include "platform/automation/ScenePath.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -91,9 +92,9 @@ TEST(ScenePathParse, goodPathsParseAndBadOnesSayWhy) {
 
 // Two pages of mission buttons (the second page's first button is locked), a helper
 // text, a second Pager without an instance, a sound, a bar and a painted box.
-class ScenePathTest : public ::testing::Test, public TestRuntime {
+class ScenePathTest : public ::testing::Test, public TestRuntime, public ScriptRunner {
  protected:
-  ScenePathTest() {
+  ScenePathTest() : ScriptRunner(runtime, store) {
     for (const TypeInfo* type : {&type_of<Pager>(), &type_of<Button>(), &type_of<Text>(), &type_of<Image>(),
                                  &type_of<AudioSource>(), &type_of<MeshRenderer>()}) {
       runtime.types().add(*type);
@@ -137,18 +138,6 @@ class ScenePathTest : public ::testing::Test, public TestRuntime {
   }
   ~ScenePathTest() override { Pager::instance = nullptr; }
 
-  bool run(const std::string& script) {
-    HarnessTarget target;
-    target.runtime = [this] { return &runtime; };
-    target.store = &store;
-    target.start = [](const std::string&) { return true; };
-    Harness harness(target, out);
-    const bool ok = harness.run(script);
-    passed = harness.passed();
-    failed = harness.failed();
-    errors = harness.errors();
-    return ok;
-  }
 
   // Runs one line; "pass", "fail" or "error", with the output for the message.
   std::string outcome(const std::string& line) {
@@ -158,10 +147,6 @@ class ScenePathTest : public ::testing::Test, public TestRuntime {
   }
 
   Pager* pager = nullptr;
-  std::ostringstream out;
-  int passed = 0;
-  int failed = 0;
-  int errors = 0;
 };
 
 TEST_F(ScenePathTest, pathsResolveThroughInstancesRecordsReferencesAndComponents) {
