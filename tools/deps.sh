@@ -10,8 +10,11 @@ TR_PACKAGES=(
   # The desktop front-end: GL headers, Mesa's drivers (software rendering included)
   # and a virtual X server for the renderer's tests and screenshots.
   libgl-dev libgl1-mesa-dri xvfb xauth
-  # Key presses into that server, for the test of a recording made in the window.
-  xdotool
+)
+# What ./test needs besides: key presses into the virtual X server (a recording made in
+# the window), and the one formatter version the tree is kept in.
+TR_TEST_PACKAGES=(
+  xdotool clang-format-14
 )
 
 tr_missing_packages() {
