@@ -19,6 +19,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorldInternals.h"
+#include "platform/physics/SlotPool.h"
 
 namespace tr {
 namespace {
@@ -166,8 +167,6 @@ struct MeshData {
 };
 
 struct ColliderRecord {
-  std::uint32_t generation = 1;
-  bool alive = false;
   std::uint32_t body = kNone;
   std::unique_ptr<MeshData> mesh;
   std::unique_ptr<btCollisionShape> shape;
@@ -185,8 +184,6 @@ struct ColliderRecord {
 };
 
 struct BodyRecord {
-  std::uint32_t generation = 1;
-  bool alive = false;
   BodyType type = BodyType::Dynamic;  // as created
   bool kinematic = false;             // simulated as kinematic right now
   double mass = 1.0;
@@ -328,10 +325,8 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::array<std::uint32_t, kPhysicsLayerCount> layer_masks{};
-  std::vector<std::unique_ptr<BodyRecord>> bodies;
-  std::vector<std::uint32_t> free_bodies;
-  std::vector<std::unique_ptr<ColliderRecord>> colliders;
-  std::vector<std::uint32_t> free_colliders;
+  SlotPool<BodyRecord> bodies;
+  SlotPool<ColliderRecord> colliders;
   std::vector<std::uint32_t> triggers;  // slots of triggers in the engine world, ascending
 
   std::vector<PairKey> previous_pairs;
@@ -340,65 +335,12 @@ struct PhysicsWorld::Impl {
   std::uint64_t steps = 0;
 
   // --- Handles ---
-  BodyRecord* body(BodyId id) {
-    if (!id.valid() || id.index > bodies.size()) {
-      return nullptr;
-    }
-    BodyRecord* b = bodies[id.index - 1].get();
-    return b->alive && b->generation == id.generation ? b : nullptr;
-  }
-  const BodyRecord* body(BodyId id) const { return const_cast<Impl*>(this)->body(id); }
-  ColliderRecord* collider(ColliderId id) {
-    if (!id.valid() || id.index > colliders.size()) {
-      return nullptr;
-    }
-    ColliderRecord* c = colliders[id.index - 1].get();
-    return c->alive && c->generation == id.generation ? c : nullptr;
-  }
-  const ColliderRecord* collider(ColliderId id) const { return const_cast<Impl*>(this)->collider(id); }
-  [[nodiscard]] BodyId body_id(std::uint32_t slot) const { return {slot + 1, bodies[slot]->generation}; }
-  [[nodiscard]] ColliderId collider_id(std::uint32_t slot) const { return {slot + 1, colliders[slot]->generation}; }
-
-  std::uint32_t allocate_body() {
-    if (!free_bodies.empty()) {
-      const std::uint32_t slot = free_bodies.back();
-      free_bodies.pop_back();
-      const std::uint32_t generation = bodies[slot]->generation;
-      bodies[slot] = std::make_unique<BodyRecord>();
-      bodies[slot]->generation = generation;
-      bodies[slot]->alive = true;
-      return slot;
-    }
-    bodies.push_back(std::make_unique<BodyRecord>());
-    bodies.back()->alive = true;
-    return std::uint32_t(bodies.size() - 1);
-  }
-  void release_body(std::uint32_t slot) {
-    const std::uint32_t generation = bodies[slot]->generation + 1;
-    bodies[slot] = std::make_unique<BodyRecord>();
-    bodies[slot]->generation = generation;
-    free_bodies.push_back(slot);
-  }
-  std::uint32_t allocate_collider() {
-    if (!free_colliders.empty()) {
-      const std::uint32_t slot = free_colliders.back();
-      free_colliders.pop_back();
-      const std::uint32_t generation = colliders[slot]->generation;
-      colliders[slot] = std::make_unique<ColliderRecord>();
-      colliders[slot]->generation = generation;
-      colliders[slot]->alive = true;
-      return slot;
-    }
-    colliders.push_back(std::make_unique<ColliderRecord>());
-    colliders.back()->alive = true;
-    return std::uint32_t(colliders.size() - 1);
-  }
-  void release_collider(std::uint32_t slot) {
-    const std::uint32_t generation = colliders[slot]->generation + 1;
-    colliders[slot] = std::make_unique<ColliderRecord>();
-    colliders[slot]->generation = generation;
-    free_colliders.push_back(slot);
-  }
+  BodyRecord* body(BodyId id) { return bodies.find(id); }
+  const BodyRecord* body(BodyId id) const { return bodies.find(id); }
+  ColliderRecord* collider(ColliderId id) { return colliders.find(id); }
+  const ColliderRecord* collider(ColliderId id) const { return colliders.find(id); }
+  [[nodiscard]] BodyId body_id(std::uint32_t slot) const { return bodies.id<BodyId>(slot); }
+  [[nodiscard]] ColliderId collider_id(std::uint32_t slot) const { return colliders.id<ColliderId>(slot); }
 
   [[nodiscard]] bool layers_collide(std::uint8_t a, std::uint8_t b) const {
     return a < kPhysicsLayerCount && (layer_masks[a] & layer_bit(b)) != 0;
@@ -412,7 +354,7 @@ struct PhysicsWorld::Impl {
     if (c.body == kNone) {
       return c.local;
     }
-    return origin_of(*bodies[c.body]) * c.local;
+    return origin_of(bodies[c.body]) * c.local;
   }
   void place_object(ColliderRecord& c) {
     c.object->setWorldTransform(collider_world_transform(c));
@@ -423,7 +365,7 @@ struct PhysicsWorld::Impl {
   // Triggers on moving bodies follow them by hand.
   void sync_body_objects(const BodyRecord& b) {
     for (const std::uint32_t slot : b.colliders) {
-      ColliderRecord& c = *colliders[slot];
+      ColliderRecord& c = colliders[slot];
       if (c.object) {
         place_object(c);
       }
@@ -503,7 +445,7 @@ struct PhysicsWorld::Impl {
       double total = 0.0;
       btVector3 sum(0, 0, 0);
       for (const std::uint32_t slot : b.colliders) {
-        const ColliderRecord& c = *colliders[slot];
+        const ColliderRecord& c = colliders[slot];
         if (c.enabled && !c.trigger) {
           sum += c.local.getOrigin() * btScalar(c.volume);
           total += c.volume;
@@ -520,7 +462,7 @@ struct PhysicsWorld::Impl {
     b.tag.layers = 0;
     b.tag.collides_with = 0;
     for (const std::uint32_t slot : b.colliders) {
-      const ColliderRecord& c = *colliders[slot];
+      const ColliderRecord& c = colliders[slot];
       if (!c.enabled || c.trigger) {
         continue;
       }
@@ -549,45 +491,39 @@ struct PhysicsWorld::Impl {
   }
   void drop_pairs_of_ignored_layers() {
     std::erase_if(previous_pairs, [this](const PairKey& p) {
-      return !layers_collide(colliders[p.trigger]->layer, colliders[p.other]->layer);
+      return !layers_collide(colliders[p.trigger].layer, colliders[p.other].layer);
     });
   }
 
   // Refreshes the layer bits of every tag after the matrix changed.
   void retag_all() {
-    for (auto& record : bodies) {
-      BodyRecord& b = *record;
-      if (!b.alive || !b.rigid) {
-        continue;
+    bodies.for_each([this](std::uint32_t, BodyRecord& b) {
+      if (!b.rigid) {
+        return;
       }
       b.tag.collides_with = 0;
       for (const std::uint32_t slot : b.children) {
-        b.tag.collides_with |= layer_masks[colliders[slot]->layer];
+        b.tag.collides_with |= layer_masks[colliders[slot].layer];
       }
-    }
-    for (auto& record : colliders) {
-      if (record->alive) {
-        record->tag.collides_with = layer_masks[record->layer];
-      }
-    }
+    });
+    colliders.for_each([this](std::uint32_t, ColliderRecord& c) { c.tag.collides_with = layer_masks[c.layer]; });
   }
 
   // Puts everything back into the broadphase so pairs newly allowed by the layer
   // matrix are found even between objects that never move.
   void readd_everything() {
-    for (auto& record : bodies) {
-      if (record->alive && record->rigid) {
-        world.removeRigidBody(record->rigid.get());
-        add_body(*record);
+    bodies.for_each([this](std::uint32_t, BodyRecord& b) {
+      if (b.rigid) {
+        world.removeRigidBody(b.rigid.get());
+        add_body(b);
       }
-    }
-    for (std::uint32_t slot = 0; slot < colliders.size(); ++slot) {
-      ColliderRecord& c = *colliders[slot];
-      if (c.alive && c.in_world) {
+    });
+    colliders.for_each([this](std::uint32_t slot, ColliderRecord& c) {
+      if (c.in_world) {
         remove_object(c, slot);
         add_object(c, slot);
       }
-    }
+    });
   }
 
   // Drops cached broadphase pairs the filter no longer allows.
@@ -621,16 +557,13 @@ PhysicsWorld::Impl::Impl(const WorldSettings& settings) {
 }
 
 void PhysicsWorld::Impl::release_attachments() {
-  for (auto& record : bodies) {
-    if (!record->alive) {
-      continue;
-    }
-    const std::vector<BodyAttachment*> attachments = std::move(record->attachments);
-    record->attachments.clear();
+  bodies.for_each([](std::uint32_t, BodyRecord& b) {
+    const std::vector<BodyAttachment*> attachments = std::move(b.attachments);
+    b.attachments.clear();
     for (BodyAttachment* attachment : attachments) {
       attachment->on_body_lost();
     }
-  }
+  });
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -651,7 +584,7 @@ PhysicsWorld::Impl::~Impl() {
 void PhysicsWorld::Impl::evaluate_triggers() {
   current_pairs.clear();
   for (const std::uint32_t trigger_slot : triggers) {
-    const ColliderRecord& trigger = *colliders[trigger_slot];
+    const ColliderRecord& trigger = colliders[trigger_slot];
     const auto* ghost = static_cast<const btGhostObject*>(trigger.object.get());
     const auto& trigger_shape = *static_cast<const btConvexShape*>(trigger.shape.get());
     const btTransform& trigger_frame = ghost->getWorldTransform();
@@ -660,11 +593,11 @@ void PhysicsWorld::Impl::evaluate_triggers() {
       if (other == nullptr || other->kind != ObjectKind::Body || other->body == trigger.body) {
         continue;
       }
-      const BodyRecord& b = *bodies[other->body];
+      const BodyRecord& b = bodies[other->body];
       const btTransform& body_frame = b.rigid->getWorldTransform();
       for (std::size_t child = 0; child < b.children.size(); ++child) {
         const std::uint32_t slot = b.children[child];
-        const ColliderRecord& c = *colliders[slot];
+        const ColliderRecord& c = colliders[slot];
         if (!layers_collide(trigger.layer, c.layer)) {
           continue;
         }
@@ -724,13 +657,13 @@ LineHit PhysicsWorld::Impl::line_cast(const btVector3& from, const btVector3& to
       std::uint32_t slot = tag->collider;
       if (tag->kind == ObjectKind::Body) {
         // Children of a compound report their index as the triangle index.
-        const BodyRecord& b = *impl.bodies[tag->body];
+        const BodyRecord& b = impl.bodies[tag->body];
         const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
         if (child < 0 || std::size_t(child) >= b.children.size()) {
           return m_closestHitFraction;
         }
         slot = b.children[std::size_t(child)];
-        if ((layer_bit(impl.colliders[slot]->layer) & mask) == 0) {
+        if ((layer_bit(impl.colliders[slot].layer) & mask) == 0) {
           return m_closestHitFraction;
         }
       }
@@ -758,7 +691,7 @@ LineHit PhysicsWorld::Impl::line_cast(const btVector3& from, const btVector3& to
   hit.distance = double((to - from).length() * fraction);
   hit.normal = to_vec3(callback.normal.length2() > 0 ? callback.normal.normalized() : callback.normal);
   hit.collider = collider_id(callback.collider);
-  const std::uint32_t body_slot = colliders[callback.collider]->body;
+  const std::uint32_t body_slot = colliders[callback.collider].body;
   hit.body = body_slot == kNone ? BodyId{} : body_id(body_slot);
   return hit;
 }
@@ -790,8 +723,8 @@ BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
     mass = 1.0;
   }
 
-  const std::uint32_t slot = w.allocate_body();
-  BodyRecord& b = *w.bodies[slot];
+  const std::uint32_t slot = w.bodies.add();
+  BodyRecord& b = w.bodies[slot];
   b.type = desc.type;
   b.kinematic = desc.type == BodyType::Kinematic;
   b.mass = mass;
@@ -840,13 +773,13 @@ void PhysicsWorld::destroy_body(BodyId id) {
   const std::vector<std::uint32_t> owned = b->colliders;
   for (const std::uint32_t slot : owned) {
     w.drop_pairs(slot);
-    if (w.colliders[slot]->object) {
-      w.remove_object(*w.colliders[slot], slot);
+    if (w.colliders[slot].object) {
+      w.remove_object(w.colliders[slot], slot);
     }
   }
-  w.release_body(id.index - 1);
+  w.bodies.remove(id.index - 1);
   for (const std::uint32_t slot : owned) {
-    w.release_collider(slot);
+    w.colliders.remove(slot);
   }
 }
 
@@ -1133,8 +1066,8 @@ ColliderId PhysicsWorld::Impl::create_collider(const ColliderDesc& desc, std::ui
     return {};
   }
 
-  const std::uint32_t slot = w.allocate_collider();
-  ColliderRecord& c = *w.colliders[slot];
+  const std::uint32_t slot = w.colliders.add();
+  ColliderRecord& c = w.colliders[slot];
   c.body = body_slot;
   c.mesh = std::move(mesh);
   c.shape = std::move(shape);
@@ -1152,7 +1085,7 @@ ColliderId PhysicsWorld::Impl::create_collider(const ColliderDesc& desc, std::ui
   c.tag.layers = layer_bit(layer);
   c.tag.collides_with = w.layer_masks[layer];
 
-  BodyRecord* b = body_slot == kNone ? nullptr : w.bodies[body_slot].get();
+  BodyRecord* b = body_slot == kNone ? nullptr : &w.bodies[body_slot];
   if (b != nullptr) {
     b->colliders.push_back(slot);
   }
@@ -1191,13 +1124,13 @@ void PhysicsWorld::destroy_collider(ColliderId id) {
     w.remove_object(*c, slot);
   }
   if (c->body != kNone) {
-    BodyRecord& b = *w.bodies[c->body];
+    BodyRecord& b = w.bodies[c->body];
     std::erase(b.colliders, slot);
     if (b.rigid && !c->trigger) {
       w.rebuild(b);
     }
   }
-  w.release_collider(slot);
+  w.colliders.remove(slot);
 }
 
 bool PhysicsWorld::contains(ColliderId collider) const { return impl_->collider(collider) != nullptr; }
@@ -1220,7 +1153,7 @@ void PhysicsWorld::set_collider_enabled(ColliderId id, bool enabled) {
       w.remove_object(*c, slot);
     }
   } else {
-    w.rebuild(*w.bodies[c->body]);
+    w.rebuild(w.bodies[c->body]);
   }
 }
 
@@ -1244,7 +1177,7 @@ void PhysicsWorld::set_collider_pose(ColliderId id, const glm::dvec3& position, 
   if (c->object) {
     w.place_object(*c);
   } else if (c->enabled) {
-    w.rebuild(*w.bodies[c->body]);
+    w.rebuild(w.bodies[c->body]);
   }
 }
 
@@ -1270,7 +1203,7 @@ void PhysicsWorld::set_collider_layer(ColliderId id, std::uint8_t layer) {
       w.add_object(*c, slot);
     }
   } else if (c->enabled) {
-    w.rebuild(*w.bodies[c->body]);
+    w.rebuild(w.bodies[c->body]);
   }
 }
 
@@ -1349,8 +1282,8 @@ void PhysicsWorld::step(double dt) {
   // Trigger overlaps are judged at the poses the step ended with: triggers on bodies
   // follow them, then the bounds of everything that moved are brought up to date.
   for (const std::uint32_t slot : w.triggers) {
-    ColliderRecord& c = *w.colliders[slot];
-    if (c.body != kNone && w.bodies[c.body]->rigid) {
+    ColliderRecord& c = w.colliders[slot];
+    if (c.body != kNone && w.bodies[c.body].rigid) {
       w.place_object(c);
     }
   }
@@ -1372,12 +1305,12 @@ void PhysicsWorld::set_gravity(const glm::vec3& gravity) {
     return;
   }
   w.world.setGravity(to_bt(gravity));
-  for (auto& record : w.bodies) {
-    if (record->alive && record->rigid && !record->kinematic) {
-      record->rigid->setGravity(to_bt(gravity));
-      record->rigid->activate(true);
+  w.bodies.for_each([&](std::uint32_t, BodyRecord& b) {
+    if (b.rigid && !b.kinematic) {
+      b.rigid->setGravity(to_bt(gravity));
+      b.rigid->activate(true);
     }
-  }
+  });
 }
 
 // --- Internals ------------------------------------------------------------------
