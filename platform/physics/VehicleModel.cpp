@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsConversions.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldInternals.h"
 
@@ -24,14 +25,7 @@ constexpr float kStandstillSpeed = 0.5F;
 // Anti-lock: foot brake and drive force stay below this share of a wheel's grip.
 constexpr float kGripUse = 0.95F;
 
-btVector3 to_bt(const glm::vec3& v) { return {btScalar(v.x), btScalar(v.y), btScalar(v.z)}; }
-btVector3 to_bt(const glm::dvec3& v) { return {btScalar(v.x), btScalar(v.y), btScalar(v.z)}; }
-glm::dvec3 to_dvec3(const btVector3& v) { return {double(v.x()), double(v.y()), double(v.z())}; }
-glm::quat to_quat(const btQuaternion& q) { return {float(q.w()), float(q.x()), float(q.y()), float(q.z())}; }
-
 float finite_or_zero(float value) { return std::isfinite(value) ? value : 0.0F; }
-
-bool is_finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float engine_torque(const EngineDescription& engine, float rpm) {
   if (rpm >= engine.redline_rpm) {
