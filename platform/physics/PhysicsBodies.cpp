@@ -103,16 +103,9 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
 
 BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
   Impl& w = *impl_;
-  glm::dvec3 position = desc.position;
-  if (!is_finite(position)) {
-    log_error("physics: body created at a non-finite position; placed at the origin");
-    position = glm::dvec3(0.0);
-  }
-  std::optional<glm::quat> rotation = clean_rotation(desc.rotation);
-  if (!rotation) {
-    log_error("physics: body created with an invalid rotation; using identity");
-    rotation = glm::quat(1.0F, 0.0F, 0.0F, 0.0F);
-  }
+  const btTransform origin = pose_or_default(desc.position, desc.rotation,
+                                             "physics: body created at a non-finite position; placed at the origin",
+                                             "physics: body created with an invalid rotation; using identity");
   double mass = desc.mass;
   if (!std::isfinite(mass) || mass <= 0.0) {
     if (desc.type == BodyType::Dynamic) {
@@ -129,7 +122,6 @@ BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
   b.material = desc.material;
   b.sleep_allowed = desc.sleep_allowed;
   b.tag.body = slot;
-  const btTransform origin(to_bt(*rotation), to_bt(position));
   if (desc.type == BodyType::Static) {
     b.tag.kind = ObjectKind::Solid;
     b.origin = origin;
@@ -209,16 +201,14 @@ void PhysicsWorld::set_pose(BodyId id, const glm::dvec3& position, const glm::qu
   if (b == nullptr) {
     return;
   }
-  const std::optional<glm::quat> clean = clean_rotation(rotation);
-  if (!is_finite(position) || !clean) {
-    log_error("physics: ignored a non-finite body pose");
+  const std::optional<btTransform> origin = checked_pose(position, rotation, "body pose");
+  if (!origin) {
     return;
   }
-  const btTransform origin(to_bt(*clean), to_bt(position));
   if (!b->rigid) {
-    b->origin = origin;
+    b->origin = *origin;
   } else {
-    const btTransform com_frame = com_from_origin(origin, b->com);
+    const btTransform com_frame = com_from_origin(*origin, b->com);
     b->rigid->setWorldTransform(com_frame);
     b->rigid->setInterpolationWorldTransform(com_frame);
     b->rigid->activate(true);
@@ -237,14 +227,13 @@ void PhysicsWorld::move_kinematic(BodyId id, const glm::dvec3& position, const g
     set_pose(id, position, rotation);
     return;
   }
-  const std::optional<glm::quat> clean = clean_rotation(rotation);
-  if (!is_finite(position) || !clean) {
-    log_error("physics: ignored a non-finite kinematic target");
+  const std::optional<btTransform> target = checked_pose(position, rotation, "kinematic target");
+  if (!target) {
     return;
   }
   // Only the current transform moves: the engine derives the body's velocity from
   // the previous one during the step.
-  b->rigid->setWorldTransform(com_from_origin(btTransform(to_bt(*clean), to_bt(position)), b->com));
+  b->rigid->setWorldTransform(com_from_origin(*target, b->com));
   w.world.updateSingleAabb(b->rigid.get());
   w.sync_body_objects(*b);
 }
@@ -259,57 +248,55 @@ glm::vec3 PhysicsWorld::angular_velocity(BodyId id) const {
   return b != nullptr && b->rigid ? to_vec3(b->rigid->getAngularVelocity()) : glm::vec3(0.0F);
 }
 
-void PhysicsWorld::set_linear_velocity(BodyId id, const glm::vec3& velocity) {
-  BodyRecord* b = impl_->body(id);
+void PhysicsWorld::Impl::set_velocity(BodyId id, const glm::vec3& velocity, bool angular) {
+  BodyRecord* b = body(id);
   if (b == nullptr || !b->rigid || b->kinematic) {
     return;
   }
   if (!is_finite(velocity)) {
-    log_error("physics: ignored a non-finite linear velocity");
+    log_error(std::string("physics: ignored a non-finite ") + (angular ? "angular" : "linear") + " velocity");
     return;
   }
-  b->rigid->setLinearVelocity(to_bt(velocity));
+  if (angular) {
+    b->rigid->setAngularVelocity(to_bt(velocity));
+  } else {
+    b->rigid->setLinearVelocity(to_bt(velocity));
+  }
   b->rigid->activate(true);
+}
+
+void PhysicsWorld::set_linear_velocity(BodyId id, const glm::vec3& velocity) {
+  impl_->set_velocity(id, velocity, false);
 }
 
 void PhysicsWorld::set_angular_velocity(BodyId id, const glm::vec3& velocity) {
-  BodyRecord* b = impl_->body(id);
-  if (b == nullptr || !b->rigid || b->kinematic) {
-    return;
-  }
-  if (!is_finite(velocity)) {
-    log_error("physics: ignored a non-finite angular velocity");
-    return;
-  }
-  b->rigid->setAngularVelocity(to_bt(velocity));
-  b->rigid->activate(true);
+  impl_->set_velocity(id, velocity, true);
+}
+
+btRigidBody* PhysicsWorld::Impl::dynamic_body(BodyId id) {
+  BodyRecord* b = body(id);
+  return b != nullptr && b->rigid && !b->kinematic ? b->rigid.get() : nullptr;
 }
 
 void PhysicsWorld::add_force(BodyId id, const glm::vec3& force) {
-  BodyRecord* b = impl_->body(id);
-  if (b == nullptr || !b->rigid || b->kinematic || !is_finite(force)) {
-    return;
+  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && is_finite(force)) {
+    rigid->applyCentralForce(to_bt(force));
+    rigid->activate(true);
   }
-  b->rigid->applyCentralForce(to_bt(force));
-  b->rigid->activate(true);
 }
 
 void PhysicsWorld::add_force_at(BodyId id, const glm::vec3& force, const glm::dvec3& point) {
-  BodyRecord* b = impl_->body(id);
-  if (b == nullptr || !b->rigid || b->kinematic || !is_finite(force) || !is_finite(point)) {
-    return;
+  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && is_finite(force) && is_finite(point)) {
+    rigid->applyForce(to_bt(force), to_bt(point) - rigid->getCenterOfMassPosition());
+    rigid->activate(true);
   }
-  b->rigid->applyForce(to_bt(force), to_bt(point) - b->rigid->getCenterOfMassPosition());
-  b->rigid->activate(true);
 }
 
 void PhysicsWorld::add_impulse(BodyId id, const glm::vec3& impulse) {
-  BodyRecord* b = impl_->body(id);
-  if (b == nullptr || !b->rigid || b->kinematic || !is_finite(impulse)) {
-    return;
+  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && is_finite(impulse)) {
+    rigid->applyCentralImpulse(to_bt(impulse));
+    rigid->activate(true);
   }
-  b->rigid->applyCentralImpulse(to_bt(impulse));
-  b->rigid->activate(true);
 }
 
 void PhysicsWorld::set_kinematic(BodyId id, bool kinematic) {

@@ -34,16 +34,9 @@ ColliderId PhysicsWorld::Impl::create_collider(const ColliderDesc& desc, std::ui
     log_error("physics: collider layer " + std::to_string(layer) + " is past 31; using layer 0");
     layer = 0;
   }
-  glm::dvec3 position = desc.position;
-  if (!is_finite(position)) {
-    log_error("physics: collider has a non-finite position; using its body's origin");
-    position = glm::dvec3(0.0);
-  }
-  std::optional<glm::quat> rotation = clean_rotation(desc.rotation);
-  if (!rotation) {
-    log_error("physics: collider has an invalid rotation; using identity");
-    rotation = glm::quat(1.0F, 0.0F, 0.0F, 0.0F);
-  }
+  const btTransform local = pose_or_default(desc.position, desc.rotation,
+                                            "physics: collider has a non-finite position; using its body's origin",
+                                            "physics: collider has an invalid rotation; using identity");
   std::unique_ptr<MeshData> mesh;
   std::string error;
   std::unique_ptr<btCollisionShape> shape = make_shape(desc.shape, desc.is_trigger, mesh, error);
@@ -57,7 +50,7 @@ ColliderId PhysicsWorld::Impl::create_collider(const ColliderDesc& desc, std::ui
   c.body = body_slot;
   c.mesh = std::move(mesh);
   c.shape = std::move(shape);
-  c.local = btTransform(to_bt(*rotation), to_bt(position));
+  c.local = local;
   c.layer = layer;
   c.trigger = desc.is_trigger;
   c.enabled = desc.enabled;
@@ -154,12 +147,11 @@ void PhysicsWorld::set_collider_pose(ColliderId id, const glm::dvec3& position, 
   if (c == nullptr) {
     return;
   }
-  const std::optional<glm::quat> clean = clean_rotation(rotation);
-  if (!is_finite(position) || !clean) {
-    log_error("physics: ignored a non-finite collider pose");
+  const std::optional<btTransform> local = checked_pose(position, rotation, "collider pose");
+  if (!local) {
     return;
   }
-  c->local = btTransform(to_bt(*clean), to_bt(position));
+  c->local = *local;
   if (c->object) {
     w.place_object(*c);
   } else if (c->enabled) {

@@ -171,39 +171,38 @@ Collider* PhysicsSystem::collider(ColliderId id) const {
 
 // --- Components joining and leaving ------------------------------------------------
 
-void PhysicsSystem::add_body(RigidBody& body) {
-  body.system_ = this;
-  if (body.registered() || body.pending_) {
+template <class T>
+void PhysicsSystem::queue(T& component, std::vector<T*>& pending) {
+  component.system_ = this;
+  if (component.registered() || component.pending_) {
     return;
   }
-  body.pending_ = true;
-  pending_bodies_.push_back(&body);
+  component.pending_ = true;
+  pending.push_back(&component);
 }
 
-void PhysicsSystem::remove_body(RigidBody& body) {
-  if (body.pending_) {
-    body.pending_ = false;
-    std::replace(pending_bodies_.begin(), pending_bodies_.end(), &body, static_cast<RigidBody*>(nullptr));
+template <class T>
+void PhysicsSystem::unqueue(T& component, std::vector<T*>& pending) {
+  if (component.pending_) {
+    // Left as a hole, which sync() skips.
+    component.pending_ = false;
+    std::replace(pending.begin(), pending.end(), &component, static_cast<T*>(nullptr));
   }
+}
+
+void PhysicsSystem::add_body(RigidBody& body) { queue(body, pending_bodies_); }
+
+void PhysicsSystem::remove_body(RigidBody& body) {
+  unqueue(body, pending_bodies_);
   if (body.registered()) {
     unregister_body(body);
   }
 }
 
-void PhysicsSystem::add_collider(Collider& collider) {
-  collider.system_ = this;
-  if (collider.registered() || collider.pending_) {
-    return;
-  }
-  collider.pending_ = true;
-  pending_colliders_.push_back(&collider);
-}
+void PhysicsSystem::add_collider(Collider& collider) { queue(collider, pending_colliders_); }
 
 void PhysicsSystem::remove_collider(Collider& collider) {
-  if (collider.pending_) {
-    collider.pending_ = false;
-    std::replace(pending_colliders_.begin(), pending_colliders_.end(), &collider, static_cast<Collider*>(nullptr));
-  }
+  unqueue(collider, pending_colliders_);
   if (collider.registered()) {
     unregister_collider(collider);
   }

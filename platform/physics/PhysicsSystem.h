@@ -78,6 +78,12 @@ class PhysicsSystem final : public System {
 
  private:
   void new_world();
+  // Puts a component on its waiting list (once) to join the world at the next sync;
+  // takes it off again.
+  template <class T>
+  void queue(T& component, std::vector<T*>& pending);
+  template <class T>
+  void unqueue(T& component, std::vector<T*>& pending);
   void register_body(RigidBody& body);
   void unregister_body(RigidBody& body);
   void register_collider(Collider& collider);

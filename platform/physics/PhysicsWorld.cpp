@@ -17,6 +17,31 @@ namespace tr {
 
 using namespace physics_world;  // NOLINT(google-build-using-namespace): this file is the world's own
 
+std::optional<btTransform> physics_world::checked_pose(const glm::dvec3& position, const glm::quat& rotation,
+                                                       const char* what) {
+  const std::optional<glm::quat> clean = clean_rotation(rotation);
+  if (!is_finite(position) || !clean) {
+    log_error(std::string("physics: ignored a non-finite ") + what);
+    return std::nullopt;
+  }
+  return btTransform(to_bt(*clean), to_bt(position));
+}
+
+btTransform physics_world::pose_or_default(const glm::dvec3& position, const glm::quat& rotation,
+                                           const char* bad_position, const char* bad_rotation) {
+  glm::dvec3 p = position;
+  if (!is_finite(p)) {
+    log_error(bad_position);
+    p = glm::dvec3(0.0);
+  }
+  std::optional<glm::quat> r = clean_rotation(rotation);
+  if (!r) {
+    log_error(bad_rotation);
+    r = glm::quat(1.0F, 0.0F, 0.0F, 0.0F);
+  }
+  return btTransform(to_bt(*r), to_bt(p));
+}
+
 bool physics_world::pair_allowed(const ObjectTag& a, const ObjectTag& b) {
   const bool a_trigger = a.kind == ObjectKind::Trigger;
   const bool b_trigger = b.kind == ObjectKind::Trigger;

@@ -49,6 +49,16 @@ inline btTransform com_from_origin(const btTransform& origin, const btVector3& c
   return t;
 }
 
+// The engine transform of a pose; nothing (logged as an ignored non-finite `what`)
+// when the position is not finite or the rotation not usable.
+[[nodiscard]] std::optional<btTransform> checked_pose(const glm::dvec3& position, const glm::quat& rotation,
+                                                      const char* what);
+
+// The engine transform of a new record's pose: the origin for a non-finite position and
+// identity for an unusable rotation, each logged with the message given.
+[[nodiscard]] btTransform pose_or_default(const glm::dvec3& position, const glm::quat& rotation,
+                                          const char* bad_position, const char* bad_rotation);
+
 // --- Object tags ----------------------------------------------------------------
 
 enum class ObjectKind : std::uint8_t {
@@ -250,6 +260,13 @@ struct PhysicsWorld::Impl {
 
   // Drops cached broadphase pairs the filter no longer allows.
   void purge_disallowed_pairs();
+
+  // The engine body of a body the simulation moves (dynamic, not kinematic); null
+  // otherwise, and for stale handles.
+  [[nodiscard]] btRigidBody* dynamic_body(BodyId id);
+  // Sets the linear or angular velocity of a dynamic body; non-finite ones are logged
+  // and ignored.
+  void set_velocity(BodyId id, const glm::vec3& velocity, bool angular);
 
   ColliderId create_collider(const ColliderDesc& desc, std::uint32_t body_slot);
   void release_attachments();
