@@ -152,11 +152,7 @@ void PhysicsWorld::destroy_body(BodyId id) {
   if (b == nullptr) {
     return;
   }
-  const std::vector<BodyAttachment*> attachments = std::move(b->attachments);
-  b->attachments.clear();
-  for (BodyAttachment* attachment : attachments) {
-    attachment->on_body_lost();
-  }
+  lose_attachments(*b);
   if (b->rigid) {
     w.world.removeRigidBody(b->rigid.get());
   }

@@ -144,10 +144,9 @@ bool PhysicsWorld::collider_enabled(ColliderId id) const {
 void PhysicsWorld::set_collider_pose(ColliderId id, const glm::dvec3& position, const glm::quat& rotation) {
   Impl& w = *impl_;
   ColliderRecord* c = w.collider(id);
-  if (c == nullptr) {
-    return;
-  }
-  const std::optional<btTransform> local = checked_pose(position, rotation, "collider pose");
+  // Stale handles are ignored before the pose is judged (and logged).
+  const std::optional<btTransform> local =
+      c != nullptr ? checked_pose(position, rotation, "collider pose") : std::nullopt;
   if (!local) {
     return;
   }

@@ -42,6 +42,15 @@ btTransform physics_world::pose_or_default(const glm::dvec3& position, const glm
   return btTransform(to_bt(*r), to_bt(p));
 }
 
+void physics_world::lose_attachments(BodyRecord& b) {
+  // Over a copy: an attachment may detach itself (or another) while it is told.
+  const std::vector<BodyAttachment*> attachments = std::move(b.attachments);
+  b.attachments.clear();
+  for (BodyAttachment* attachment : attachments) {
+    attachment->on_body_lost();
+  }
+}
+
 bool physics_world::pair_allowed(const ObjectTag& a, const ObjectTag& b) {
   const bool a_trigger = a.kind == ObjectKind::Trigger;
   const bool b_trigger = b.kind == ObjectKind::Trigger;
@@ -85,13 +94,7 @@ PhysicsWorld::Impl::Impl(const WorldSettings& settings) {
 }
 
 void PhysicsWorld::Impl::release_attachments() {
-  bodies.for_each([](std::uint32_t, BodyRecord& b) {
-    const std::vector<BodyAttachment*> attachments = std::move(b.attachments);
-    b.attachments.clear();
-    for (BodyAttachment* attachment : attachments) {
-      attachment->on_body_lost();
-    }
-  });
+  bodies.for_each([](std::uint32_t, BodyRecord& b) { lose_attachments(b); });
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -174,6 +174,9 @@ struct PairKey {
   friend constexpr auto operator<=>(const PairKey&, const PairKey&) = default;
 };
 
+// Tells the body's attachments it is gone and forgets them.
+void lose_attachments(BodyRecord& b);
+
 [[nodiscard]] double shape_volume(const Shape& shape);
 // Builds the engine shape of a collider (and the storage of a triangle mesh), or
 // returns null with `error` set.
