@@ -190,6 +190,18 @@ void PhysicsSystem::unqueue(T& component, std::vector<T*>& pending) {
   }
 }
 
+template <class T, class F>
+void PhysicsSystem::drain(std::vector<T*>& pending, F&& join) {
+  const std::vector<T*> batch = std::move(pending);
+  pending.clear();
+  for (T* component : batch) {
+    if (component != nullptr && component->pending_) {
+      component->pending_ = false;
+      join(*component);
+    }
+  }
+}
+
 void PhysicsSystem::add_body(RigidBody& body) { queue(body, pending_bodies_); }
 
 void PhysicsSystem::remove_body(RigidBody& body) {
@@ -210,22 +222,8 @@ void PhysicsSystem::remove_collider(Collider& collider) {
 
 void PhysicsSystem::sync() {
   while (!pending_bodies_.empty() || !pending_colliders_.empty()) {
-    const std::vector<RigidBody*> bodies = std::move(pending_bodies_);
-    pending_bodies_.clear();
-    for (RigidBody* b : bodies) {
-      if (b != nullptr && b->pending_) {
-        b->pending_ = false;
-        register_body(*b);
-      }
-    }
-    const std::vector<Collider*> colliders = std::move(pending_colliders_);
-    pending_colliders_.clear();
-    for (Collider* c : colliders) {
-      if (c != nullptr && c->pending_) {
-        c->pending_ = false;
-        register_collider(*c);
-      }
-    }
+    drain(pending_bodies_, [this](RigidBody& b) { register_body(b); });
+    drain(pending_colliders_, [this](Collider& c) { register_collider(c); });
   }
 }
 

@@ -84,6 +84,9 @@ class PhysicsSystem final : public System {
   void queue(T& component, std::vector<T*>& pending);
   template <class T>
   void unqueue(T& component, std::vector<T*>& pending);
+  // Takes the waiting list and calls `join` with each component still waiting.
+  template <class T, class F>
+  void drain(std::vector<T*>& pending, F&& join);
   void register_body(RigidBody& body);
   void unregister_body(RigidBody& body);
   void register_collider(Collider& collider);
