@@ -13,13 +13,36 @@ foreach(folder ${game_folders})
     endif()
   endforeach()
 endforeach()
-# Within platform/, third-party headers belong to their own service's .cpp files.
+# Within platform/, third-party headers belong to their own service's .cpp files, and
+# to its private headers: headers that only that folder's .cpp files (or its other
+# private headers) include, so that no engine type reaches another folder.
 file(GLOB_RECURSE platform_headers ${ROOT}/platform/*.h)
+set(private_headers "")
 foreach(header ${platform_headers})
   file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${forbidden})")
   if(lines)
-    list(APPEND failures "${header}: ${lines}")
+    list(APPEND private_headers ${header})
   endif()
+endforeach()
+file(GLOB_RECURSE every_source ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp ${ROOT}/app/*.h ${ROOT}/app/*.cpp
+     ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp)
+foreach(folder ${game_folders})
+  file(GLOB_RECURSE game_sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  list(APPEND every_source ${game_sources})
+endforeach()
+foreach(header ${private_headers})
+  get_filename_component(header_dir ${header} DIRECTORY)
+  file(RELATIVE_PATH header_path ${ROOT} ${header})
+  foreach(source ${every_source})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${header_path}\"")
+    if(includes)
+      get_filename_component(source_dir ${source} DIRECTORY)
+      list(FIND private_headers ${source} source_is_private)
+      if(NOT source_dir STREQUAL header_dir OR (source MATCHES "\\.h$" AND source_is_private EQUAL -1))
+        list(APPEND failures "${source}: includes ${header_path}, which includes third-party headers")
+      endif()
+    endif()
+  endforeach()
 endforeach()
 # The window's libraries (SDL, GL) belong to the desktop front-end alone: input routing,
 # recording and the harness see devices only as the input router's events.

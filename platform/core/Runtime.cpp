@@ -93,7 +93,10 @@ int Runtime::web_requests_in_flight() const {
 // ---------------------------------------------------------------------------------
 // The frame.
 
+// The steps are numbered as in docs/architecture.md ("The frame"), whose call tree
+// names the functions each one runs.
 void Runtime::advance(double real_seconds) {
+  // 1. Clock.
   real_seconds = std::max(0.0, real_seconds);
   ++time_.frame_count;
   time_.unscaled_delta = real_seconds;
@@ -101,11 +104,14 @@ void Runtime::advance(double real_seconds) {
   time_.unscaled_time += real_seconds;
   time_.time += time_.delta;
 
+  // 2. Input.
   for (const auto& system : systems_) {
     system->begin_frame(*this);
   }
+  // 3. Starts.
   run_starts();
 
+  // 4. Physics steps (each one a start point of its own first, see walk_physics).
   physics_accumulator_ += time_.delta;
   int steps = 0;
   while (physics_accumulator_ + kStepTolerance >= Time::kFixedStep && steps < Time::kMaxStepsPerFrame) {
@@ -121,14 +127,22 @@ void Runtime::advance(double real_seconds) {
     physics_accumulator_ = 0.0;
   }
 
+  // 5. Starts after the physics steps: what a physics step or a trigger handler enabled
+  // starts here and gets its first frame call in this same frame.
   run_starts();
+  // 6. Frame calls.
   walk_frame();
+  // 7. Routines.
   routines_.resume_due();
+  // 8. Late systems.
   for (const auto& system : systems_) {
     system->end_frame(*this);
   }
+  // 9. Scene load.
   step_pending_load();
+  // 10. Destruction.
   flush_destroyed();
+  // 11. Rendering.
   for (const auto& system : systems_) {
     system->render(*this);
   }

@@ -181,8 +181,14 @@ class Runtime {
 
  private:
   struct PendingLoad;
+  // Starts every component that became live since the last start point, including
+  // those its own on_start calls make live. The frame has a start point before its
+  // physics steps, one at the head of each step (walk_physics) and one after them.
   void run_starts();
+  // on_frame of the live, started components that were in the walk when it began.
   void walk_frame();
+  // One fixed step's start point, then on_physics_step of the live, started
+  // components that were in the walk when it began.
   void walk_physics();
   void step_pending_load();
   void finish_pending_load();

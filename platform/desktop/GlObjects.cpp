@@ -2,6 +2,8 @@
 
 #include <GL/glcorearb.h>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -115,6 +117,12 @@ GlProgram make_program(std::string_view label, std::string_view vertex, std::str
 
 glapi::Int uniform(const GlProgram& program, const char* name) {
   return program ? gl.GetUniformLocation(program.id(), name) : -1;
+}
+
+void set_uniform(glapi::Int location, const Vec3& value) { gl.Uniform3f(location, value.x, value.y, value.z); }
+
+void set_uniform(glapi::Int location, const glm::mat4& value) {
+  gl.UniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
 }
 
 }  // namespace tr

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/desktop/GlFunctions.h"
 
 namespace tr {
@@ -80,5 +81,8 @@ void set_linear_clamped_sampling();
 // Location of a uniform of `program`, -1 when the program has none of that name (the
 // GL then ignores writes to it).
 [[nodiscard]] glapi::Int uniform(const GlProgram& program, const char* name);
+// Writes a uniform of the bound program.
+void set_uniform(glapi::Int location, const Vec3& value);
+void set_uniform(glapi::Int location, const glm::mat4& value);
 
 }  // namespace tr

@@ -3,12 +3,12 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/desktop/LitPrograms.h"
 #include "platform/desktop/SceneShaders.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -20,7 +20,6 @@ namespace tr {
 
 namespace {
 
-constexpr int kMaxPointLights = 4;
 constexpr GLuint kModelAttribute = 3;
 constexpr GLuint kColorAttribute = 7;
 constexpr std::size_t kMatrixFloats = 16;
@@ -30,39 +29,19 @@ constexpr int kFlushTriangles = 12000;
 // shadow map to serve (the square has 2 m to spare on every side).
 constexpr float kShadowReuse = 1.0F;
 
-// The lit variants' features and uniforms. With kPoints, the two bits from
-// kPointCountShift hold the number of point lights less one.
-enum LitFeature : unsigned { kTextured = 1, kShadowed = 2, kPcf4 = 4, kPoints = 8, kProjector = 16, kTranslucent = 32 };
-constexpr unsigned kPointCountShift = 6;
-constexpr unsigned kPointCountBits = 3U << kPointCountShift;
-constexpr unsigned kLitVariants = 256;
-enum LitUniform : std::size_t {
-  kViewProj,
-  kToSun,
-  kMain,
-  kAmbient,
-  kSunColor,
-  kFogColor,
-  kFog,
-  kPointPositions,
-  kPointColors,
-  kShadowMap,
-  kShadowMatrix,
-  kShadow,
-  kProjectorMap,
-  kProjectorMatrix,
-  kProjectorColor,
-  kLitUniformCount
-};
-constexpr std::array<const char*, kLitUniformCount> kLitUniformNames{
-    "u_view_proj",      "u_to_sun",        "u_main",        "u_ambient",       "u_sun_color",
-    "u_fog_color",      "u_fog",           "u_points",        "u_point_colors",
-    "u_shadow_map",     "u_shadow_matrix", "u_shadow",      "u_projector_map", "u_projector_matrix",
-    "u_projector_color"};
-
-void set_vec3(GLint location, const Vec3& v) { gl.Uniform3f(location, v.x, v.y, v.z); }
 void set_color3(GLint location, const Color& c) { gl.Uniform3f(location, c.r, c.g, c.b); }
-void set_matrix(GLint location, const glm::mat4& m) { gl.UniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
+
+// Blends by alpha without writing depth: see-through meshes, particles, and their
+// warm-up draws.
+void begin_blending() {
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DepthMask(GL_FALSE);
+}
+void end_blending() {
+  gl.Disable(GL_BLEND);
+  gl.DepthMask(GL_TRUE);
+}
 
 // The six planes of a view-projection's frustum, inward normals (xyz) and offsets (w).
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
@@ -152,7 +131,7 @@ bool SceneRenderer::build_programs() {
   bare_program_ = make_program("bare pass", shaders::kBareVertex, shaders::kBareFragment, {});
   upscale_ = make_program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment, {});
   // The plainest lit variant must build; the others are made when first needed.
-  if (!depth_ || !sky_ || !particle_ || !bare_program_ || !upscale_ || lit_variant(0) == nullptr) {
+  if (!depth_ || !sky_ || !particle_ || !bare_program_ || !upscale_ || !lit_.init()) {
     return false;
   }
   const GlProgram& s = sky_;
@@ -233,68 +212,8 @@ void SceneRenderer::ensure_shadow_maps(int size) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-SceneRenderer::LitVariant* SceneRenderer::lit_variant(unsigned features) {
-  LitVariant& v = lit_variants_[features % kLitVariants];
-  if (v.program || v.failed) {
-    return v.program ? &v : nullptr;
-  }
-  std::string defines = "#version 330 core\n";
-  for (const auto& [bit, name] :
-       {std::pair{kTextured, "TEXTURED"}, std::pair{kShadowed, "SHADOWED"}, std::pair{kPcf4, "PCF4"},
-        std::pair{kPoints, "POINTS"}, std::pair{kProjector, "PROJECTOR"}, std::pair{kTranslucent, "TRANSLUCENT"}}) {
-    if ((features & bit) != 0) {
-      const unsigned value = bit == kPoints ? ((features & kPointCountBits) >> kPointCountShift) + 1 : 1;
-      defines += std::string("#define ") + name + " " + std::to_string(value) + "\n";
-    }
-  }
-  v.program = make_program("lit " + std::to_string(features), defines + shaders::kLitVertex,
-                           defines + shaders::kLitFragment, {});
-  if (!v.program) {
-    v.failed = true;
-    return nullptr;
-  }
-  for (std::size_t i = 0; i < kLitUniformCount; ++i) {
-    v.at[i] = uniform(v.program, kLitUniformNames[i]);
-  }
-  gl.UseProgram(v.program.id());
-  gl.Uniform1i(v.at[kMain], 0);
-  gl.Uniform1i(v.at[kShadowMap], 1);
-  gl.Uniform1i(v.at[kProjectorMap], 2);
-  return &v;
-}
-
-SceneRenderer::LitVariant* SceneRenderer::use_lit(unsigned features) {
-  LitVariant* v = lit_variant(features);
-  if (v == nullptr) {
-    // A variant the GL refuses falls back to the plainest one.
-    v = lit_variant(0);
-    if (v == nullptr) {
-      return nullptr;
-    }
-  }
-  gl.UseProgram(v->program.id());
-  if (v->frame != frame_number_) {
-    v->frame = frame_number_;
-    const LitFrame& f = lit_frame_;
-    set_matrix(v->at[kViewProj], f.view_proj);
-    set_vec3(v->at[kToSun], f.to_sun);
-    set_vec3(v->at[kSunColor], f.sun_color);
-    set_vec3(v->at[kAmbient], f.ambient);
-    set_vec3(v->at[kFogColor], f.fog_color);
-    gl.Uniform2f(v->at[kFog], f.fog.x, f.fog.y);
-    gl.Uniform4fv(v->at[kPointPositions], kMaxPointLights, f.point_positions.data());
-    gl.Uniform4fv(v->at[kPointColors], kMaxPointLights, f.point_colors.data());
-    set_matrix(v->at[kShadowMatrix], f.shadow_matrix);
-    gl.Uniform4f(v->at[kShadow], f.shadow.x, f.shadow.y, f.shadow.z, f.shadow.w);
-    set_matrix(v->at[kProjectorMatrix], f.projector_matrix);
-    gl.Uniform4f(v->at[kProjectorColor], f.projector_color.r, f.projector_color.g, f.projector_color.b,
-                 f.projector_color.a);
-  }
-  return v;
-}
-
 // ---------------------------------------------------------------------------------
-// Collecting what the scene shows.
+// Step 1: collecting what the scene shows.
 
 namespace {
 
@@ -315,7 +234,6 @@ void SceneRenderer::collect(Runtime& runtime) {
   sun_ = nullptr;
   projector_ = nullptr;
   Camera* chosen = nullptr;
-  static const Walk kinds;
   // World matrices are built top-down along the walk, once per object.
   std::vector<WalkStep>& stack = walk_;
   stack.clear();
@@ -331,60 +249,8 @@ void SceneRenderer::collect(Runtime& runtime) {
     const SceneObject& object = *frame.object;
     const glm::mat4 world = frame.parent * object.local_matrix();
     for (const auto& component : object.components()) {
-      if (component->destroyed() || !component->enabled()) {
-        continue;
-      }
-      const TypeInfo* type = &component->type();
-      if (type == kinds.mesh) {
-        const auto& renderer = static_cast<const MeshRenderer&>(*component);
-        if (!renderer.drawn()) {
-          continue;
-        }
-        Item item;
-        const Material& material = *renderer.material.get();
-        const Color& c = material.color;
-        item.color = glm::vec4(c.r, c.g, c.b, c.a);
-        const Texture* texture = material.main_texture();
-        item.texture = texture != nullptr && !texture->empty() ? texture : nullptr;
-        item.mesh = renderer.mesh;
-        item.model = world;
-        item.cast_shadows = renderer.cast_shadows;
-        item.receive_shadows = renderer.receive_shadows;
-        const Bounds local = primitive_bounds(renderer.mesh);
-        item.center = Vec3(world * glm::vec4(local.center(), 1.0F));
-        const Vec3 half = local.size() * 0.5F;
-        item.radius = glm::length(Vec3(glm::length(Vec3(world[0])) * half.x, glm::length(Vec3(world[1])) * half.y,
-                                       glm::length(Vec3(world[2])) * half.z));
-        items_.push_back(item);
-      } else if (type == kinds.light) {
-        const auto& light = static_cast<const Light&>(*component);
-        if (!light.shining()) {
-          continue;
-        }
-        if (light.kind == LightKind::Directional) {
-          if (sun_ == nullptr) {
-            sun_ = &light;
-          }
-        } else {
-          point_lights_.push_back(&light);
-        }
-      } else if (type == kinds.emitter) {
-        const auto& emitter = static_cast<const ParticleEmitter&>(*component);
-        if (emitter.active_and_enabled() && emitter.particle_count() > 0) {
-          emitters_.push_back(&emitter);
-        }
-      } else if (type == kinds.camera) {
-        // The one drawn from: the highest depth, the first in scene order on a tie (as
-        // active_camera() picks, without a walk of its own).
-        auto& camera = static_cast<Camera&>(*component);
-        if (chosen == nullptr || camera.depth > chosen->depth) {
-          chosen = &camera;
-        }
-      } else if (type == kinds.projector && projector_ == nullptr) {
-        const auto& projector = static_cast<const TextureProjector&>(*component);
-        if (projector.active_and_enabled() && projector.material.get() != nullptr) {
-          projector_ = &projector;
-        }
+      if (!component->destroyed() && component->enabled()) {
+        collect_component(*component, world, chosen);
       }
     }
     const auto& children = object.children();
@@ -397,8 +263,423 @@ void SceneRenderer::collect(Runtime& runtime) {
   camera_ = chosen;
 }
 
+void SceneRenderer::collect_component(Component& component, const glm::mat4& world, Camera*& chosen) {
+  static const Walk kinds;
+  const TypeInfo* type = &component.type();
+  if (type == kinds.mesh) {
+    const auto& renderer = static_cast<const MeshRenderer&>(component);
+    if (renderer.drawn()) {
+      items_.push_back(item_of(renderer, world));
+    }
+  } else if (type == kinds.light) {
+    const auto& light = static_cast<const Light&>(component);
+    if (!light.shining()) {
+      return;
+    }
+    if (light.kind != LightKind::Directional) {
+      point_lights_.push_back(&light);
+    } else if (sun_ == nullptr) {
+      sun_ = &light;
+    }
+  } else if (type == kinds.emitter) {
+    const auto& emitter = static_cast<const ParticleEmitter&>(component);
+    if (emitter.active_and_enabled() && emitter.particle_count() > 0) {
+      emitters_.push_back(&emitter);
+    }
+  } else if (type == kinds.camera) {
+    // The one drawn from: the highest depth, the first in scene order on a tie (as
+    // active_camera() picks, without a walk of its own).
+    auto& camera = static_cast<Camera&>(component);
+    if (chosen == nullptr || camera.depth > chosen->depth) {
+      chosen = &camera;
+    }
+  } else if (type == kinds.projector && projector_ == nullptr) {
+    const auto& projector = static_cast<const TextureProjector&>(component);
+    if (projector.active_and_enabled() && projector.material.get() != nullptr) {
+      projector_ = &projector;
+    }
+  }
+}
+
+SceneRenderer::Item SceneRenderer::item_of(const MeshRenderer& renderer, const glm::mat4& world) {
+  Item item;
+  const Material& material = *renderer.material.get();
+  const Color& c = material.color;
+  item.color = glm::vec4(c.r, c.g, c.b, c.a);
+  const Texture* texture = material.main_texture();
+  item.texture = texture != nullptr && !texture->empty() ? texture : nullptr;
+  item.mesh = renderer.mesh;
+  item.model = world;
+  item.cast_shadows = renderer.cast_shadows;
+  item.receive_shadows = renderer.receive_shadows;
+  const Bounds local = primitive_bounds(renderer.mesh);
+  item.center = Vec3(world * glm::vec4(local.center(), 1.0F));
+  const Vec3 half = local.size() * 0.5F;
+  item.radius = glm::length(Vec3(glm::length(Vec3(world[0])) * half.x, glm::length(Vec3(world[1])) * half.y,
+                                 glm::length(Vec3(world[2])) * half.z));
+  return item;
+}
+
 // ---------------------------------------------------------------------------------
-// Drawing.
+// Step 2: culling and grouping.
+
+bool SceneRenderer::Group::holds(const Item& item) const {
+  return mesh == item.mesh && texture == item.texture && receive_shadows == item.receive_shadows &&
+         point_lit == item.point_lit;
+}
+
+SceneRenderer::Group SceneRenderer::Group::of(const Item& item, std::size_t first) {
+  return Group{item.mesh, item.texture, item.receive_shadows, item.point_lit, item.distance, first, 0};
+}
+
+SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camera& camera, int width,
+                                                   int height) const {
+  FrameView v;
+  v.camera = &camera;
+  v.quality = &current_quality(runtime);
+  const QualityLevel& quality = *v.quality;
+  v.width = width;
+  v.height = height;
+  v.rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolution_scale)));
+  v.rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolution_scale)));
+  // Levels ask for more samples than some GLs have (llvmpipe stops at 4).
+  v.samples = std::clamp(quality.anti_aliasing, 0, std::max(0, max_samples_));
+  // Nothing beyond the draw distance is drawn; fog hides the edge.
+  v.far = std::max(camera.near_clip + 1.0F, std::min(camera.far_clip, quality.draw_distance));
+  v.projection = glm::perspective(glm::radians(camera.field_of_view),
+                                  static_cast<float>(width) / static_cast<float>(height), camera.near_clip, v.far);
+  v.view = camera.view_matrix();
+  v.view_proj = v.projection * v.view;
+  v.eye = camera.object().position();
+  v.forward = camera.object().forward();
+  v.shadows = quality.shadows && quality.shadow_resolution > 0 && sun_ != nullptr && sun_->cast_shadows;
+  // The sun: light travels along its forward axis.
+  if (sun_ != nullptr) {
+    v.to_sun = -glm::normalize(sun_->direction());
+    v.sun_color = sun_->radiance();
+  }
+  v.to_sun = glm::normalize(v.to_sun);
+  const RenderSettings* settings = runtime.system<RenderSettings>();
+  const Color ambient = settings != nullptr ? settings->ambient_light : Color{0.35F, 0.37F, 0.42F, 1.0F};
+  const Color fog = settings != nullptr ? settings->sky().horizon : SkyMaterial{}.horizon;
+  v.ambient = Vec3(ambient.r, ambient.g, ambient.b);
+  v.fog_color = Vec3(fog.r, fog.g, fog.b);
+  return v;
+}
+
+void SceneRenderer::choose_point_lights(const FrameView& frame) {
+  // The point lights nearest the camera light what lies within their reach; the rest
+  // draws without them, which spares most of the screen their per-pixel cost.
+  const Vec3 eye = frame.eye;
+  std::sort(point_lights_.begin(), point_lights_.end(), [&](const Light* a, const Light* b) {
+    return glm::distance(a->object().position(), eye) < glm::distance(b->object().position(), eye);
+  });
+  const auto lights = static_cast<std::size_t>(std::clamp(frame.quality->point_lights, 0, kMaxPointLights));
+  if (point_lights_.size() > lights) {
+    point_lights_.resize(lights);
+  }
+}
+
+void SceneRenderer::cull(const FrameView& frame) {
+  opaque_.clear();
+  opaque_items_.clear();
+  transparent_items_.clear();
+  const auto planes = frustum_planes(frame.view_proj);
+  const QualityLevel& quality = *frame.quality;
+  for (Item& item : items_) {
+    item.distance = glm::distance(item.center, frame.eye);
+    if (item.distance - item.radius > frame.far || !sphere_visible(planes, item.center, item.radius)) {
+      continue;
+    }
+    // Only what lies within the shadowed distance looks the shadow map up; the rest
+    // draws with the cheaper program.
+    item.receive_shadows =
+        item.receive_shadows && frame.shadows && item.distance - item.radius < quality.shadow_distance;
+    item.point_lit = std::any_of(point_lights_.begin(), point_lights_.end(), [&](const Light* light) {
+      return glm::distance(light->object().position(), item.center) < item.radius + std::max(0.01F, light->range);
+    });
+    if (item.color.a < 0.999F) {
+      transparent_items_.push_back(&item);
+      continue;
+    }
+    // Opaque groups are made as their first item comes; the items are put in their
+    // groups' order afterwards (group_opaque).
+    auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Group& g) { return g.holds(item); });
+    if (it == opaque_.end()) {
+      opaque_.push_back(Group::of(item, 0));
+      it = opaque_.end() - 1;
+    }
+    it->nearest = std::min(it->nearest, item.distance);
+    ++it->count;
+    item.group = static_cast<std::uint32_t>(it - opaque_.begin());
+    opaque_items_.push_back(&item);
+  }
+}
+
+void SceneRenderer::group_opaque() {
+  // Each group's items side by side, in the order they came.
+  std::size_t first = 0;
+  for (Group& g : opaque_) {
+    g.first = first;
+    first += g.count;
+    g.count = 0;
+  }
+  sorting_.resize(opaque_items_.size());
+  for (const Item* item : opaque_items_) {
+    Group& g = opaque_[item->group];
+    sorting_[g.first + g.count++] = item;
+  }
+  opaque_items_.swap(sorting_);
+  // Front to back, so the depth test spares the shading of what is hidden.
+  for (const Group& g : opaque_) {
+    const auto begin = opaque_items_.begin() + static_cast<std::ptrdiff_t>(g.first);
+    std::sort(begin, begin + static_cast<std::ptrdiff_t>(g.count),
+              [](const Item* a, const Item* b) { return a->distance < b->distance; });
+  }
+  // Flat pieces (roads, lawns, paint) lie under everything else: drawn last, most of
+  // what covers them has already filled the depth buffer.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Group& a, const Group& b) {
+    const bool a_flat = a.mesh == PrimitiveMesh::Plane;
+    const bool b_flat = b.mesh == PrimitiveMesh::Plane;
+    if (a_flat != b_flat) {
+      return b_flat;
+    }
+    return a.nearest < b.nearest;
+  });
+}
+
+void SceneRenderer::group_transparent() {
+  // See-through meshes back to front, in runs of the same mesh and texture.
+  transparent_.clear();
+  std::sort(transparent_items_.begin(), transparent_items_.end(),
+            [](const Item* a, const Item* b) { return a->distance > b->distance; });
+  for (std::size_t i = 0; i < transparent_items_.size(); ++i) {
+    const Item& item = *transparent_items_[i];
+    if (transparent_.empty() || !transparent_.back().holds(item)) {
+      transparent_.push_back(Group::of(item, i));
+    }
+    ++transparent_.back().count;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Step 3: the sun's shadow map.
+
+const SceneRenderer::ShadowMap* SceneRenderer::place_shadow_map(const FrameView& frame, SceneFrameStats& stats) {
+  if (!frame.shadows) {
+    if (shadow_size_ != 0) {
+      // A level without shadows gives the maps' memory back (an Ultra pair is 128 MB).
+      shadow_maps_ = {};
+      shadow_size_ = 0;
+    }
+    return nullptr;
+  }
+  const QualityLevel& quality = *frame.quality;
+  ensure_shadow_maps(quality.shadow_resolution);
+  // An orthographic box around the part of the view nearest the camera, moved in
+  // whole texels so the shadows do not shimmer as the camera moves.
+  const Vec3 to_sun = frame.to_sun;
+  const float radius = quality.shadow_distance * 0.5F + 2.0F;
+  Vec3 center = frame.eye + frame.forward * (quality.shadow_distance * 0.5F);
+  const Vec3 up = std::abs(to_sun.y) > 0.99F ? Vec3(0.0F, 0.0F, 1.0F) : Vec3(0.0F, 1.0F, 0.0F);
+  const glm::mat4 light_rotation = glm::lookAt(Vec3(0.0F), -to_sun, up);
+  Vec3 local = Vec3(light_rotation * glm::vec4(center, 1.0F));
+  const float texel = 2.0F * radius / static_cast<float>(quality.shadow_resolution);
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  center = Vec3(glm::inverse(light_rotation) * glm::vec4(local, 1.0F));
+  const float depth_range = radius * 2.0F + 200.0F;
+  const glm::mat4 light_view = glm::lookAt(center + to_sun * (radius + 100.0F), center, up);
+  const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
+  ShadowMap& drawn = shadow_maps_[frame_number_ % 2];
+  const ShadowMap& previous = shadow_maps_[(frame_number_ + 1) % 2];
+  drawn.center = center;
+  drawn.to_sun = to_sun;
+  gl.CullFace(GL_FRONT);
+  draw_shadow_map(drawn, light_projection * light_view, radius, stats);
+  gl.CullFace(GL_BACK);
+  // The frame before's map serves while it covers nearly the same square: its
+  // margin takes a step of the camera. After a cut, a sharp turn or a change of sun,
+  // this frame's own map is read, and the pass waits for it.
+  const bool reuse = previous.frame + 1 == frame_number_ && glm::distance(previous.center, center) <= kShadowReuse &&
+                     glm::dot(previous.to_sun, to_sun) > 0.99999F;
+  return reuse ? &previous : &drawn;
+}
+
+// ---------------------------------------------------------------------------------
+// Step 4: the 3D pass.
+
+void SceneRenderer::set_pass_state() {
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LESS);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.FrontFace(GL_CCW);
+  gl.Disable(GL_BLEND);
+  gl.Disable(GL_SCISSOR_TEST);
+}
+
+bool SceneRenderer::bind_pass_target(const FrameView& frame) {
+  // The 3D pass goes straight to the window when it is drawn at the window's size
+  // without multisampling; otherwise into a target of its own.
+  const bool direct = frame.rw == frame.width && frame.rh == frame.height && frame.samples == 0;
+  if (direct) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    ensure_target(scene_target_, frame.rw, frame.rh, frame.samples);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer.id());
+  }
+  gl.Viewport(0, 0, frame.rw, frame.rh);
+  // The sky covers every pixel nothing else does, so only depth needs clearing.
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  return direct;
+}
+
+unsigned SceneRenderer::fill_lit_frame(const FrameView& frame, const ShadowMap* shadow) {
+  LitFrame& f = lit_.frame();
+  f.view_proj = frame.view_proj;
+  f.to_sun = frame.to_sun;
+  f.sun_color = frame.sun_color;
+  f.ambient = frame.ambient;
+  f.fog_color = frame.fog_color;
+  const float fog_start = frame.far * 0.45F;
+  f.fog = Vec2(fog_start, 1.0F / std::max(1.0F, frame.far - fog_start));
+  f.points = static_cast<int>(point_lights_.size());
+  f.point_positions.fill(0.0F);
+  f.point_colors.fill(0.0F);
+  for (int i = 0; i < f.points; ++i) {
+    const Light& light = *point_lights_[static_cast<std::size_t>(i)];
+    const Vec3 p = light.object().position();
+    const Vec3 r = light.radiance();
+    const auto k = static_cast<std::size_t>(i) * 4;
+    f.point_positions[k] = p.x;
+    f.point_positions[k + 1] = p.y;
+    f.point_positions[k + 2] = p.z;
+    f.point_positions[k + 3] = 1.0F / std::max(0.01F, light.range);
+    f.point_colors[k] = r.x;
+    f.point_colors[k + 1] = r.y;
+    f.point_colors[k + 2] = r.z;
+  }
+  const QualityLevel& quality = *frame.quality;
+  if (shadow != nullptr) {
+    const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
+    f.shadow_matrix = bias * shadow->light_matrix;
+    const float fade_start = quality.shadow_distance * 0.8F;
+    f.shadow = glm::vec4(1.0F / static_cast<float>(shadow_size_), quality.shadow_distance, fade_start,
+                         1.0F / std::max(1.0F, quality.shadow_distance - fade_start));
+  }
+  if (projector_ != nullptr) {
+    f.projector_matrix = projector_->projection_matrix() * projector_->view_matrix();
+    const Color pc = projector_->color();
+    f.projector_color = glm::vec4(pc.r, pc.g, pc.b, pc.a);
+  }
+  return lit_frame_features(f.points, shadow != nullptr, quality.shadow_resolution >= 2048, projector_ != nullptr);
+}
+
+void SceneRenderer::bind_frame_textures(const ShadowMap* shadow) {
+  if (shadow != nullptr) {
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, shadow->depth.id());
+  }
+  if (projector_ != nullptr) {
+    gl.ActiveTexture(GL_TEXTURE2);
+    gl.BindTexture(GL_TEXTURE_2D, textures_.get(projector_->texture()));
+  }
+  gl.ActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::draw_passes(const FrameView& frame, unsigned features, SceneFrameStats& stats) {
+  bool uploaded = false;
+  lit_.warm_up(features, frame.quality->point_lights, [&](bool translucent) { draw_nothing(translucent, uploaded); });
+  draw_groups(opaque_, opaque_items_, false, features, stats);
+  draw_sky(frame.projection, frame.view, frame.to_sun, frame.sun_color, stats);
+  draw_particles(*frame.camera, frame.view_proj, stats);
+  draw_groups(transparent_, transparent_items_, true, features, stats);
+}
+
+void SceneRenderer::draw_nothing(bool translucent, bool& uploaded) {
+  const std::array<float, kMatrixFloats + 4> nothing{};  // a zero matrix puts every corner at w = 0
+  if (!uploaded) {
+    gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof nothing), nothing.data(), GL_STREAM_DRAW);
+    uploaded = true;
+  }
+  if (translucent) {
+    begin_blending();
+  }
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, textures_.white());
+  const Mesh& m = mesh_of(PrimitiveMesh::Plane, MeshDetail::Full);
+  gl.BindVertexArray(m.vao.id());
+  bind_instances(0, sizeof nothing, true);
+  gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, 1);
+  if (translucent) {
+    end_blending();
+  }
+}
+
+void SceneRenderer::draw_groups(const std::vector<Group>& groups, const std::vector<const Item*>& items,
+                                bool transparent, unsigned frame_features, SceneFrameStats& stats) {
+  if (groups.empty()) {
+    return;
+  }
+  constexpr std::size_t kFloats = kMatrixFloats + 4;
+  instance_scratch_.clear();
+  for (const Group& group : groups) {
+    for (std::size_t i = group.first; i < group.first + group.count; ++i) {
+      const Item& item = *items[i];
+      const float* m = glm::value_ptr(item.model);
+      instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
+      instance_scratch_.insert(instance_scratch_.end(), {item.color.r, item.color.g, item.color.b, item.color.a});
+    }
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float)),
+                instance_scratch_.data(), GL_STREAM_DRAW);
+  if (transparent) {
+    begin_blending();
+  }
+  gl.ActiveTexture(GL_TEXTURE0);
+  const LitVariant* bound = nullptr;
+  std::size_t first = 0;  // the group's first instance in the buffer
+  int since_flush = 0;    // triangles handed over since the last flush
+  for (const Group& group : groups) {
+    const unsigned features = lit_draw_features(frame_features, group.receive_shadows, group.point_lit,
+                                                group.texture != nullptr, transparent);
+    const LitVariant* variant = lit_.slot(features);
+    if (variant != bound) {
+      variant = lit_.use(features);
+      bound = variant;
+      if (variant == nullptr) {
+        break;
+      }
+    }
+    if (group.texture != nullptr) {
+      gl.BindTexture(GL_TEXTURE_2D, textures_.get(*group.texture));
+    }
+    const Mesh& m = mesh_of(group.mesh, MeshDetail::Full);
+    gl.BindVertexArray(m.vao.id());
+    bind_instances(first * kFloats * sizeof(float), kFloats * sizeof(float), true);
+    gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(group.count));
+    first += group.count;
+    ++stats.draw_calls;
+    stats.instances += static_cast<int>(group.count);
+    // A tiling software GL rasterises what it was given only once it is flushed: handing
+    // it the pass in portions keeps its rasteriser threads busy while the rest is still
+    // being set up, instead of all of it waiting for the end of the pass.
+    since_flush += m.index_count / 3 * static_cast<int>(group.count);
+    if (since_flush >= kFlushTriangles) {
+      gl.Flush();
+      since_flush = 0;
+    }
+  }
+  if (transparent) {
+    end_blending();
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing, for every step.
 
 void SceneRenderer::bind_instances(std::size_t offset, std::size_t stride, bool with_color) {
   gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
@@ -449,7 +730,7 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
   const auto bytes = static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float));
   gl.BufferData(GL_ARRAY_BUFFER, bytes, instance_scratch_.data(), GL_STREAM_DRAW);
   gl.UseProgram(depth_.id());
-  set_matrix(gl.GetUniformLocation(depth_.id(), "u_view_proj"), light_matrix);
+  set_uniform(gl.GetUniformLocation(depth_.id(), "u_view_proj"), light_matrix);
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(2.0F, 4.0F);
   std::size_t first = 0;
@@ -472,151 +753,19 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
   gl.Disable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::draw_groups(std::vector<Group>& groups, bool transparent, unsigned frame_features,
-                                SceneFrameStats& stats) {
-  if (groups.empty()) {
-    return;
-  }
-  constexpr std::size_t kFloats = kMatrixFloats + 4;
-  instance_scratch_.clear();
-  std::vector<std::size_t> firsts;
-  firsts.reserve(groups.size());
-  for (const Group& group : groups) {
-    firsts.push_back(instance_scratch_.size() / kFloats);
-    for (const Item* item : group.items) {
-      const float* m = glm::value_ptr(item->model);
-      instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
-      instance_scratch_.insert(instance_scratch_.end(), {item->color.r, item->color.g, item->color.b, item->color.a});
-    }
-  }
-  gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float)),
-                instance_scratch_.data(), GL_STREAM_DRAW);
-  if (transparent) {
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.DepthMask(GL_FALSE);
-  }
-  gl.ActiveTexture(GL_TEXTURE0);
-  const LitVariant* bound = nullptr;
-  int since_flush = 0;  // triangles handed over since the last flush
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const Group& group = groups[g];
-    unsigned features = frame_features;
-    if (!group.receive_shadows) {
-      features &= ~(kShadowed | kPcf4);
-    }
-    if (!group.point_lit) {
-      features &= ~(kPoints | kPointCountBits);
-    }
-    if (group.texture != nullptr) {
-      features |= kTextured;
-    }
-    if (transparent) {
-      features |= kTranslucent;
-    }
-    const LitVariant* variant = &lit_variants_[features % kLitVariants];
-    if (variant != bound) {
-      variant = use_lit(features);
-      bound = variant;
-      if (variant == nullptr) {
-        break;
-      }
-    }
-    if (group.texture != nullptr) {
-      gl.BindTexture(GL_TEXTURE_2D, textures_.get(*group.texture));
-    }
-    const Mesh& m = mesh_of(group.mesh, MeshDetail::Full);
-    gl.BindVertexArray(m.vao.id());
-    bind_instances(firsts[g] * kFloats * sizeof(float), kFloats * sizeof(float), true);
-    gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
-                             static_cast<GLsizei>(group.items.size()));
-    ++stats.draw_calls;
-    stats.instances += static_cast<int>(group.items.size());
-    // A tiling software GL rasterises what it was given only once it is flushed: handing
-    // it the pass in portions keeps its rasteriser threads busy while the rest is still
-    // being set up, instead of all of it waiting for the end of the pass.
-    since_flush += m.index_count / 3 * static_cast<int>(group.items.size());
-    if (since_flush >= kFlushTriangles) {
-      gl.Flush();
-      since_flush = 0;
-    }
-  }
-  if (transparent) {
-    gl.Disable(GL_BLEND);
-    gl.DepthMask(GL_TRUE);
-  }
-}
-
-void SceneRenderer::warm_up(unsigned frame_features, int max_points) {
-  using Clock = std::chrono::steady_clock;
-  // Enough a frame to finish within a second or so, not so much that one frame drags.
-  constexpr std::chrono::milliseconds kBudget{25};
-  const auto start = Clock::now();
-  const unsigned shadow_bits = frame_features & (kShadowed | kPcf4);
-  const unsigned projector = frame_features & kProjector;
-  std::vector<unsigned> lights{0U};
-  for (int n = 1; n <= std::min(max_points, kMaxPointLights); ++n) {
-    lights.push_back(kPoints | (static_cast<unsigned>(n - 1) << kPointCountShift));
-  }
-  const std::array<float, kMatrixFloats + 4> nothing{};  // a zero matrix puts every corner at w = 0
-  bool uploaded = false;
-  for (const unsigned translucent : {0U, static_cast<unsigned>(kTranslucent)}) {
-    for (const unsigned textured : {0U, static_cast<unsigned>(kTextured)}) {
-      for (const unsigned shadowed : {0U, shadow_bits}) {
-        for (const unsigned light : lights) {
-          const unsigned features = translucent | textured | shadowed | light | projector;
-          LitVariant& slot = lit_variants_[features % kLitVariants];
-          if (slot.warm || slot.failed) {
-            continue;
-          }
-          if (Clock::now() - start > kBudget) {
-            return;
-          }
-          if (!uploaded) {
-            gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
-            gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof nothing), nothing.data(), GL_STREAM_DRAW);
-            uploaded = true;
-          }
-          if (use_lit(features) != &slot) {
-            slot.warm = true;  // it does not build; draws fall back to the plainest one
-            continue;
-          }
-          if (translucent != 0) {
-            gl.Enable(GL_BLEND);
-            gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            gl.DepthMask(GL_FALSE);
-          }
-          gl.ActiveTexture(GL_TEXTURE0);
-          gl.BindTexture(GL_TEXTURE_2D, textures_.white());
-          const Mesh& m = mesh_of(PrimitiveMesh::Plane, MeshDetail::Full);
-          gl.BindVertexArray(m.vao.id());
-          bind_instances(0, sizeof nothing, true);
-          gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, 1);
-          if (translucent != 0) {
-            gl.Disable(GL_BLEND);
-            gl.DepthMask(GL_TRUE);
-          }
-          slot.warm = true;
-        }
-      }
-    }
-  }
-}
-
 void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun,
                              const Vec3& sun_color, SceneFrameStats& stats) {
   const RenderSettings* settings = Runtime::current().system<RenderSettings>();
   const SkyMaterial sky = settings != nullptr ? settings->sky() : SkyMaterial{};
   gl.UseProgram(sky_.id());
-  set_matrix(sky_at_.inverse_projection, glm::inverse(projection));
+  set_uniform(sky_at_.inverse_projection, glm::inverse(projection));
   const glm::mat3 inverse_rotation = glm::transpose(glm::mat3(view));
   gl.UniformMatrix3fv(sky_at_.inverse_rotation, 1, GL_FALSE, glm::value_ptr(inverse_rotation));
   set_color3(sky_at_.top, sky.top);
   set_color3(sky_at_.horizon, sky.horizon);
   set_color3(sky_at_.bottom, sky.bottom);
-  set_vec3(sky_at_.to_sun, to_sun);
-  set_vec3(sky_at_.sun_color, sun_color);
+  set_uniform(sky_at_.to_sun, to_sun);
+  set_uniform(sky_at_.sun_color, sun_color);
   const Material* material = sky.material.get();
   const Texture* texture = material != nullptr ? material->main_texture() : nullptr;
   gl.Uniform1i(sky_at_.textured, material != nullptr ? 1 : 0);
@@ -653,280 +802,88 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float)),
                 instance_scratch_.data(), GL_STREAM_DRAW);
   gl.UseProgram(particle_.id());
-  set_matrix(gl.GetUniformLocation(particle_.id(), "u_view_proj"), view_proj);
+  set_uniform(gl.GetUniformLocation(particle_.id(), "u_view_proj"), view_proj);
   const Quat rotation = camera.object().rotation();
-  set_vec3(gl.GetUniformLocation(particle_.id(), "u_right"), rotation * Vec3(1.0F, 0.0F, 0.0F));
-  set_vec3(gl.GetUniformLocation(particle_.id(), "u_up"), rotation * Vec3(0.0F, 1.0F, 0.0F));
-  gl.Enable(GL_BLEND);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.DepthMask(GL_FALSE);
+  set_uniform(gl.GetUniformLocation(particle_.id(), "u_right"), rotation * Vec3(1.0F, 0.0F, 0.0F));
+  set_uniform(gl.GetUniformLocation(particle_.id(), "u_up"), rotation * Vec3(0.0F, 1.0F, 0.0F));
+  begin_blending();
   gl.Disable(GL_CULL_FACE);
   gl.BindVertexArray(particle_vao_.id());
   gl.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
   ++stats.draw_calls;
   stats.particles = static_cast<int>(count);
   gl.Enable(GL_CULL_FACE);
-  gl.DepthMask(GL_TRUE);
-  gl.Disable(GL_BLEND);
+  end_blending();
 }
+
+// ---------------------------------------------------------------------------------
+// The frame, in the steps docs/architecture.md gives for the desktop renderer.
 
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   stats = SceneFrameStats{};
   bare_.valid = false;
   ++frame_number_;
-  collect(runtime);
-  Camera* camera = camera_.get();
+  lit_.begin_frame(frame_number_);
+  collect(runtime);  // 1
+  const Camera* camera = camera_.get();
   if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, width, height);
-    const Color c = camera != nullptr ? camera->background : Color::black();
-    gl.ClearColor(c.r, c.g, c.b, 1.0F);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_only(camera, width, height);
     return;
   }
   stats.camera = true;
-  const QualityLevel& quality = current_quality(runtime);
-  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolution_scale)));
-  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolution_scale)));
-  stats.render_width = rw;
-  stats.render_height = rh;
-  // Levels ask for more samples than some GLs have (llvmpipe stops at 4).
-  const int samples = std::clamp(quality.anti_aliasing, 0, std::max(0, max_samples_));
-  stats.samples = samples;
-
-  // Camera and culling. Nothing beyond the draw distance is drawn; fog hides the edge.
-  const float far = std::max(camera->near_clip + 1.0F, std::min(camera->far_clip, quality.draw_distance));
-  const glm::mat4 projection =
-      glm::perspective(glm::radians(camera->field_of_view), static_cast<float>(width) / static_cast<float>(height),
-                       camera->near_clip, far);
-  const glm::mat4 view = camera->view_matrix();
-  const glm::mat4 view_proj = projection * view;
-  const auto planes = frustum_planes(view_proj);
-  const Vec3 eye = camera->object().position();
-
-  const bool shadows = quality.shadows && quality.shadow_resolution > 0 && sun_ != nullptr && sun_->cast_shadows;
-
-  // The point lights nearest the camera light what lies within their reach; the rest
-  // draws without them, which spares most of the screen their per-pixel cost.
-  std::sort(point_lights_.begin(), point_lights_.end(), [&](const Light* a, const Light* b) {
-    return glm::distance(a->object().position(), eye) < glm::distance(b->object().position(), eye);
-  });
-  const auto lights = static_cast<std::size_t>(std::clamp(quality.point_lights, 0, kMaxPointLights));
-  if (point_lights_.size() > lights) {
-    point_lights_.resize(lights);
-  }
-  auto point_lit = [&](const Item& item) {
-    return std::any_of(point_lights_.begin(), point_lights_.end(), [&](const Light* light) {
-      return glm::distance(light->object().position(), item.center) < item.radius + std::max(0.01F, light->range);
-    });
-  };
-
-  opaque_.clear();
-  transparent_.clear();
-  std::vector<const Item*> see_through;
-  for (Item& item : items_) {
-    item.distance = glm::distance(item.center, eye);
-    if (item.distance - item.radius > far || !sphere_visible(planes, item.center, item.radius)) {
-      continue;
-    }
-    // Only what lies within the shadowed distance looks the shadow map up; the rest
-    // draws with the cheaper program.
-    item.receive_shadows = item.receive_shadows && shadows && item.distance - item.radius < quality.shadow_distance;
-    item.point_lit = point_lit(item);
-    if (item.color.a < 0.999F) {
-      see_through.push_back(&item);
-      continue;
-    }
-    auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Group& g) {
-      return g.mesh == item.mesh && g.texture == item.texture && g.receive_shadows == item.receive_shadows &&
-             g.point_lit == item.point_lit;
-    });
-    if (it == opaque_.end()) {
-      opaque_.push_back(Group{item.mesh, item.texture, item.receive_shadows, item.point_lit, item.distance, {}});
-      it = opaque_.end() - 1;
-    }
-    it->nearest = std::min(it->nearest, item.distance);
-    it->items.push_back(&item);
-  }
-  // Front to back, so the depth test spares the shading of what is hidden.
-  for (Group& g : opaque_) {
-    std::sort(g.items.begin(), g.items.end(), [](const Item* a, const Item* b) { return a->distance < b->distance; });
-  }
-  // Flat pieces (roads, lawns, paint) lie under everything else: drawn last, most of
-  // what covers them has already filled the depth buffer.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Group& a, const Group& b) {
-    const bool a_flat = a.mesh == PrimitiveMesh::Plane;
-    const bool b_flat = b.mesh == PrimitiveMesh::Plane;
-    if (a_flat != b_flat) {
-      return b_flat;
-    }
-    return a.nearest < b.nearest;
-  });
-  // See-through meshes back to front, in runs of the same mesh and texture.
-  std::sort(see_through.begin(), see_through.end(),
-            [](const Item* a, const Item* b) { return a->distance > b->distance; });
-  for (const Item* item : see_through) {
-    if (transparent_.empty() || transparent_.back().mesh != item->mesh ||
-        transparent_.back().texture != item->texture || transparent_.back().receive_shadows != item->receive_shadows ||
-        transparent_.back().point_lit != item->point_lit) {
-      transparent_.push_back(
-          Group{item->mesh, item->texture, item->receive_shadows, item->point_lit, item->distance, {}});
-    }
-    transparent_.back().items.push_back(item);
-  }
-
-  // The sun: light travels along its forward axis.
-  Vec3 to_sun(0.3F, 0.8F, 0.2F);
-  Vec3 sun_color(0.0F);
-  if (sun_ != nullptr) {
-    to_sun = -glm::normalize(sun_->direction());
-    sun_color = sun_->radiance();
-  }
-  to_sun = glm::normalize(to_sun);
-
-  gl.Enable(GL_DEPTH_TEST);
-  gl.DepthFunc(GL_LESS);
-  gl.Enable(GL_CULL_FACE);
-  gl.CullFace(GL_BACK);
-  gl.FrontFace(GL_CCW);
-  gl.Disable(GL_BLEND);
-  gl.Disable(GL_SCISSOR_TEST);
-
-  // Shadow map: an orthographic box around the part of the view nearest the camera,
-  // moved in whole texels so the shadows do not shimmer as the camera moves.
-  glm::mat4 shadow_matrix(1.0F);
-  const ShadowMap* shadow_read = nullptr;
-  if (!shadows && shadow_size_ != 0) {
-    // A level without shadows gives the maps' memory back (an Ultra pair is 128 MB).
-    shadow_maps_ = {};
-    shadow_size_ = 0;
-  }
-  if (shadows) {
-    ensure_shadow_maps(quality.shadow_resolution);
-    const float radius = quality.shadow_distance * 0.5F + 2.0F;
-    const Vec3 forward = camera->object().forward();
-    Vec3 center = eye + forward * (quality.shadow_distance * 0.5F);
-    const Vec3 up = std::abs(to_sun.y) > 0.99F ? Vec3(0.0F, 0.0F, 1.0F) : Vec3(0.0F, 1.0F, 0.0F);
-    const glm::mat4 light_rotation = glm::lookAt(Vec3(0.0F), -to_sun, up);
-    Vec3 local = Vec3(light_rotation * glm::vec4(center, 1.0F));
-    const float texel = 2.0F * radius / static_cast<float>(quality.shadow_resolution);
-    local.x = std::floor(local.x / texel) * texel;
-    local.y = std::floor(local.y / texel) * texel;
-    center = Vec3(glm::inverse(light_rotation) * glm::vec4(local, 1.0F));
-    const float depth_range = radius * 2.0F + 200.0F;
-    const glm::mat4 light_view = glm::lookAt(center + to_sun * (radius + 100.0F), center, up);
-    const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
-    const glm::mat4 light_matrix = light_projection * light_view;
-    ShadowMap& drawn = shadow_maps_[frame_number_ % 2];
-    const ShadowMap& previous = shadow_maps_[(frame_number_ + 1) % 2];
-    drawn.center = center;
-    drawn.to_sun = to_sun;
-    gl.CullFace(GL_FRONT);
-    draw_shadow_map(drawn, light_matrix, radius, stats);
-    gl.CullFace(GL_BACK);
-    // The frame before's map serves while it covers nearly the same square: its
-    // margin takes a step of the camera. After a cut, a sharp turn or a change of sun,
-    // this frame's own map is read, and the pass waits for it.
-    const bool reuse = previous.frame + 1 == frame_number_ && glm::distance(previous.center, center) <= kShadowReuse &&
-                       glm::dot(previous.to_sun, to_sun) > 0.99999F;
-    shadow_read = reuse ? &previous : &drawn;
-    const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
-    shadow_matrix = bias * shadow_read->light_matrix;
-  }
-
-  // The 3D pass goes straight to the window when it is drawn at the window's size
-  // without multisampling; otherwise into a target of its own.
-  const bool direct = rw == width && rh == height && samples == 0;
-  if (direct) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  } else {
-    ensure_target(scene_target_, rw, rh, samples);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer.id());
-  }
-  gl.Viewport(0, 0, rw, rh);
-  // The sky covers every pixel nothing else does, so only depth needs clearing.
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
-
-  const RenderSettings* settings = runtime.system<RenderSettings>();
-  const Color ambient = settings != nullptr ? settings->ambient_light : Color{0.35F, 0.37F, 0.42F, 1.0F};
-  const Color fog_color = settings != nullptr ? settings->sky().horizon : SkyMaterial{}.horizon;
-
-  LitFrame& f = lit_frame_;
-  f.view_proj = view_proj;
-  f.to_sun = to_sun;
-  f.sun_color = sun_color;
-  f.ambient = Vec3(ambient.r, ambient.g, ambient.b);
-  f.fog_color = Vec3(fog_color.r, fog_color.g, fog_color.b);
-  const float fog_start = far * 0.45F;
-  f.fog = Vec2(fog_start, 1.0F / std::max(1.0F, far - fog_start));
-  f.points = static_cast<int>(point_lights_.size());
-  f.point_positions.fill(0.0F);
-  f.point_colors.fill(0.0F);
-  for (int i = 0; i < f.points; ++i) {
-    const Light& light = *point_lights_[static_cast<std::size_t>(i)];
-    const Vec3 p = light.object().position();
-    const Vec3 r = light.radiance();
-    const auto k = static_cast<std::size_t>(i) * 4;
-    f.point_positions[k] = p.x;
-    f.point_positions[k + 1] = p.y;
-    f.point_positions[k + 2] = p.z;
-    f.point_positions[k + 3] = 1.0F / std::max(0.01F, light.range);
-    f.point_colors[k] = r.x;
-    f.point_colors[k + 1] = r.y;
-    f.point_colors[k + 2] = r.z;
-  }
-  unsigned features =
-      f.points > 0 ? kPoints | (static_cast<unsigned>(f.points - 1) << kPointCountShift) : 0U;
-  if (shadows) {
-    f.shadow_matrix = shadow_matrix;
-    const float fade_start = quality.shadow_distance * 0.8F;
-    f.shadow = glm::vec4(1.0F / static_cast<float>(shadow_size_), quality.shadow_distance, fade_start,
-                         1.0F / std::max(1.0F, quality.shadow_distance - fade_start));
-    features |= kShadowed | (quality.shadow_resolution >= 2048 ? kPcf4 : 0U);
-    gl.ActiveTexture(GL_TEXTURE1);
-    gl.BindTexture(GL_TEXTURE_2D, shadow_read->depth.id());
-  }
-  if (projector_ != nullptr) {
-    features |= kProjector;
-    f.projector_matrix = projector_->projection_matrix() * projector_->view_matrix();
-    const Color pc = projector_->color();
-    f.projector_color = glm::vec4(pc.r, pc.g, pc.b, pc.a);
-    gl.ActiveTexture(GL_TEXTURE2);
-    gl.BindTexture(GL_TEXTURE_2D, textures_.get(projector_->texture()));
-  }
-  gl.ActiveTexture(GL_TEXTURE0);
-  warm_up(features, quality.point_lights);
-  draw_groups(opaque_, false, features, stats);
-  draw_sky(projection, view, to_sun, sun_color, stats);
-  draw_particles(*camera, view_proj, stats);
-  draw_groups(transparent_, true, features, stats);
-
+  const FrameView frame = frame_view(runtime, *camera, width, height);
+  stats.render_width = frame.rw;
+  stats.render_height = frame.rh;
+  stats.samples = frame.samples;
+  choose_point_lights(frame);  // 2
+  cull(frame);
+  group_opaque();
+  group_transparent();
+  set_pass_state();
+  const ShadowMap* shadow = place_shadow_map(frame, stats);  // 3
+  const bool direct = bind_pass_target(frame);               // 4
+  const unsigned features = fill_lit_frame(frame, shadow);
+  bind_frame_textures(shadow);
+  draw_passes(frame, features, stats);
   if (!direct) {
-    present_target(rw, rh, width, height, stats);
+    present_target(frame.rw, frame.rh, width, height, stats);  // 5
   }
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
-
   if (keep_bare_) {
-    for (auto& list : bare_.by_mesh) {
-      list.clear();
-    }
-    for (const std::vector<Group>* groups : {&opaque_, &transparent_}) {
-      for (const Group& g : *groups) {
-        for (const Item* item : g.items) {
-          bare_.by_mesh[static_cast<std::size_t>(item->mesh)].push_back(
-              {item->model, glm::vec4(item->color.r, item->color.g, item->color.b, 1.0F)});
-        }
+    keep_bare_frame(frame);
+  }
+}
+
+void SceneRenderer::clear_only(const Camera* camera, int width, int height) {
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(0, 0, width, height);
+  const Color c = camera != nullptr ? camera->background : Color::black();
+  gl.ClearColor(c.r, c.g, c.b, 1.0F);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SceneRenderer::keep_bare_frame(const FrameView& frame) {
+  for (auto& list : bare_.by_mesh) {
+    list.clear();
+  }
+  for (const auto& [groups, items] :
+       {std::pair{&opaque_, &opaque_items_}, std::pair{&transparent_, &transparent_items_}}) {
+    for (const Group& g : *groups) {
+      for (std::size_t i = g.first; i < g.first + g.count; ++i) {
+        const Item& item = *(*items)[i];
+        bare_.by_mesh[static_cast<std::size_t>(item.mesh)].push_back(
+            {item.model, glm::vec4(item.color.r, item.color.g, item.color.b, 1.0F)});
       }
     }
-    bare_.view_proj = view_proj;
-    bare_.to_sun = to_sun;
-    bare_.clear = Vec3(fog_color.r, fog_color.g, fog_color.b);
-    bare_.width = rw;
-    bare_.height = rh;
-    bare_.valid = true;
   }
+  bare_.view_proj = frame.view_proj;
+  bare_.to_sun = frame.to_sun;
+  bare_.clear = frame.fog_color;
+  bare_.width = frame.rw;
+  bare_.height = frame.rh;
+  bare_.valid = true;
 }
 
 void SceneRenderer::present_target(int rw, int rh, int width, int height, SceneFrameStats& stats) {
@@ -987,8 +944,8 @@ int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
   gl.CullFace(GL_BACK);
   gl.Disable(GL_BLEND);
   gl.UseProgram(bare_program_.id());
-  set_matrix(gl.GetUniformLocation(bare_program_.id(), "u_view_proj"), frame.view_proj);
-  set_vec3(gl.GetUniformLocation(bare_program_.id(), "u_to_sun"), frame.to_sun);
+  set_uniform(gl.GetUniformLocation(bare_program_.id(), "u_view_proj"), frame.view_proj);
+  set_uniform(gl.GetUniformLocation(bare_program_.id(), "u_to_sun"), frame.to_sun);
   std::size_t total = 0;
   for (const auto& list : frame.by_mesh) {
     total += list.size();

@@ -9,6 +9,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/GlTextureCache.h"
+#include "platform/desktop/LitPrograms.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMeshes.h"
@@ -17,6 +18,7 @@
 namespace tr {
 
 class Camera;
+class Component;
 class Light;
 class ParticleEmitter;
 class TextureProjector;
@@ -41,7 +43,7 @@ struct BareInstance {
 };
 
 struct BareFrame {
-  std::array<std::vector<BareInstance>, 5> by_mesh;
+  std::array<std::vector<BareInstance>, kPrimitiveMeshCount> by_mesh;
   glm::mat4 view_proj{1.0F};
   Vec3 to_sun{0.0F, 1.0F, 0.0F};
   Vec3 clear{0.0F};
@@ -109,41 +111,45 @@ class SceneRenderer {
     bool cast_shadows = true;
     bool receive_shadows = true;  // and, once culled, within this frame's shadowed distance
     bool point_lit = false;       // within the reach of one of the frame's point lights
-  };
-  // One compiled variant of the lit program (see SceneShaders.h) and its uniforms.
-  struct LitVariant {
-    GlProgram program;
-    std::array<glapi::Int, 24> at{};  // uniform locations, by the .cpp's LitUniform
-    std::uint64_t frame = 0;          // the frame whose shared uniforms it holds
-    bool failed = false;
-    bool warm = false;  // drawn with once: the GL has compiled it for the pass's state
+    std::uint32_t group = 0;      // opaque: its group's index while grouping
   };
   struct SkyLocations {
     glapi::Int inverse_projection, inverse_rotation, top, horizon, bottom, to_sun, sun_color, textured, texture, tint;
   };
-  // The lit programs' uniforms shared by every draw of a frame.
-  struct LitFrame {
-    glm::mat4 view_proj{1.0F};
-    Vec3 to_sun{0.0F, 1.0F, 0.0F};
-    Vec3 sun_color{0.0F};
-    Vec3 ambient{0.0F};
-    Vec3 fog_color{0.0F};
-    Vec2 fog{0.0F};
-    int points = 0;
-    std::array<float, 16> point_positions{};
-    std::array<float, 16> point_colors{};
-    glm::mat4 shadow_matrix{1.0F};
-    glm::vec4 shadow{0.0F};
-    glm::mat4 projector_matrix{1.0F};
-    glm::vec4 projector_color{1.0F};
-  };
+  // Items drawn with one instanced draw: the same mesh, texture and lit features.
+  // `first` and `count` are its range in its pass's item list.
   struct Group {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     const Texture* texture = nullptr;
     bool receive_shadows = true;
     bool point_lit = false;
     float nearest = 0.0F;
-    std::vector<const Item*> items;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    // The grouping rule, for the opaque and the see-through pass alike.
+    [[nodiscard]] bool holds(const Item& item) const;
+    [[nodiscard]] static Group of(const Item& item, std::size_t first);
+  };
+  // What the frame is drawn from and at: camera, quality level, sizes, sun, fog.
+  struct FrameView {
+    const Camera* camera = nullptr;
+    const QualityLevel* quality = nullptr;
+    int width = 0;  // the window's
+    int height = 0;
+    int rw = 0;  // the 3D pass's, after the level's resolution scale
+    int rh = 0;
+    int samples = 0;
+    float far = 0.0F;
+    glm::mat4 projection{1.0F};
+    glm::mat4 view{1.0F};
+    glm::mat4 view_proj{1.0F};
+    Vec3 eye{0.0F};
+    Vec3 forward{0.0F, 0.0F, 1.0F};
+    bool shadows = false;  // the level has them and the sun casts them
+    Vec3 to_sun{0.3F, 0.8F, 0.2F};
+    Vec3 sun_color{0.0F};
+    Vec3 ambient{0.0F};
+    Vec3 fog_color{0.0F};
   };
 
   void build_meshes();
@@ -162,21 +168,40 @@ class SceneRenderer {
     std::uint64_t frame = 0;  // the frame it was drawn in (frames count from 1)
   };
   void ensure_shadow_maps(int size);
+  // The frame's steps, in order (see render()).
+  // 1: one walk of the scene collects meshes, lights, emitters, projector and camera.
   void collect(Runtime& runtime);
+  void collect_component(Component& component, const glm::mat4& world, Camera*& chosen);
+  [[nodiscard]] static Item item_of(const MeshRenderer& renderer, const glm::mat4& world);
+  [[nodiscard]] FrameView frame_view(Runtime& runtime, const Camera& camera, int width, int height) const;
+  // 2: the nearest point lights, culling, then grouping into instanced draws.
+  void choose_point_lights(const FrameView& frame);
+  void cull(const FrameView& frame);
+  void group_opaque();
+  void group_transparent();
+  // 3: the shadow map drawn this frame; returns the one the pass reads (this frame's
+  // or the frame before's), null without shadows.
+  [[nodiscard]] const ShadowMap* place_shadow_map(const FrameView& frame, SceneFrameStats& stats);
+  // 4: the 3D pass. Returns true when the pass draws straight onto the window.
+  void set_pass_state();
+  bool bind_pass_target(const FrameView& frame);
+  // Fills the lit programs' shared uniforms; returns the frame's lit features.
+  unsigned fill_lit_frame(const FrameView& frame, const ShadowMap* shadow);
+  void bind_frame_textures(const ShadowMap* shadow);
+  void draw_passes(const FrameView& frame, unsigned features, SceneFrameStats& stats);
+  // The warm-up's draw with the bound variant (see LitPrograms::warm_up).
+  void draw_nothing(bool translucent, bool& uploaded);
+  // Without a camera (or a program): the window cleared, nothing more.
+  void clear_only(const Camera* camera, int width, int height);
+  // The copy of the frame's geometry for render_bare.
+  void keep_bare_frame(const FrameView& frame);
   // `radius`: half the side of the map's square, in world units.
   void draw_shadow_map(ShadowMap& map, const glm::mat4& light_matrix, float radius, SceneFrameStats& stats);
   // Points the instance attributes at the instance buffer from `offset` bytes on.
   void bind_instances(std::size_t offset, std::size_t stride, bool with_color);
-  [[nodiscard]] LitVariant* lit_variant(unsigned features);
-  // Binds the variant for `features`, with the frame's shared uniforms; null when it
-  // does not build.
-  LitVariant* use_lit(unsigned features);
-  void draw_groups(std::vector<Group>& groups, bool transparent, unsigned frame_features, SceneFrameStats& stats);
-  // Draws nothing, visibly, with the lit variants this frame's level may come to use
-  // and has not used yet, a few each frame: a software GL compiles a program for its
-  // state at its first draw, which would otherwise stall whichever frame first shows
-  // a new combination (a texture in reach of a light, a see-through pane in shadow).
-  void warm_up(unsigned frame_features, int max_points);
+  // One instanced draw per group, their items' instances uploaded at once.
+  void draw_groups(const std::vector<Group>& groups, const std::vector<const Item*>& items, bool transparent,
+                   unsigned frame_features, SceneFrameStats& stats);
   void draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun, const Vec3& sun_color,
                 SceneFrameStats& stats);
   void draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats);
@@ -197,8 +222,7 @@ class SceneRenderer {
   GlVertexArray empty_vao_;
   GlVertexArray particle_vao_;
   GlBuffer particle_buffer_;
-  std::array<LitVariant, 256> lit_variants_;
-  LitFrame lit_frame_;
+  LitPrograms lit_;
   std::uint64_t frame_number_ = 0;
   GlProgram depth_;
   GlProgram sky_;
@@ -222,6 +246,9 @@ class SceneRenderer {
   std::vector<Item> items_;
   std::vector<Group> opaque_;
   std::vector<Group> transparent_;
+  std::vector<const Item*> opaque_items_;  // by group (see Group)
+  std::vector<const Item*> transparent_items_;
+  std::vector<const Item*> sorting_;  // group_opaque's second list
   std::vector<float> instance_scratch_;
   std::vector<const Item*> casters_;
   std::vector<const Light*> point_lights_;

@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/SlotPool.h"
 
 namespace tr {
 
@@ -63,7 +64,7 @@ class Collider : public Component {
   PhysicsSystem* system_ = nullptr;
   ColliderId id_;
   RigidBody* body_ = nullptr;
-  std::uint32_t slot_ = 0;
+  SlotHandle slot_;  // its place in its system's collider slots
   bool pending_ = false;
   // Colliders that follow their object: pose at the last check (relative to the body,
   // or world for static triggers).

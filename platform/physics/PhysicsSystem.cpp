@@ -124,13 +124,11 @@ PhysicsSystem::~PhysicsSystem() {
     b->colliders_.clear();
     b->system_ = nullptr;
   }
-  for (Collider* c : slots_) {
-    if (c != nullptr) {
-      c->id_ = {};
-      c->body_ = nullptr;
-      c->system_ = nullptr;
-    }
-  }
+  slots_.for_each([](std::uint32_t, Collider* c) {
+    c->id_ = {};
+    c->body_ = nullptr;
+    c->system_ = nullptr;
+  });
   for (RigidBody* b : pending_bodies_) {
     if (b != nullptr) {
       b->pending_ = false;
@@ -167,49 +165,56 @@ Collider* PhysicsSystem::collider(ColliderId id) const {
   if (!id.valid()) {
     return nullptr;
   }
-  const std::uint64_t tag = world_->collider_tag(id);
-  if (tag == 0 || tag > slots_.size()) {
-    return nullptr;
-  }
-  Collider* c = slots_[tag - 1];
-  return c != nullptr && c->id_ == id ? c : nullptr;
+  Collider* const* held = slots_.find(SlotHandle::unpacked(world_->collider_tag(id)));
+  return held != nullptr && (*held)->id_ == id ? *held : nullptr;
 }
 
 // --- Components joining and leaving ------------------------------------------------
 
-void PhysicsSystem::add_body(RigidBody& body) {
-  body.system_ = this;
-  if (body.registered() || body.pending_) {
+template <class T>
+void PhysicsSystem::queue(T& component, std::vector<T*>& pending) {
+  component.system_ = this;
+  if (component.registered() || component.pending_) {
     return;
   }
-  body.pending_ = true;
-  pending_bodies_.push_back(&body);
+  component.pending_ = true;
+  pending.push_back(&component);
 }
 
-void PhysicsSystem::remove_body(RigidBody& body) {
-  if (body.pending_) {
-    body.pending_ = false;
-    std::replace(pending_bodies_.begin(), pending_bodies_.end(), &body, static_cast<RigidBody*>(nullptr));
+template <class T>
+void PhysicsSystem::unqueue(T& component, std::vector<T*>& pending) {
+  if (component.pending_) {
+    // Left as a hole, which sync() skips.
+    component.pending_ = false;
+    std::replace(pending.begin(), pending.end(), &component, static_cast<T*>(nullptr));
   }
+}
+
+template <class T, class F>
+void PhysicsSystem::drain(std::vector<T*>& pending, F&& join) {
+  const std::vector<T*> batch = std::move(pending);
+  pending.clear();
+  for (T* component : batch) {
+    if (component != nullptr && component->pending_) {
+      component->pending_ = false;
+      join(*component);
+    }
+  }
+}
+
+void PhysicsSystem::add_body(RigidBody& body) { queue(body, pending_bodies_); }
+
+void PhysicsSystem::remove_body(RigidBody& body) {
+  unqueue(body, pending_bodies_);
   if (body.registered()) {
     unregister_body(body);
   }
 }
 
-void PhysicsSystem::add_collider(Collider& collider) {
-  collider.system_ = this;
-  if (collider.registered() || collider.pending_) {
-    return;
-  }
-  collider.pending_ = true;
-  pending_colliders_.push_back(&collider);
-}
+void PhysicsSystem::add_collider(Collider& collider) { queue(collider, pending_colliders_); }
 
 void PhysicsSystem::remove_collider(Collider& collider) {
-  if (collider.pending_) {
-    collider.pending_ = false;
-    std::replace(pending_colliders_.begin(), pending_colliders_.end(), &collider, static_cast<Collider*>(nullptr));
-  }
+  unqueue(collider, pending_colliders_);
   if (collider.registered()) {
     unregister_collider(collider);
   }
@@ -217,22 +222,8 @@ void PhysicsSystem::remove_collider(Collider& collider) {
 
 void PhysicsSystem::sync() {
   while (!pending_bodies_.empty() || !pending_colliders_.empty()) {
-    const std::vector<RigidBody*> bodies = std::move(pending_bodies_);
-    pending_bodies_.clear();
-    for (RigidBody* b : bodies) {
-      if (b != nullptr && b->pending_) {
-        b->pending_ = false;
-        register_body(*b);
-      }
-    }
-    const std::vector<Collider*> colliders = std::move(pending_colliders_);
-    pending_colliders_.clear();
-    for (Collider* c : colliders) {
-      if (c != nullptr && c->pending_) {
-        c->pending_ = false;
-        register_collider(*c);
-      }
-    }
+    drain(pending_bodies_, [this](RigidBody& b) { register_body(b); });
+    drain(pending_colliders_, [this](Collider& c) { register_collider(c); });
   }
 }
 
@@ -314,24 +305,18 @@ void PhysicsSystem::register_collider(Collider& c) {
   if (!desc) {
     return;
   }
-  std::uint32_t slot = 0;
-  if (!free_slots_.empty()) {
-    slot = free_slots_.back();
-    free_slots_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back(nullptr);
-  }
-  desc->user_tag = std::uint64_t(slot) + 1;
+  const std::uint32_t slot = slots_.add();
+  const auto handle = slots_.id<SlotHandle>(slot);
+  desc->user_tag = handle.packed();
   const ColliderId id = body != nullptr ? world_->add_collider(body->id_, *desc) : world_->add_static_collider(*desc);
   if (!id.valid()) {
     log_error("physics: collider on " + c.object().path() + " was refused by the world");
-    free_slots_.push_back(slot);
+    slots_.remove(slot);
     return;
   }
   c.id_ = id;
   c.body_ = body;
-  c.slot_ = slot;
+  c.slot_ = handle;
   slots_[slot] = &c;
   if (body != nullptr) {
     body->colliders_.push_back(&c);
@@ -349,10 +334,7 @@ void PhysicsSystem::unregister_collider(Collider& c) {
   if (c.body_ == nullptr || c.body_->registered()) {
     world_->destroy_collider(c.id_);
   }
-  if (c.slot_ < slots_.size() && slots_[c.slot_] == &c) {
-    slots_[c.slot_] = nullptr;
-    free_slots_.push_back(c.slot_);
-  }
+  release_slot(c);
   if (c.body_ != nullptr) {
     erase_one(c.body_->colliders_, &c);
   }
@@ -364,16 +346,21 @@ void PhysicsSystem::unregister_collider(Collider& c) {
   c.body_ = nullptr;
 }
 
+void PhysicsSystem::release_slot(Collider& c) {
+  Collider* const* held = slots_.find(c.slot_);
+  if (held != nullptr && *held == &c) {
+    slots_.remove(c.slot_.index - 1);
+  }
+  c.slot_ = {};
+}
+
 void PhysicsSystem::unregister_body(RigidBody& body) {
   // The world takes the body's colliders with it; those still live wait for the body
   // to come back.
   const std::vector<Collider*> colliders = std::move(body.colliders_);
   body.colliders_.clear();
   for (Collider* c : colliders) {
-    if (c->slot_ < slots_.size() && slots_[c->slot_] == c) {
-      slots_[c->slot_] = nullptr;
-      free_slots_.push_back(c->slot_);
-    }
+    release_slot(*c);
     if (c->tracks_) {
       erase_one(tracked_, c);
       c->tracks_ = false;
@@ -398,11 +385,7 @@ void PhysicsSystem::scene_changed(Runtime& /*runtime*/) {
   // they joined the old one.
   std::vector<RigidBody*> bodies = bodies_;
   std::vector<Collider*> colliders;
-  for (Collider* c : slots_) {
-    if (c != nullptr) {
-      colliders.push_back(c);
-    }
-  }
+  slots_.for_each([&](std::uint32_t, Collider* c) { colliders.push_back(c); });
   std::sort(colliders.begin(), colliders.end(),
             [](const Collider* a, const Collider* b) { return a->id_.index < b->id_.index; });
   for (RigidBody* b : bodies) {
@@ -416,7 +399,6 @@ void PhysicsSystem::scene_changed(Runtime& /*runtime*/) {
   }
   bodies_.clear();
   slots_.clear();
-  free_slots_.clear();
   tracked_.clear();
   world_.reset();
   new_world();

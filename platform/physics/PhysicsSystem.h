@@ -7,6 +7,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/SlotPool.h"
 
 namespace tr {
 
@@ -77,10 +78,21 @@ class PhysicsSystem final : public System {
 
  private:
   void new_world();
+  // Puts a component on its waiting list (once) to join the world at the next sync;
+  // takes it off again.
+  template <class T>
+  void queue(T& component, std::vector<T*>& pending);
+  template <class T>
+  void unqueue(T& component, std::vector<T*>& pending);
+  // Takes the waiting list and calls `join` with each component still waiting.
+  template <class T, class F>
+  void drain(std::vector<T*>& pending, F&& join);
   void register_body(RigidBody& body);
   void unregister_body(RigidBody& body);
   void register_collider(Collider& collider);
   void unregister_collider(Collider& collider);
+  // Frees the collider's slot when it holds it.
+  void release_slot(Collider& collider);
   void adopt_colliders(RigidBody& body);
   void follow_objects();
   void write_back();
@@ -89,8 +101,8 @@ class PhysicsSystem final : public System {
   std::unique_ptr<PhysicsWorld> world_;
   std::vector<std::pair<int, int>> ignored_layers_;
   std::vector<RigidBody*> bodies_;
-  std::vector<Collider*> slots_;  // by user tag - 1
-  std::vector<std::uint32_t> free_slots_;
+  // The live colliders; each one's world user tag is its packed handle here.
+  SlotPool<Collider*> slots_;
   std::vector<Collider*> tracked_;  // colliders that follow their objects
   std::vector<RigidBody*> pending_bodies_;
   std::vector<Collider*> pending_colliders_;

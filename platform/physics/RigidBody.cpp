@@ -58,13 +58,19 @@ Vec3 RigidBody::velocity() const {
   return w != nullptr ? w->linear_velocity(id_) : velocity_;
 }
 
-void RigidBody::set_velocity(const Vec3& velocity) {
+void RigidBody::set_velocity(const Vec3& velocity) { write_velocity(velocity, false); }
+
+void RigidBody::write_velocity(const Vec3& velocity, bool angular) {
   if (kinematic_) {
     return;
   }
-  velocity_ = velocity;
+  (angular ? angular_velocity_ : velocity_) = velocity;
   if (PhysicsWorld* w = world()) {
-    w->set_linear_velocity(id_, velocity);
+    if (angular) {
+      w->set_angular_velocity(id_, velocity);
+    } else {
+      w->set_linear_velocity(id_, velocity);
+    }
   }
 }
 
@@ -73,15 +79,7 @@ Vec3 RigidBody::angular_velocity() const {
   return w != nullptr ? w->angular_velocity(id_) : angular_velocity_;
 }
 
-void RigidBody::set_angular_velocity(const Vec3& velocity) {
-  if (kinematic_) {
-    return;
-  }
-  angular_velocity_ = velocity;
-  if (PhysicsWorld* w = world()) {
-    w->set_angular_velocity(id_, velocity);
-  }
-}
+void RigidBody::set_angular_velocity(const Vec3& velocity) { write_velocity(velocity, true); }
 
 void RigidBody::add_force(const Vec3& force) {
   if (ensure_registered()) {

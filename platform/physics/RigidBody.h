@@ -74,6 +74,8 @@ class RigidBody final : public ComponentOf<RigidBody> {
   float friction = 0.6F;
 
  private:
+  // Both velocity setters: kept for the body's next world, and written to its current one.
+  void write_velocity(const Vec3& velocity, bool angular);
   friend class PhysicsSystem;
 
   bool kinematic_ = false;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsConversions.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldInternals.h"
 
@@ -24,14 +25,7 @@ constexpr float kStandstillSpeed = 0.5F;
 // Anti-lock: foot brake and drive force stay below this share of a wheel's grip.
 constexpr float kGripUse = 0.95F;
 
-btVector3 to_bt(const glm::vec3& v) { return {btScalar(v.x), btScalar(v.y), btScalar(v.z)}; }
-btVector3 to_bt(const glm::dvec3& v) { return {btScalar(v.x), btScalar(v.y), btScalar(v.z)}; }
-glm::dvec3 to_dvec3(const btVector3& v) { return {double(v.x()), double(v.y()), double(v.z())}; }
-glm::quat to_quat(const btQuaternion& q) { return {float(q.w()), float(q.x()), float(q.y()), float(q.z())}; }
-
 float finite_or_zero(float value) { return std::isfinite(value) ? value : 0.0F; }
-
-bool is_finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float engine_torque(const EngineDescription& engine, float rpm) {
   if (rpm >= engine.redline_rpm) {
@@ -539,6 +533,19 @@ WheelPose VehicleModel::wheel_pose(std::size_t wheel) const {
 
 // --- Descriptions ---------------------------------------------------------------
 
+namespace {
+
+// Two copies of `wheel`, left then right, at (-x, y, z) and (x, y, z) of `right_wheel`.
+void add_axle(VehicleDescription& d, const WheelDescription& wheel, const glm::vec3& right_wheel) {
+  for (const float x : {-right_wheel.x, right_wheel.x}) {
+    WheelDescription w = wheel;
+    w.position = {x, right_wheel.y, right_wheel.z};
+    d.wheels.push_back(w);
+  }
+}
+
+}  // namespace
+
 VehicleDescription VehicleDescription::truck() {
   VehicleDescription d;  // the member defaults describe the truck's body and engine
   WheelDescription wheel;
@@ -551,19 +558,13 @@ VehicleDescription VehicleDescription::truck() {
   wheel.damping_relaxation = 20000.0F;
   wheel.max_suspension_force = 100000.0F;  // five times the static load
   wheel.friction = 1.1F;
-  for (const float x : {-1.05F, 1.05F}) {
-    WheelDescription front = wheel;
-    front.position = {x, 0.75F, 2.6F};
-    front.steered = true;
-    d.wheels.push_back(front);
-  }
-  for (const float x : {-1.05F, 1.05F}) {
-    WheelDescription rear = wheel;
-    rear.position = {x, 0.75F, -2.0F};
-    rear.driven = true;
-    rear.handbrake = true;
-    d.wheels.push_back(rear);
-  }
+  WheelDescription front = wheel;
+  front.steered = true;
+  add_axle(d, front, {1.05F, 0.75F, 2.6F});
+  WheelDescription rear = wheel;
+  rear.driven = true;
+  rear.handbrake = true;
+  add_axle(d, rear, {1.05F, 0.75F, -2.0F});
   return d;
 }
 
@@ -607,19 +608,13 @@ VehicleDescription VehicleDescription::car() {
   wheel.damping_relaxation = 3200.0F;
   wheel.max_suspension_force = 15000.0F;
   wheel.friction = 1.1F;
-  for (const float x : {-0.75F, 0.75F}) {
-    WheelDescription front = wheel;
-    front.position = {x, 0.5F, 1.35F};
-    front.steered = true;
-    front.driven = true;
-    d.wheels.push_back(front);
-  }
-  for (const float x : {-0.75F, 0.75F}) {
-    WheelDescription rear = wheel;
-    rear.position = {x, 0.5F, -1.25F};
-    rear.handbrake = true;
-    d.wheels.push_back(rear);
-  }
+  WheelDescription front = wheel;
+  front.steered = true;
+  front.driven = true;
+  add_axle(d, front, {0.75F, 0.5F, 1.35F});
+  WheelDescription rear = wheel;
+  rear.handbrake = true;
+  add_axle(d, rear, {0.75F, 0.5F, -1.25F});
   return d;
 }
 

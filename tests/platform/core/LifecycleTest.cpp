@@ -5,6 +5,33 @@
 namespace tr::test {
 namespace {
 
+// Enables its target from its first physics step or its first frame call, as a game
+// component would from a step, a trigger handler or its frame.
+class Enabler final : public ComponentOf<Enabler> {
+ public:
+  static void describe(Describe<Enabler>& d) { d.name("Enabler"); }
+  Ref<Probe> target;
+  bool from_step = true;
+  void on_physics_step() override {
+    if (from_step) {
+      enable();
+    }
+  }
+  void on_frame() override {
+    if (!from_step) {
+      enable();
+    }
+  }
+
+ private:
+  void enable() {
+    if (Probe* p = target.get()) {
+      p->set_enabled(true);
+      target = nullptr;
+    }
+  }
+};
+
 // Declared before the runtime so that it outlives the runtime's teardown calls.
 struct Journal {
   std::vector<std::string> journal;
@@ -74,6 +101,50 @@ TEST_F(LifecycleTest, destroyTakesEffectAtEndOfFrameWithDisabledThenDestruction)
   EXPECT_EQ(journal, (std::vector<std::string>{"a:frame", "b:frame", "a:disabled", "b:disabled", "a:destruction",
                                                "b:destruction"}));
   EXPECT_EQ(runtime.active_scene()->find("A"), nullptr);
+}
+
+TEST_F(LifecycleTest, aComponentEnabledInAPhysicsStepStartsInThatFrameAndJoinsItsLaterSteps) {
+  struct Case {
+    const char* name;
+    double seconds;  // one frame of this length: its physics steps enable the probe in the first
+    int steps;       // physics steps the probe takes part in, in that frame
+  };
+  constexpr Case kCases[] = {
+      {"one step: starts after the steps", Time::kFixedStep, 0},
+      {"three steps: starts before the second", 3 * Time::kFixedStep, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    journal.clear();
+    SceneObject& object = runtime.active_scene()->create_object(c.name);
+    Probe& late = probe_on(object, "late");
+    late.set_enabled(false);
+    journal.clear();
+    auto enabler = std::make_shared<Enabler>();
+    enabler->target = &late;
+    object.attach(enabler);
+    runtime.advance(c.seconds);
+    EXPECT_EQ(journal, (std::vector<std::string>{"late:enabled", "late:start", "late:frame"}));
+    EXPECT_EQ(late.steps, c.steps);
+    EXPECT_EQ(late.frames, 1);
+    runtime.destroy(object);
+    frames(1);
+  }
+}
+
+TEST_F(LifecycleTest, aComponentEnabledInAFrameCallStartsAtTheNextFrame) {
+  SceneObject& object = runtime.active_scene()->create_object("A");
+  Probe& late = probe_on(object, "late");
+  late.set_enabled(false);
+  journal.clear();
+  auto enabler = std::make_shared<Enabler>();
+  enabler->target = &late;
+  enabler->from_step = false;
+  object.attach(enabler);
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"late:enabled"}));
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"late:enabled", "late:start", "late:frame"}));
 }
 
 TEST_F(LifecycleTest, physicsStepsFollowScaledTimeAtFixedRate) {
