@@ -75,6 +75,7 @@
 #include "world/TrashContainer.h"
 #include "world/TrashLevelsBuilder.h"
 #include "world/TrashTruckMissions.h"
+#include "world/VehicleCatalogueBuilder.h"
 #include "world/lookAt.h"
 
 namespace tr {
@@ -152,6 +153,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<ArrowTarget>();
   types.add<ImageLookAt>();
   types.add<lookAt>();
+  types.add<VehicleCatalogueBuilder>();
   // (more world types)
   // Garage.
   types.add<BrushPaint>();
