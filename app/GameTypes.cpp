@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/BodyLooks.h"
 #include "app/MissionSprites.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
@@ -18,6 +19,10 @@
 #include "missions/ParkingArrow.h"
 #include "missions/ParkingPoint.h"
 #include "garage/BrushPaint.h"
+#include "garage/ColorChanger.h"
+#include "garage/Garage.h"
+#include "garage/ShowroomBuilder.h"
+#include "garage/VehicleSelection.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/animation/AnimationLoader.h"
 #include "platform/animation/Animator.h"
@@ -79,6 +84,7 @@
 #include "world/TrashContainer.h"
 #include "world/TrashLevelsBuilder.h"
 #include "world/TrashTruckMissions.h"
+#include "world/VehicleCatalogueBuilder.h"
 #include "world/lookAt.h"
 
 namespace tr {
@@ -156,8 +162,13 @@ void register_game_types(TypeRegistry& types) {
   types.add<ArrowTarget>();
   types.add<ImageLookAt>();
   types.add<lookAt>();
+  types.add<VehicleCatalogueBuilder>();
   // Garage.
   types.add<BrushPaint>();
+  types.add<ShowroomBuilder>();
+  types.add<VehicleSelection>();
+  types.add<Garage>();
+  types.add<ColorChanger>();
   // Ads, analytics and promotion.
   types.add<AdsManager>();
   types.add<AdsDemoPanel>();
@@ -185,6 +196,13 @@ void register_game_content(Runtime& runtime) {
       {"ParkedCarBody", Color{0.2F, 0.32F, 0.62F, 1.0F}}};
   for (const auto& [name, color] : materials) {
     runtime.assets().add(std::make_shared<Material>(name, color));
+  }
+  // The body is painted by its texture (colours, stickers, the brush), so its material
+  // colour stays white and the plain paint is a texture too.
+  add_body_looks(runtime.assets());
+  if (auto* body = runtime.assets().find_as<Material>("TruckBody")) {
+    body->color = Color::white();
+    body->set_main_texture(runtime.assets().find_as<Texture>("BodyPlain"));
   }
   // Animation clips and controllers of every scene (menu buttons, the HUD's count-down,
   // blackouts), in a fixed order so asset names resolve the same on every machine.

@@ -444,8 +444,7 @@ std::shared_ptr<SceneObject> clone_tree(const SceneObject& source, std::map<Enti
 
 }  // namespace
 
-SceneObject& Runtime::copy_template(const SceneObject& prototype, const Vec3& position, const Quat& rotation,
-                                    SceneObject* parent) {
+std::shared_ptr<SceneObject> Runtime::clone_detached(const SceneObject& prototype) {
   std::map<Entity*, Entity*> map;
   std::vector<Component*> cloned;
   std::shared_ptr<SceneObject> copy = clone_tree(prototype, map, cloned);
@@ -458,6 +457,12 @@ SceneObject& Runtime::copy_template(const SceneObject& prototype, const Vec3& po
       field.remap(*c, remap);
     }
   }
+  return copy;
+}
+
+SceneObject& Runtime::copy_template(const SceneObject& prototype, const Vec3& position, const Quat& rotation,
+                                    SceneObject* parent) {
+  std::shared_ptr<SceneObject> copy = clone_detached(prototype);
   SceneObject& ref = *copy;
   copy->set_local_position(position);
   copy->set_local_rotation(rotation);

@@ -170,6 +170,9 @@ class Runtime {
   // copied tree point at the copy.
   SceneObject& copy_template(const SceneObject& prototype, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr);
+  // The same deep copy, left detached: a new template for a builder to change and hand
+  // to the scene (Scene::add_template). It is in no scene and receives no calls.
+  [[nodiscard]] static std::shared_ptr<SceneObject> clone_detached(const SceneObject& prototype);
   // Destroys an object (with its children) at the end of the frame.
   void destroy(SceneObject& object);
   // Every live-scene and survivor root, in scene order (survivors last).

@@ -54,6 +54,20 @@ void VehicleController::set_lights(bool on) {
   apply_lights();
 }
 
+void VehicleController::set_tuning(const VehicleDescription& tuning) {
+  tuning_ = tuning;
+  ++tuning_revision_;
+}
+
+VehicleDescription VehicleController::description() const {
+  if (!tuning_) {
+    return description_for(vehicle);
+  }
+  VehicleDescription d = *tuning_;
+  d.wheel_layer_mask = description_for(vehicle).wheel_layer_mask;
+  return d;
+}
+
 void VehicleController::on_enabled() {
   if (is_player) {
     player = this;
@@ -78,9 +92,10 @@ void VehicleController::on_physics_step() {
   if (chassis == nullptr) {
     return;
   }
-  if (rig_kind_ != vehicle) {
-    rig_.set_description(description_for(vehicle));
+  if (rig_kind_ != vehicle || rig_tuning_revision_ != tuning_revision_) {
+    rig_.set_description(description());
     rig_kind_ = vehicle;
+    rig_tuning_revision_ = tuning_revision_;
   }
   if (VehicleModel* m = rig_.model(*chassis)) {
     m->set_input(controls_.to_input());

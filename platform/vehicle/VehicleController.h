@@ -44,6 +44,11 @@ class VehicleController final : public ComponentOf<VehicleController> {
   // Controls for the coming steps; the player's vehicle takes the axes instead.
   void set_controls(const VehicleControls& controls) { controls_ = controls; }
   void set_lights(bool on);
+  // Tuning of its own (a vehicle of the game's catalogue) in place of the kit's stock
+  // description for `vehicle`; kept by template copies, applied from the next step.
+  void set_tuning(const VehicleDescription& tuning);
+  // What the vehicle drives with: its tuning, or the stock description for `vehicle`.
+  [[nodiscard]] VehicleDescription description() const;
 
   void on_enabled() override;
   void on_disabled() override;
@@ -70,7 +75,11 @@ class VehicleController final : public ComponentOf<VehicleController> {
 
   VehicleControls controls_;
   VehicleRig rig_;
+  std::optional<VehicleDescription> tuning_;
+  // What the rig was last set up from: the kind, or the tuning's revision.
   std::optional<VehicleKind> rig_kind_;
+  std::uint64_t tuning_revision_ = 0;
+  std::uint64_t rig_tuning_revision_ = 0;
   std::optional<bool> lights_applied_;
 };
 
