@@ -20,11 +20,29 @@ void TimeManager::describe(Describe<TimeManager>& d) {
   d.field("timer", &TimeManager::timer);
 }
 
+namespace {
+
+// Tenths left below which a second counts as run out. The frame times summed in a
+// float fall a few millionths short of a whole second's tenths, which would stretch
+// every second by a frame; a thousandth of a tenth is far below one frame.
+constexpr float kRunOut = 1e-3F;
+
+std::string two_digits(std::int32_t seconds) {
+  return seconds > 9 ? std::to_string(seconds) : "0" + std::to_string(seconds);
+}
+
+}  // namespace
+
 void TimeManager::on_enabled() {
   timer = true;
   milliCount = 10.0F;
   minuteCount = 0;
   secondCount = 60;
+  // The display starts at 60 with the run, not with its first counted frame, so the
+  // last run's end never shows.
+  if (Text* text = secondBox ? secondBox->get_component<Text>() : nullptr) {
+    text->text = two_digits(secondCount);
+  }
 }
 
 void TimeManager::on_frame() {
@@ -35,13 +53,13 @@ void TimeManager::on_frame() {
   char tenths[32];
   std::snprintf(tenths, sizeof tenths, "%.0f", static_cast<double>(milliCount));
   milliDisplay = tenths;
-  if (milliCount <= 0.0F) {
+  if (milliCount <= kRunOut) {
     secondCount -= 1;
     // What ran below zero is dropped: every later second is 9 tenths long.
     milliCount = 9.0F;
   }
   if (Text* text = secondBox ? secondBox->get_component<Text>() : nullptr) {
-    text->text = secondCount > 9 ? std::to_string(secondCount) : "0" + std::to_string(secondCount);
+    text->text = two_digits(secondCount);
   }
   if (secondCount <= 9) {
     timer = false;
