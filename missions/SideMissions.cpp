@@ -274,7 +274,8 @@ void add_props(const PropSpec& prop, std::vector<ArenaBody>& out) {
       break;
     }
     case PropKind::Barrels: {
-      const float radius = std::max(1.0F, static_cast<float>(prop.count) * (kBarrelSize.x + 0.15F) / 6.2832F);
+      // Far enough apart that the upright boxes of neighbours never touch, at any angle.
+      const float radius = std::max(1.2F, static_cast<float>(prop.count) * 1.1F / 6.2832F);
       for (int k = 0; k < prop.count; ++k) {
         const float a = 6.2832F * static_cast<float>(k) / static_cast<float>(prop.count);
         body(PropKind::Barrels, prop.at + radius * Vec2(std::cos(a), std::sin(a)), 0.0F, kBarrelSize, 0.0F, 60.0F);
