@@ -10,14 +10,18 @@
 #include "gameplay/LevelFailWatch.h"
 #include "gameplay/MissionsParent.h"
 #include "gameplay/NewGamePlayUI.h"
+#include "gameplay/TimeManager.h"
 #include "missions/CheckPointMissionScript.h"
+#include "missions/CheckpointTrigger.h"
 #include "missions/DestructionMissionScript.h"
 #include "missions/DestructionStartTrigger.h"
 #include "missions/MissionPage.h"
+#include "missions/MissionStartTrigger.h"
 #include "missions/MissionPageBuilder.h"
 #include "missions/MissionsManager.h"
 #include "missions/ParkingArrow.h"
 #include "missions/ParkingPoint.h"
+#include "missions/SideMissionsBuilder.h"
 #include "garage/BrushPaint.h"
 #include "garage/ColorChanger.h"
 #include "garage/Garage.h"
@@ -75,6 +79,7 @@
 #include "world/CarControl.h"
 #include "world/CityBuilder.h"
 #include "world/AnimationScript.h"
+#include "world/ArrowScript.h"
 #include "world/ArrowScriptForTruck.h"
 #include "world/ArrowTarget.h"
 #include "world/Hydraulics.h"
@@ -138,10 +143,14 @@ void register_game_types(TypeRegistry& types) {
   types.add<MissionsParent>();
   types.add<NewGamePlayUI>();
   types.add<LevelFailWatch>();
+  types.add<TimeManager>();
   // Mission types.
   types.add<CheckPointMissionScript>();
   types.add<DestructionMissionScript>();
   types.add<DestructionStartTrigger>();
+  types.add<MissionStartTrigger>();
+  types.add<CheckpointTrigger>();
+  types.add<SideMissionsBuilder>();
   types.add<ParkingPoint>();
   types.add<ParkingArrow>();
   types.add<MissionsManager>();
@@ -158,6 +167,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<TrashContainer>();
   types.add<Hydraulics>();
   types.add<AnimationScript>();
+  types.add<ArrowScript>();
   types.add<ArrowScriptForTruck>();
   types.add<ArrowTarget>();
   types.add<ImageLookAt>();
@@ -193,7 +203,13 @@ void register_game_content(Runtime& runtime) {
       {"BayPaint", Color{0.96F, 0.96F, 0.92F, 1.0F}},  {"GuideArrow", Color{1.0F, 0.78F, 0.08F, 1.0F}},
       {"BinGreen", Color{0.12F, 0.38F, 0.2F, 1.0F}},   {"BinLid", Color{0.08F, 0.2F, 0.12F, 1.0F}},
       {"Garbage", Color{0.36F, 0.28F, 0.2F, 1.0F}},    {"GarbageBag", Color{0.1F, 0.1F, 0.12F, 1.0F}},
-      {"ParkedCarBody", Color{0.2F, 0.32F, 0.62F, 1.0F}}};
+      {"ParkedCarBody", Color{0.2F, 0.32F, 0.62F, 1.0F}},
+      // The side missions: see-through zones, the mission arrow, the arenas' debris.
+      {"CheckpointGate", Color{0.15F, 0.85F, 1.0F, 0.42F}}, {"CheckpointPost", Color{0.1F, 0.55F, 0.9F, 1.0F}},
+      {"MissionStartZone", Color{1.0F, 0.85F, 0.1F, 0.38F}}, {"DestructionZone", Color{0.95F, 0.25F, 0.12F, 0.4F}},
+      {"MissionArrow", Color{0.2F, 0.9F, 0.3F, 1.0F}},        {"ArenaCrate", Color{0.62F, 0.44F, 0.24F, 1.0F}},
+      {"ArenaBarrel", Color{0.16F, 0.36F, 0.72F, 1.0F}},      {"ArenaCone", Color{1.0F, 0.45F, 0.05F, 1.0F}},
+      {"ArenaFence", Color{0.88F, 0.86F, 0.8F, 1.0F}}};
   for (const auto& [name, color] : materials) {
     runtime.assets().add(std::make_shared<Material>(name, color));
   }

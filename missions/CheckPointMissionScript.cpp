@@ -1,6 +1,7 @@
 #include "missions/CheckPointMissionScript.h"
 
 #include "platform/core/Log.h"
+#include "world/ArrowScript.h"
 
 namespace tr {
 
@@ -13,15 +14,26 @@ void CheckPointMissionScript::describe(Describe<CheckPointMissionScript>& d) {
   d.field("currentCheckpoint", &CheckPointMissionScript::currentCheckpoint);
 }
 
-void CheckPointMissionScript::on_creation() {
-  // Creation is the first activation: the mission's set-up runs once per visit.
+void CheckPointMissionScript::on_enabled() {
+  // Every activation is a fresh run: a second start in the same visit begins again at
+  // the first checkpoint, with whatever zone the last run left shown hidden again.
   instance = this;
   currentCheckpoint = 0;
+  for (const Ref<SceneObject>& zone : Checkpoints) {
+    if (zone) {
+      zone->set_active(false);
+    }
+  }
   if (Checkpoints.empty() || !Checkpoints.front()) {
     log_error("CheckPointMissionScript on " + object().path() + ": no first checkpoint to show");
     return;
   }
   Checkpoints.front()->set_active(true);
+  if (ArrowScript::instance) {
+    ArrowScript::instance->target = Checkpoints.front().get();
+  } else {
+    log_error("CheckPointMissionScript on " + object().path() + ": no mission arrow to aim at the first checkpoint");
+  }
 }
 
 }  // namespace tr

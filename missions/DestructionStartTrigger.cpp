@@ -1,5 +1,10 @@
 #include "missions/DestructionStartTrigger.h"
 
+#include "gameplay/GameplayHandler.h"
+#include "gameplay/GameplayUIManager.h"
+#include "missions/MissionStartTrigger.h"
+#include "platform/physics/Collider.h"
+
 namespace tr {
 
 Instance<DestructionStartTrigger> DestructionStartTrigger::instance;
@@ -11,5 +16,27 @@ void DestructionStartTrigger::describe(Describe<DestructionStartTrigger>& d) {
 }
 
 void DestructionStartTrigger::DisableThisObject() { object().set_active(false); }
+
+void DestructionStartTrigger::on_trigger_enter(Collider& other) {
+  if (!is_player_collider(other)) {
+    return;
+  }
+  instance = this;
+  if (GameplayHandler* handler = GameplayHandler::instance.get()) {
+    handler->currentMissionIndex = missionIndex;
+  }
+  if (GameplayUIManager* hud = GameplayUIManager::instance.get(); hud != nullptr && hud->DestructionMissionStartPanel) {
+    hud->DestructionMissionStartPanel->set_active(true);
+  }
+}
+
+void DestructionStartTrigger::on_trigger_exit(Collider& other) {
+  if (!is_player_collider(other)) {
+    return;
+  }
+  if (GameplayUIManager* hud = GameplayUIManager::instance.get(); hud != nullptr && hud->DestructionMissionStartPanel) {
+    hud->DestructionMissionStartPanel->set_active(false);
+  }
+}
 
 }  // namespace tr

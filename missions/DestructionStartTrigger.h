@@ -16,6 +16,11 @@ class DestructionStartTrigger final : public ComponentOf<DestructionStartTrigger
 
   // Sets the zone's own object inactive.
   void DisableThisObject();
+
+  // The player's vehicle entering makes this the recorded zone and offers its mission;
+  // leaving hides the offer and keeps the record. Other bodies change nothing.
+  void on_trigger_enter(Collider& other) override;
+  void on_trigger_exit(Collider& other) override;
 };
 
 }  // namespace tr

@@ -8,11 +8,6 @@
 
 namespace tr {
 
-namespace {
-
-using nlohmann::json;
-
-// Distance from a junction's centre to where its crossings and stop lines end.
 float junction_clearance(const CityLayout& city) { return city.road_width * 0.5F + 4.2F; }
 
 Vec3 heading_vector(char heading) {
@@ -27,6 +22,10 @@ Vec3 heading_vector(char heading) {
       return {-1.0F, 0.0F, 0.0F};
   }
 }
+
+namespace {
+
+using nlohmann::json;
 
 std::string level_path(std::size_t n, const char* member) {
   return "levels[" + std::to_string(n) + "]." + member;

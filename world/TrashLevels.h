@@ -69,6 +69,11 @@ inline constexpr float kBayHeight = 4.0F;
 inline constexpr float kParkedCarGap = 1.2F;     // between the bay's volume and a parked car
 inline constexpr Vec3 kParkedCarHalfExtents{0.95F, 0.75F, 2.3F};
 
+// The unit direction of a heading letter N, E, S or W (X east, Z north).
+[[nodiscard]] Vec3 heading_vector(char heading);
+// Distance from a junction's centre to where its crossings and stop lines end.
+[[nodiscard]] float junction_clearance(const CityLayout& city);
+
 // Whether a road goes from junction (i, j) towards `heading` in that city.
 [[nodiscard]] bool has_trash_bay_road(const CityLayout& city, int i, int j, char heading);
 [[nodiscard]] TrashBay place_trash_bay(const CityLayout& city, const TrashBaySpec& spec, const Vec3& truck_half);

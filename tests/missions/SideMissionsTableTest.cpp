@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "missions/SideMissions.h"
+#include "platform/core/TextFile.h"
+#include "platform/vehicle/VehicleController.h"
+#include "world/CityPlan.h"
+#include "world/TrashLevels.h"
+
+namespace tr::test {
+namespace {
+
+const std::filesystem::path kContent = TR_CONTENT_DIR;
+
+// A rectangle on the ground plane; the city's roads and everything on them stand
+// square to the axes.
+struct Area {
+  Vec2 min;
+  Vec2 max;
+  [[nodiscard]] bool overlaps(const Area& o, float gap = 0.0F) const {
+    return min.x < o.max.x + gap && o.min.x < max.x + gap && min.y < o.max.y + gap && o.min.y < max.y + gap;
+  }
+  [[nodiscard]] bool inside(const Area& o) const {
+    return min.x >= o.min.x && min.y >= o.min.y && max.x <= o.max.x && max.y <= o.max.y;
+  }
+};
+
+Area area_of(const Vec3& centre, const Vec3& size, float yaw_degrees) {
+  const float yaw = glm::radians(yaw_degrees);
+  const float c = std::abs(std::cos(yaw));
+  const float s = std::abs(std::sin(yaw));
+  const Vec2 half(0.5F * (size.x * c + size.z * s), 0.5F * (size.x * s + size.z * c));
+  return {Vec2(centre.x, centre.z) - half, Vec2(centre.x, centre.z) + half};
+}
+
+// A zone as placed: what it is (for messages), its volume on the ground.
+struct Zone {
+  std::string name;
+  Area area;
+};
+
+// The shipped city, level table and side-mission table.
+class SideMissionsTableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const auto city_text = read_text_file(kContent / "cities" / "eastfield.json");
+    ASSERT_TRUE(city_text);
+    const CityLayoutResult city_parsed = parse_city_layout(*city_text, "eastfield.json");
+    ASSERT_TRUE(city_parsed.layout) << city_parsed.error;
+    city = new CityLayout(*city_parsed.layout);
+    plan = new CityPlan(plan_city(*city));
+    const auto levels_text = read_text_file(kContent / "levels" / "trash_levels.json");
+    ASSERT_TRUE(levels_text);
+    const TrashLevelTableResult levels = parse_trash_levels(*levels_text, "trash_levels.json");
+    ASSERT_TRUE(levels.table) << levels.error;
+    bays = new std::vector<TrashBay>;
+    const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
+    for (const TrashBaySpec& spec : levels.table->levels) {
+      bays->push_back(place_trash_bay(*city, spec, truck));
+    }
+    const auto text = read_text_file(kContent / "missions" / "side_missions.json");
+    ASSERT_TRUE(text);
+    const SideMissionTableResult parsed = parse_side_missions(*text, "side_missions.json");
+    ASSERT_TRUE(parsed.table) << parsed.error;
+    table = new SideMissionTable(*parsed.table);
+  }
+  static void TearDownTestSuite() {
+    delete city;
+    delete plan;
+    delete bays;
+    delete table;
+  }
+
+  static Zone zone(const std::string& name, const RoadSpot& spot, float depth) {
+    const RoadPose pose = place_road_spot(*city, spot, depth);
+    return {name, area_of(pose.centre, Vec3(pose.width - 1.0F, 1.0F, depth), pose.yaw)};
+  }
+  // Every zone of the table: start zones, gates, destruction start zones.
+  static std::vector<Zone> all_zones() {
+    std::vector<Zone> zones;
+    for (std::size_t n = 0; n < table->checkpoint.size(); ++n) {
+      const std::string m = "checkpoint_missions[" + std::to_string(n) + "]";
+      zones.push_back(zone(m + ".start", table->checkpoint[n].start, kStartZoneDepth));
+      for (std::size_t k = 0; k < table->checkpoint[n].checkpoints.size(); ++k) {
+        zones.push_back(
+            zone(m + ".checkpoints[" + std::to_string(k) + "]", table->checkpoint[n].checkpoints[k], kGateDepth));
+      }
+    }
+    for (std::size_t n = 0; n < table->destruction.size(); ++n) {
+      zones.push_back(
+          zone("destruction_missions[" + std::to_string(n) + "].start", table->destruction[n].start, kStartZoneDepth));
+    }
+    return zones;
+  }
+  static std::vector<const RoadSpot*> all_spots() {
+    std::vector<const RoadSpot*> spots;
+    for (const CheckpointMissionSpec& m : table->checkpoint) {
+      spots.push_back(&m.start);
+      spots.push_back(&m.pose);
+      for (const RoadSpot& g : m.checkpoints) {
+        spots.push_back(&g);
+      }
+    }
+    for (const DestructionMissionSpec& d : table->destruction) {
+      spots.push_back(&d.start);
+    }
+    return spots;
+  }
+
+  static CityLayout* city;
+  static CityPlan* plan;
+  static std::vector<TrashBay>* bays;
+  static SideMissionTable* table;
+};
+CityLayout* SideMissionsTableTest::city = nullptr;
+CityPlan* SideMissionsTableTest::plan = nullptr;
+std::vector<TrashBay>* SideMissionsTableTest::bays = nullptr;
+SideMissionTable* SideMissionsTableTest::table = nullptr;
+
+TEST_F(SideMissionsTableTest, theCityOffersShortAndLongRunsAndAtLeastThreeArenas) {
+  ASSERT_GE(table->checkpoint.size(), 6U);
+  std::vector<std::size_t> lengths;
+  for (const CheckpointMissionSpec& m : table->checkpoint) {
+    lengths.push_back(m.checkpoints.size());
+  }
+  EXPECT_EQ(*std::min_element(lengths.begin(), lengths.end()), 3U);
+  EXPECT_GE(*std::max_element(lengths.begin(), lengths.end()), 10U);
+  EXPECT_GE(table->destruction.size(), 3U);
+}
+
+TEST_F(SideMissionsTableTest, everyZoneIsOnTheAsphaltOfARoadClearOfItsJunctions) {
+  for (const RoadSpot* spot : all_spots()) {
+    SCOPED_TRACE(std::to_string(spot->i) + " " + std::to_string(spot->j) + " " + spot->heading);
+    ASSERT_TRUE(has_trash_bay_road(*city, spot->i, spot->j, spot->heading));
+  }
+  std::vector<Area> solid;  // trunks, poles, buildings: what a vehicle would hit
+  for (const CityPiece& piece : plan->pieces) {
+    if (piece.collider == CityCollider::Box) {
+      solid.push_back(area_of(piece.position, piece.scale, piece.yaw));
+    }
+  }
+  const float clear = junction_clearance(*city);
+  for (const Zone& z : all_zones()) {
+    SCOPED_TRACE(z.name);
+    // Pavements are Box pieces too: a zone on the asphalt touches none of them.
+    for (const Area& s : solid) {
+      EXPECT_FALSE(z.area.overlaps(s)) << "stands on a block, a building, a tree or a pole";
+    }
+    // Every corner is off the junctions' boxes and their crossings.
+    for (const Vec2& corner : {z.area.min, z.area.max, Vec2(z.area.min.x, z.area.max.y), Vec2(z.area.max.x, z.area.min.y)}) {
+      const int i = static_cast<int>(std::lround(corner.x / city->pitch() + city->columns * 0.5F));
+      const int j = static_cast<int>(std::lround(corner.y / city->pitch() + city->rows * 0.5F));
+      const Vec3 junction = city->junction(i, j);
+      EXPECT_FALSE(std::abs(corner.x - junction.x) < clear && std::abs(corner.y - junction.z) < clear);
+    }
+  }
+}
+
+TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsOrAnotherZone) {
+  std::vector<Area> taken;
+  const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
+  for (const TrashBay& b : *bays) {
+    taken.push_back(area_of(b.centre, b.volume, b.yaw));
+    for (const Vec3& car : b.parked) {
+      taken.push_back(area_of(car, kParkedCarHalfExtents * 2.0F, b.yaw));
+    }
+  }
+  const std::vector<Zone> zones = all_zones();
+  for (std::size_t a = 0; a < zones.size(); ++a) {
+    SCOPED_TRACE(zones[a].name);
+    for (const Area& t : taken) {
+      EXPECT_FALSE(zones[a].area.overlaps(t, 1.0F)) << "overlaps a level's bay or parked car";
+    }
+    for (std::size_t b = a + 1; b < zones.size(); ++b) {
+      EXPECT_FALSE(zones[a].area.overlaps(zones[b].area, 2.0F)) << "overlaps " << zones[b].name;
+    }
+  }
+  // Free driving starts in none of them, and no mission starts its vehicle in a bay.
+  const Area spawn = area_of(plan->start_position, truck * 2.0F, plan->start_heading);
+  for (const Zone& z : zones) {
+    EXPECT_FALSE(z.area.overlaps(spawn, 2.0F)) << z.name << " holds the player's spawn";
+  }
+  for (std::size_t n = 0; n < table->checkpoint.size(); ++n) {
+    const RoadPose pose = place_road_spot(*city, table->checkpoint[n].pose, kStartZoneDepth);
+    const Area footprint = area_of(pose.lane, truck * 2.0F, pose.yaw);
+    for (const Area& t : taken) {
+      EXPECT_FALSE(footprint.overlaps(t)) << "checkpoint_missions[" << n << "].pose stands in a bay";
+    }
+  }
+}
+
+TEST_F(SideMissionsTableTest, everyCheckpointChainIsDrivenInOrderAlongTheLanes) {
+  for (std::size_t n = 0; n < table->checkpoint.size(); ++n) {
+    const CheckpointMissionSpec& m = table->checkpoint[n];
+    RoadPose from = place_road_spot(*city, m.pose, kStartZoneDepth);
+    for (std::size_t k = 0; k < m.checkpoints.size(); ++k) {
+      SCOPED_TRACE("checkpoint_missions[" + std::to_string(n) + "] to checkpoint " + std::to_string(k));
+      const RoadPose gate = place_road_spot(*city, m.checkpoints[k], kGateDepth);
+      const std::vector<Vec3> leg = lane_route(*plan, from.lane, from.direction, gate.lane, gate.direction);
+      ASSERT_GE(leg.size(), 2U);
+      // The next gate is met along the streets without a detour round the city: at
+      // most a junction's turn off the straight line's city-block distance.
+      const Vec3 d = gate.lane - from.lane;
+      EXPECT_LE(route_length(leg), std::abs(d.x) + std::abs(d.z) + city->pitch() * 1.5F);
+      from = gate;
+    }
+  }
+}
+
+TEST_F(SideMissionsTableTest, everyArenaIsALotFilledWithBodiesThatStandApartAndClearOfTheStart) {
+  const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
+  for (std::size_t n = 0; n < table->destruction.size(); ++n) {
+    SCOPED_TRACE("destruction_missions[" + std::to_string(n) + "]");
+    const DestructionMissionSpec& spec = table->destruction[n];
+    const BlockKind kind = city->block(spec.column, spec.row);
+    EXPECT_TRUE(kind == BlockKind::Parking || kind == BlockKind::Empty) << "not a lot";
+    const Arena arena = place_arena(*city, spec);
+    const Area lot{Vec2(arena.centre.x, arena.centre.z) - Vec2(arena.half_inner),
+                   Vec2(arena.centre.x, arena.centre.z) + Vec2(arena.half_inner)};
+    const Area start = area_of(arena.start, truck * 2.0F, arena.start_yaw);
+    EXPECT_TRUE(start.inside(lot));
+    EXPECT_GE(arena.bodies.size(), 40U);
+    for (std::size_t a = 0; a < arena.bodies.size(); ++a) {
+      const ArenaBody& body = arena.bodies[a];
+      const Area at = area_of(body.centre, body.size, body.yaw);
+      EXPECT_TRUE(at.inside(lot)) << "body " << a << " is off the lot";
+      EXPECT_FALSE(at.overlaps(start, 3.0F)) << "body " << a << " is in the vehicle's way at the start";
+      EXPECT_GE(body.centre.y - body.size.y * 0.5F, kLotSurface - 1e-4F);
+      for (std::size_t b = a + 1; b < arena.bodies.size(); ++b) {
+        const ArenaBody& other = arena.bodies[b];
+        const bool stacked = std::abs(body.centre.y - other.centre.y) >= (body.size.y + other.size.y) * 0.5F;
+        EXPECT_FALSE(!stacked && at.overlaps(area_of(other.centre, other.size, other.yaw), -0.01F))
+            << "bodies " << a << " and " << b << " overlap";
+      }
+    }
+  }
+}
+
+TEST(SideMissionTableParse, aBrokenTableSaysWhereAndWhy) {
+  const std::string spot = R"({"road": [1, 0, "E"], "at": 0.5})";
+  const std::string checkpoint = R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot + "]}";
+  auto doc = [&](const std::string& checkpoints, const std::string& destruction) {
+    return R"({"format": 1, "checkpoint_missions": [)" + checkpoints + R"(], "destruction_missions": [)" +
+           destruction + "]}";
+  };
+  auto arena = [&](const std::string& props, const std::string& lot = "[4, 1]") {
+    return R"({"start": )" + spot + R"(, "lot": )" + lot + R"(, "entry": "S", "props": [)" + props + "]}";
+  };
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"[", "not a JSON object"},
+      {R"({"format": 2})", "format: must be 1"},
+      {R"({"format": 1, "destruction_missions": []})", "checkpoint_missions: must be a list"},
+      {doc(R"({"pose": )" + spot + "}", ""), "checkpoint_missions[0].start: missing"},
+      {doc(R"({"start": {"road": [1, 0], "at": 0.5}})", ""), "checkpoint_missions[0].start.road"},
+      {doc(R"({"start": {"road": [1, 0, "Q"], "at": 0.5}})", ""), "checkpoint_missions[0].start.road"},
+      {doc(R"({"start": {"road": [1, 0, "N"], "at": 2}})", ""), "checkpoint_missions[0].start.at: must be a number"},
+      {doc(R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": []})", ""),
+       "checkpoint_missions[0].checkpoints: must be a list of at least one"},
+      {doc(checkpoint + R"(, {"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot +
+               R"(, {"road": [-1, 0, "N"], "at": 0}]})",
+           ""),
+       "checkpoint_missions[1].checkpoints[1].road"},
+      {doc(checkpoint, arena(R"({"kind": "crates", "at": [0, 0], "size": [2, 2, 9]})")),
+       "destruction_missions[0].props[0].size.layers"},
+      {doc(checkpoint, arena(R"({"kind": "rocks", "at": [0, 0]})")), "destruction_missions[0].props[0].kind"},
+      {doc(checkpoint, arena(R"({"kind": "fence", "from": [0, 0], "to": [0, 0.5], "layers": 1})")),
+       "destruction_missions[0].props[0].to"},
+      {doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 500], "count": 3})")),
+       "destruction_missions[0].props[0].at"},
+      {doc(checkpoint, arena(R"({"kind": "cones", "from": [0, 0], "to": [5, 0]})")),
+       "destruction_missions[0].props[0].count: missing"},
+      {doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})", "[4]")),
+       "destruction_missions[0].lot"},
+      {doc(checkpoint, arena("")), "destruction_missions[0].props: must be a list of at least one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SideMissionTableResult r = parse_side_missions(c.text, "t.json");
+    EXPECT_FALSE(r.table);
+    EXPECT_NE(r.error.find(std::string("t.json: ") + c.error), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(parse_side_missions(doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})")), "t.json")
+                  .table);
+}
+
+}  // namespace
+}  // namespace tr::test
