@@ -66,6 +66,10 @@ int run_screenshot(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& opt
   while (runtime.time().unscaled_time + kStep * 0.5 < options.after && !fe.closed()) {
     fe.renderer().set_enabled(runtime.time().unscaled_time + kStep * 3.5 >= options.after);
     fe.frame(runtime, kStep, [&](Runtime& r) { rules.apply(r); });
+    if (!runtime.failure().empty()) {
+      std::cerr << "trashroute: " << runtime.failure() << "\n";
+      return 1;
+    }
   }
   fe.renderer().set_enabled(true);
   fe.capture_next_frame();
@@ -125,7 +129,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   int bare_draws = 0;
   Autopilot* pilot = nullptr;
   std::unique_ptr<Autopilot> owned;
-  for (std::size_t f = 0; f < total && !fe.closed(); ++f) {
+  for (std::size_t f = 0; f < total && !fe.closed() && runtime.failure().empty(); ++f) {
     const auto start = Clock::now();
     fe.frame(runtime, kStep, [&](Runtime& r) {
       rules.apply(r);
@@ -169,6 +173,10 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
       ratios_scaled.push_back(rendering.back() / std::max(scaled_seconds, 1e-6));
       bare_draws = made;
     }
+  }
+  if (!runtime.failure().empty()) {
+    std::cerr << "trashroute: " << runtime.failure() << "\n";
+    return 1;
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -239,6 +247,13 @@ int run_desktop(const CommandLine& options) {
     std::cerr << "trashroute: " << error << "\n  (trashroute --headless runs without a window)\n";
     return 1;
   }
+  if (!game.refusal().empty()) {
+    std::cerr << "trashroute: " << game.refusal() << "\n";
+    if (!measuring) {
+      fe->show_error(game.refusal());
+    }
+    return 1;
+  }
   std::string scene = options.scene;
   if (scene.empty() && (options.bench > 0.0 || options.drive_level)) {
     scene = "Gameplay";
@@ -248,8 +263,20 @@ int run_desktop(const CommandLine& options) {
   if (recording) {
     recorder.begin(game, scene, game_options.settings);
   }
-  if (!game.start(scene)) {
+  // The player is told why the game stops; a measuring run (screenshot, benchmark)
+  // has nobody to close a message box, so its error line is enough.
+  auto stop_with_failure = [&]() {
+    const std::string reason = game.runtime() != nullptr && !game.runtime()->failure().empty()
+                                   ? game.runtime()->failure()
+                                   : std::string("the game could not start");
+    std::cerr << "trashroute: " << reason << "\n";
+    if (!measuring) {
+      fe->show_error(reason);
+    }
     return 1;
+  };
+  if (!game.start(scene)) {
+    return stop_with_failure();
   }
   Runtime& runtime = *game.runtime();
   if (recording) {
@@ -287,6 +314,9 @@ int run_desktop(const CommandLine& options) {
     const double dt = recording ? kStep : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
     last = now;
     fe->frame(runtime, dt, [&](Runtime& r) { rules.apply(r); });
+    if (!runtime.failure().empty()) {
+      return stop_with_failure();
+    }
     if (recording) {
       if (const double spent = seconds_since(now); spent < kStep) {
         std::this_thread::sleep_for(std::chrono::duration<double>(kStep - spent));

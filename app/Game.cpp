@@ -66,6 +66,26 @@ std::filesystem::path find_content_dir() {
 
 std::string startup_scene_name() { return kStartupScene; }
 
+std::string check_scene_name(const std::string& scene) {
+  std::string names;
+  for (const char* name : kSceneNames) {
+    if (scene == name) {
+      return {};
+    }
+    names += std::string(names.empty() ? "" : ", ") + name;
+  }
+  return "there is no scene " + scene + "; the scenes are " + names;
+}
+
+std::string check_data_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(dir, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+    return "the data folder " + dir.string() + " is not a folder";
+  }
+  return {};
+}
+
 bool check_setting_overrides(const std::filesystem::path& content_dir, const std::vector<SettingOverride>& overrides,
                              std::string& error) {
   BuildSettings settings;
@@ -96,6 +116,20 @@ Game::Game(GameOptions options, std::unique_ptr<Host> host)
     store_ = std::make_unique<MemoryStore>();
     return;
   }
+  ProfileLock::Outcome outcome = ProfileLock::Outcome::Failed;
+  std::string error;
+  lock_ = ProfileLock::acquire(data_dir_, outcome, error);
+  if (outcome == ProfileLock::Outcome::InUse) {
+    // Two games writing one profile would each overwrite the other's progress; the
+    // second one stays away from the folder altogether (its log included).
+    // Told by whoever runs the game (an error line, a message box).
+    refusal_ = error;
+    store_ = std::make_unique<MemoryStore>();
+    return;
+  }
+  if (outcome == ProfileLock::Outcome::Failed) {
+    log_error(error + "; going on without it");
+  }
   Log::global().open_file(data_dir_ / "trashroute.log");
   store_ = std::make_unique<ProfileStore>(data_dir_ / "profile.db");
 }
@@ -105,10 +139,16 @@ Game::~Game() {
   if (store_ != nullptr) {
     store_->checkpoint();
   }
+  store_.reset();
   Log::global().close_file();
+  // Released last: the store is closed and its log folded in.
+  lock_.reset();
 }
 
 bool Game::start(const std::string& scene) {
+  if (!refusal_.empty()) {
+    return false;
+  }
   if (runtime_ == nullptr) {
     RuntimeOptions options;
     options.content_dir = content_dir_;

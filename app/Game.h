@@ -10,6 +10,7 @@
 #include "platform/core/Host.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Runtime.h"
+#include "platform/store/ProfileLock.h"
 
 namespace tr {
 
@@ -52,19 +53,31 @@ class Game {
   [[nodiscard]] const std::filesystem::path& data_dir() const { return data_dir_; }
   [[nodiscard]] const std::filesystem::path& content_dir() const { return content_dir_; }
   [[nodiscard]] Host& host() const { return *host_; }
+  // Empty, or why this game must not run: its data folder is in use by another
+  // running game. The store is then a memory one that was never filled, the folder's
+  // profile is not touched, and start() refuses.
+  [[nodiscard]] const std::string& refusal() const { return refusal_; }
 
  private:
   std::filesystem::path data_dir_;
   std::filesystem::path content_dir_;
   std::unique_ptr<Host> host_;
+  std::unique_ptr<ProfileLock> lock_;  // held for the game's lifetime, before the store opens
   std::unique_ptr<KeyValueStore> store_;
   std::unique_ptr<Runtime> runtime_;
   std::vector<SettingOverride> settings_;
   std::uint32_t seed_ = 0;
+  std::string refusal_;
 };
 
 // The scene the game boots into when no scene is asked for.
 [[nodiscard]] std::string startup_scene_name();
+// Empty when `scene` is a scene of the game; otherwise a one-line error that lists
+// the scenes there are.
+[[nodiscard]] std::string check_scene_name(const std::string& scene);
+// Empty when `dir` can be the data folder (it is one, or does not exist yet);
+// otherwise a one-line error.
+[[nodiscard]] std::string check_data_dir(const std::filesystem::path& dir);
 // Checks each override against the content folder's build settings file; false with a
 // one-line `error` for the first that names no setting or has a malformed value.
 [[nodiscard]] bool check_setting_overrides(const std::filesystem::path& content_dir,

@@ -240,7 +240,7 @@ void register_game_content(Runtime& runtime) {
   add_mission_sprites(runtime.assets());
   add_parking_gauge_sprite(runtime.assets());
 
-  for (const char* name : {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay"}) {
+  for (const char* name : kSceneNames) {
     runtime.register_scene(name, SceneRecipe{{std::string("scenes/") + name + ".json"}, nullptr});
   }
 }

@@ -11,5 +11,6 @@ void register_game_content(Runtime& runtime);
 
 // Scene names of the game.
 inline constexpr const char* kStartupScene = "Splash";
+inline constexpr const char* kSceneNames[] = {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay"};
 
 }  // namespace tr

@@ -1,5 +1,6 @@
 // trashroute: the game's executable. Opens the game's window; headless, it runs the
 // demo or an automation scenario.
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -20,10 +21,11 @@
 
 namespace {
 
-// Runs frames until `done` or `seconds` of simulated time pass, printing scene changes.
+// Runs frames until `done` or `seconds` of simulated time pass, printing scene changes;
+// stops early when the game cannot go on (Runtime::failure).
 void run_until(tr::Runtime& runtime, double seconds, std::string& last_scene, const std::function<bool()>& done) {
   const double end = runtime.time().unscaled_time + seconds;
-  while (runtime.time().unscaled_time < end && !runtime.host().quit_requested()) {
+  while (runtime.time().unscaled_time < end && !runtime.host().quit_requested() && runtime.failure().empty()) {
     runtime.advance(tr::Harness::kFrameSeconds);
     const std::string now = runtime.active_scene() != nullptr ? runtime.active_scene()->name() : "";
     if (now != last_scene) {
@@ -36,14 +38,41 @@ void run_until(tr::Runtime& runtime, double seconds, std::string& last_scene, co
   }
 }
 
-int run_demo(tr::Game& game, const std::string& scene) {
+// The reason the game stopped, told as the game's one error line; 1.
+int failed(const tr::Game& game) {
+  const tr::Runtime* runtime = game.runtime();
+  const std::string reason = runtime != nullptr ? runtime->failure() : std::string();
+  std::cerr << "trashroute: " << (reason.empty() ? std::string("the game could not start") : reason) << "\n";
+  return 1;
+}
+
+// Boots to the main menu and plays, or, with --load, loads that scene through the
+// loading panel as the window does.
+int run_demo(tr::Game& game, const std::string& scene, const std::string& then_load) {
   if (!game.start(scene)) {
-    return 1;
+    return failed(game);
   }
   tr::Runtime& runtime = *game.runtime();
   std::string last = runtime.active_scene()->name();
   std::cout << "scene: " << last << "\n";
-  auto in_scene = [&](const char* name) { return [&runtime, name] { return runtime.active_scene()->name() == name; }; };
+  auto in_scene = [&](std::string name) {
+    return [&runtime, name = std::move(name)] { return runtime.active_scene()->name() == name; };
+  };
+  if (!then_load.empty()) {
+    run_until(runtime, 30.0, last, [&runtime] {
+      return runtime.time().frame_count > 1 && tr::LoadingManager::instance;
+    });
+    if (tr::LoadingManager::instance) {
+      tr::LoadingManager::instance->LoadScene(then_load);
+    }
+    run_until(runtime, 30.0, last, in_scene(then_load));
+    run_until(runtime, 2.0, last, nullptr);
+    if (!runtime.failure().empty()) {
+      return failed(game);
+    }
+    std::cout << "finished in " << last << "\n";
+    return last == then_load ? 0 : 1;
+  }
   run_until(runtime, 30.0, last, in_scene("MainMenu"));
   run_until(runtime, 1.0, last, nullptr);
   if (tr::LoadingManager::instance) {
@@ -52,6 +81,9 @@ int run_demo(tr::Game& game, const std::string& scene) {
   }
   run_until(runtime, 30.0, last, in_scene("Gameplay"));
   run_until(runtime, 5.0, last, nullptr);
+  if (!runtime.failure().empty()) {
+    return failed(game);
+  }
   std::cout << "demo finished in " << last << "\n";
   return last == "Gameplay" ? 0 : 1;
 }
@@ -59,7 +91,7 @@ int run_demo(tr::Game& game, const std::string& scene) {
 // Drives the chosen level with the autopilot until its complete panel shows.
 int run_level_drive(tr::Game& game, const std::string& scene) {
   if (!game.start(scene.empty() ? "Gameplay" : scene)) {
-    return 1;
+    return failed(game);
   }
   tr::Runtime& runtime = *game.runtime();
   tr::LevelPilot pilot;
@@ -79,6 +111,11 @@ int run_level_drive(tr::Game& game, const std::string& scene) {
 }
 
 int run_script(tr::Game& game, const tr::CommandLine& options, const std::vector<tr::SettingOverride>& settings) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(options.script, ec)) {
+    std::cerr << "trashroute: the scenario " << options.script << " is a folder, not a file\n";
+    return 2;
+  }
   std::ifstream in(options.script, std::ios::binary);
   if (!in) {
     std::cerr << "trashroute: cannot read scenario " << options.script << "\n";
@@ -125,6 +162,9 @@ int run_script(tr::Game& game, const tr::CommandLine& options, const std::vector
       return 1;
     }
   }
+  if (game.runtime() != nullptr && !game.runtime()->failure().empty()) {
+    return failed(game);
+  }
   return ok ? 0 : 1;
 }
 
@@ -166,6 +206,17 @@ int main(int argc, char** argv) {
     std::cerr << "trashroute: " << error << "\n";
     return 2;
   }
+  for (const std::string* scene : {&options.scene, &options.then_load}) {
+    if (std::string error = scene->empty() ? std::string() : tr::check_scene_name(*scene); !error.empty()) {
+      std::cerr << "trashroute: " << error << "\n";
+      return 2;
+    }
+  }
+  if (std::string error = options.data_dir.empty() ? std::string() : tr::check_data_dir(options.data_dir);
+      !error.empty()) {
+    std::cerr << "trashroute: " << error << "\n";
+    return 2;
+  }
   if (options.mode == tr::CommandLine::Mode::Window) {
     return tr::run_desktop(options);
   }
@@ -173,11 +224,15 @@ int main(int argc, char** argv) {
   game_options.data_dir = options.data_dir;
   game_options.settings = settings;
   tr::Game game(game_options);
+  if (!game.refusal().empty()) {
+    std::cerr << "trashroute: " << game.refusal() << "\n";
+    return 1;
+  }
   if (options.mode == tr::CommandLine::Mode::Script) {
     return run_script(game, options, settings);
   }
   if (options.drive_level) {
     return run_level_drive(game, options.scene);
   }
-  return run_demo(game, options.scene);
+  return run_demo(game, options.scene, options.then_load);
 }

@@ -63,7 +63,7 @@ void GameplayHandler::on_creation() {
 
   const std::int32_t stored = runtime.store().get_int("SelectedCar");
   if (Cars.empty()) {
-    log_error("GameplayHandler: no vehicle templates in Cars; no player vehicle created");
+    runtime.fail("GameplayHandler: no vehicle templates in Cars, so there is no player vehicle to drive");
     return;
   }
   const std::size_t index = vehicle_index_for(stored, Cars.size());
@@ -73,7 +73,8 @@ void GameplayHandler::on_creation() {
   }
   SceneObject* prototype = Cars[index].get();
   if (prototype == nullptr) {
-    log_error("GameplayHandler: vehicle template " + std::to_string(index) + " is missing");
+    runtime.fail("GameplayHandler: vehicle template " + std::to_string(index) +
+                 " is missing, so there is no player vehicle to drive");
     return;
   }
   const Vec3 position = instantiatePoint ? instantiatePoint->position() : Vec3(0.0F);

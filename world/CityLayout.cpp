@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ContentReader.h"
+
 namespace tr {
 
 namespace {
@@ -258,13 +260,13 @@ Vec2 CityLayout::half_extent() const {
 CityLayoutResult parse_city_layout(std::string_view text, std::string_view source) {
   CityLayoutResult result;
   const std::string prefix = std::string(source) + ": ";
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    result.error = prefix + "not valid JSON: " + e.what();
+  std::string parse_error;
+  const std::optional<json> parsed = parse_content(text, source, parse_error);
+  if (!parsed) {
+    result.error = parse_error;
     return result;
   }
+  const json& doc = *parsed;
   if (!doc.is_object()) {
     result.error = prefix + "must hold one JSON object";
     return result;

@@ -6,6 +6,8 @@
 #include <queue>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ContentReader.h"
+
 namespace tr {
 
 float junction_clearance(const CityLayout& city) { return city.road_width * 0.5F + 4.2F; }
@@ -95,8 +97,15 @@ bool read_spec(const json& entry, std::size_t n, TrashBaySpec& spec, std::string
 TrashLevelTableResult parse_trash_levels(std::string_view text, std::string_view source) {
   TrashLevelTableResult result;
   const std::string prefix = std::string(source) + ": ";
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  std::string parse_error;
+  const std::optional<json> parsed = parse_content(text, source, parse_error);
+  if (!parsed) {
+    // parse_error starts with the source's name, as `prefix` does.
+    result.error = prefix + "not a JSON object (" + parse_error.substr(std::min(prefix.size(), parse_error.size())) + ")";
+    return result;
+  }
+  const json& doc = *parsed;
+  if (!doc.is_object()) {
     result.error = prefix + "not a JSON object";
     return result;
   }

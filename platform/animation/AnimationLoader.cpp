@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimationClip.h"
+#include "platform/core/ContentReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -26,7 +27,7 @@ std::optional<std::string> string_at(const json& j, const char* key) {
 }
 
 std::optional<double> number_at(const json& j, const char* key) {
-  if (auto it = j.find(key); it != j.end() && it->is_number()) {
+  if (auto it = j.find(key); it != j.end() && json_float(*it)) {
     return it->get<double>();
   }
   return std::nullopt;
@@ -39,28 +40,21 @@ bool bool_at(const json& j, const char* key, bool fallback) {
   return fallback;
 }
 
-bool all_numbers(const json& j) {
-  for (const auto& e : j) {
-    if (!e.is_number()) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::optional<KeyValue> key_value(const json& j) {
   if (j.is_boolean()) {
     return KeyValue(j.get<bool>());
   }
-  if (j.is_number()) {
-    return KeyValue(j.get<float>());
+  if (const auto f = json_float(j)) {
+    return KeyValue(*f);
   }
-  if (j.is_array() && all_numbers(j)) {
-    if (j.size() == 3) {
-      return KeyValue(Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+  if (j.is_array() && j.size() == 3) {
+    if (const auto v = json_vec3(j, false)) {
+      return KeyValue(*v);
     }
-    if (j.size() == 4) {
-      return KeyValue(Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()});
+  }
+  if (j.is_array() && j.size() == 4) {
+    if (const auto c = json_color(j)) {
+      return KeyValue(*c);
     }
   }
   return std::nullopt;
@@ -85,14 +79,18 @@ std::optional<AnimationTrack> parse_track(const json& j, const std::string& wher
   std::vector<Keyframe> keys;
   for (const auto& k : *keys_it) {
     std::optional<KeyValue> value;
-    if (k.is_array() && k.size() == 2 && k[0].is_number()) {
+    if (k.is_array() && k.size() == 2 && json_float(k[0])) {
       value = key_value(k[1]);
     }
     if (!value) {
-      complain(where, "track " + *property + " of \"" + path + "\": key " + k.dump() + " is not [time, value]");
+      complain(where, "track " + *property + " of \"" + path + "\": key " + brief_json(k) + " is not [time, value]");
       return std::nullopt;
     }
     keys.push_back(Keyframe{k[0].get<double>(), *value});
+  }
+  if (keys.empty()) {
+    complain(where, "track " + *property + " of \"" + path + "\" has no keys");
+    return std::nullopt;
   }
   if (*property == "position") {
     return AnimationTrack::position(path, std::move(keys));
@@ -148,13 +146,13 @@ std::shared_ptr<AnimationClip> parse_clip(const json& j, std::size_t index) {
         const auto time = e.is_object() ? number_at(e, "time") : std::nullopt;
         const auto handler = e.is_object() ? string_at(e, "handler") : std::nullopt;
         if (!time || !handler || handler->find('.') == std::string::npos) {
-          complain(named, "event " + e.dump() + " needs a time and a \"Type.Handler\"");
+          complain(named, "event " + brief_json(e) + " needs a time and a \"Type.Handler\"");
           continue;
         }
         HandlerArg arg;
         if (auto a = e.find("arg"); a != e.end()) {
-          if (a->is_number_integer()) {
-            arg = a->get<std::int32_t>();
+          if (const auto n = json_int(*a)) {
+            arg = *n;
           } else if (a->is_string()) {
             arg = a->get<std::string>();
           } else if (!a->is_null()) {
@@ -199,7 +197,7 @@ std::shared_ptr<AnimatorController> parse_controller(const json& j, std::size_t 
     for (const auto& s : *it) {
       const auto state = s.is_object() ? string_at(s, "name") : std::nullopt;
       if (!state) {
-        complain(named, "state " + s.dump() + " has no name");
+        complain(named, "state " + brief_json(s) + " has no name");
         continue;
       }
       AnimatorStateInfo info{*state, nullptr};
@@ -231,7 +229,7 @@ std::shared_ptr<AnimatorController> parse_controller(const json& j, std::size_t 
       const auto when = t.is_object() ? string_at(t, "when") : std::nullopt;
       const bool on_finish = t.is_object() && bool_at(t, "on_finish", false);
       if (!to || (when.has_value() == on_finish)) {
-        complain(named, "transition " + t.dump() + " needs \"to\" and either \"when\" or \"on_finish\"");
+        complain(named, "transition " + brief_json(t) + " needs \"to\" and either \"when\" or \"on_finish\"");
         continue;
       }
       controller->transitions.push_back(
@@ -277,12 +275,13 @@ int load_animation_file(const std::filesystem::path& file, AssetLibrary& assets)
   }
   std::stringstream text;
   text << in.rdbuf();
-  json document = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) {
-    complain(file.string(), "is not valid JSON");
+  std::string error;
+  const std::optional<json> document = parse_content(text.str(), file.string(), error);
+  if (!document) {
+    log_error("animations: " + error);
     return 0;
   }
-  return load_animation_clips(document, assets);
+  return load_animation_clips(*document, assets);
 }
 
 }  // namespace tr

@@ -299,9 +299,10 @@ void set_speed(Harness& h, const Args& args) {
   if (!h.expect_args(args, 1, 1, "speed KMH")) {
     return;
   }
+  constexpr double kMaxKmh = 1000.0;
   const std::optional<double> kmh = Harness::parse_number(args[0].text);
-  if (!kmh) {
-    h.error("speed takes a number of km/h, got " + args[0].text);
+  if (!kmh || std::abs(*kmh) > kMaxKmh) {
+    h.error("speed takes a number of km/h from -1000 to 1000, got " + args[0].text);
     return;
   }
   VehicleController* vehicle = player(h);

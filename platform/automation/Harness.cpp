@@ -172,7 +172,8 @@ std::optional<std::int64_t> Harness::parse_integer(std::string_view text) {
 std::optional<double> Harness::parse_number(std::string_view text) {
   double v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) ||
+      std::abs(v) > kNumberLimit) {
     return std::nullopt;
   }
   return v;

@@ -89,7 +89,11 @@ class Harness {
   [[nodiscard]] static HandlerArg handler_arg(const ScriptToken& token);
   // Parses an integer, a float, true/false, or takes a quoted string.
   [[nodiscard]] static Value parse_literal(const ScriptToken& token);
-  // A whole decimal number / a finite number, the whole word or nothing.
+  // A whole decimal number / a finite number of at most kNumberLimit in size, the
+  // whole word or nothing. Every quantity a script gives (km/h, metres, seconds,
+  // pixels, axis values) is far inside the limit; a larger one is a mistake that
+  // would only overflow the game's float arithmetic.
+  static constexpr double kNumberLimit = 1e6;
   [[nodiscard]] static std::optional<std::int64_t> parse_integer(std::string_view text);
   [[nodiscard]] static std::optional<double> parse_number(std::string_view text);
   // True when the command got between `min` and `max` words; otherwise reports the usage.

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ContentReader.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -35,11 +36,14 @@ bool BuildSettings::load(const std::filesystem::path& file) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    log_error("build settings: " + file.string() + " is not valid JSON; built-in defaults used");
+  std::string error;
+  const std::optional<nlohmann::json> parsed = parse_content(text.str(), file.string(), error);
+  if (!parsed || !parsed->is_object()) {
+    log_error("build settings: " + (parsed ? file.string() + " does not hold a JSON object" : error) +
+              "; built-in defaults used");
     return false;
   }
+  const nlohmann::json& doc = *parsed;
   auto read_string = [&](const char* key, std::string& out) {
     if (auto it = doc.find(key); it != doc.end()) {
       if (it->is_string()) {

@@ -354,9 +354,18 @@ bool Runtime::load_scene_now(std::string_view name) {
   if (!load_scene(name)) {
     return false;
   }
+  const int failed_before = failures_;
   step_pending_load();
   flush_destroyed();
-  return true;
+  return failures_ == failed_before;
+}
+
+void Runtime::fail(std::string reason) {
+  log_error("the game cannot go on: " + reason);
+  ++failures_;
+  if (failure_.empty()) {
+    failure_ = std::move(reason);
+  }
 }
 
 void Runtime::step_pending_load() {
@@ -381,6 +390,9 @@ void Runtime::step_pending_load() {
 
 void Runtime::finish_pending_load() {
   std::unique_ptr<PendingLoad> load = std::move(pending_load_);
+  if (!load->builder->failure().empty()) {
+    fail("scene " + load->operation->scene_name_ + " cannot be built: " + load->builder->failure());
+  }
   load->builder.reset();
   load->operation->progress_ = 1.0F;
   load->operation->done_ = true;

@@ -158,11 +158,19 @@ class Runtime {
   // Builds the scene over the coming frames and replaces the current one when done.
   // An unknown name logs an error, starts nothing and returns null.
   std::shared_ptr<SceneLoad> load_scene_in_background(std::string_view name);
-  // Builds and activates a scene right now (start-up, tests).
+  // Builds and activates a scene right now (start-up, tests). False when the name is
+  // unknown or the scene cannot be built (failure() then says why).
   bool load_scene_now(std::string_view name);
   [[nodiscard]] Scene* active_scene() const { return active_.get(); }
   [[nodiscard]] Scene& survivors() { return *survivors_; }
   [[nodiscard]] bool loading() const { return pending_load_ != nullptr; }
+
+  // A fault the game cannot be played on from: a scene that cannot be built (a data
+  // file of it unreadable or not JSON), a scene without its player vehicle. Logged;
+  // the first reason is kept. Whoever drives the frame loop stops on it with the
+  // reason: headless an error line and a non-zero exit, the window a message box.
+  void fail(std::string reason);
+  [[nodiscard]] const std::string& failure() const { return failure_; }
 
   // Objects.
   // Copies a template (or any object tree) into the active scene at a world pose: a
@@ -220,6 +228,8 @@ class Runtime {
   std::vector<std::weak_ptr<Entity>> pending_destroy_;
   double physics_accumulator_ = 0.0;
   Runtime* previous_ = nullptr;
+  std::string failure_;
+  int failures_ = 0;
 };
 
 }  // namespace tr

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ContentReader.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 
 namespace tr {
 
@@ -19,6 +21,7 @@ struct SceneBuilder::Job {
   std::ptrdiff_t parent = -1;  // index of the parent's job, -1 for a root
   std::ptrdiff_t root = -1;    // index of the root's job
   bool is_template = false;
+  std::string path;  // names from the root, for error lines
   std::shared_ptr<SceneObject> object;
 };
 
@@ -32,36 +35,6 @@ struct SceneBuilder::PendingRef {
 
 namespace {
 
-// Three numbers, or two for the 2D values of UI rectangles (z = 0).
-bool read_vec3(const json& j, Vec3& out) {
-  if (!j.is_array() || (j.size() != 3 && j.size() != 2)) {
-    return false;
-  }
-  out = Vec3(0.0F);
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
-      return false;
-    }
-    out[static_cast<glm::length_t>(i)] = j[i].get<float>();
-  }
-  return true;
-}
-
-bool read_color(const json& j, Color& out) {
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
-    return false;
-  }
-  float c[4] = {1.0F, 1.0F, 1.0F, 1.0F};
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
-      return false;
-    }
-    c[i] = j[i].get<float>();
-  }
-  out = {c[0], c[1], c[2], c[3]};
-  return true;
-}
-
 bool is_reference(FieldKind kind) {
   return kind == FieldKind::ObjectRef || kind == FieldKind::ComponentRef || kind == FieldKind::AssetRef ||
          kind == FieldKind::Custom;
@@ -71,18 +44,14 @@ bool is_reference(FieldKind kind) {
 bool plain_value(FieldKind kind, const json& j, Value& out) {
   switch (kind) {
     case FieldKind::Int:
-      if (j.is_number_integer()) {
-        const auto v = j.get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) {
-          return false;
-        }
-        out = static_cast<std::int32_t>(v);
+      if (const auto v = json_int(j)) {
+        out = *v;
         return true;
       }
       return false;
     case FieldKind::Float:
-      if (j.is_number()) {
-        out = j.get<float>();
+      if (const auto v = json_float(j)) {
+        out = *v;
         return true;
       }
       return false;
@@ -98,22 +67,19 @@ bool plain_value(FieldKind kind, const json& j, Value& out) {
         return true;
       }
       return false;
-    case FieldKind::Color: {
-      Color c;
-      if (read_color(j, c)) {
-        out = c;
+    case FieldKind::Color:
+      if (const auto c = json_color(j)) {
+        out = *c;
         return true;
       }
       return false;
-    }
-    case FieldKind::Vec3: {
-      Vec3 v;
-      if (read_vec3(j, v)) {
-        out = v;
+    case FieldKind::Vec3:
+      // Two numbers are the 2D values of UI rectangles (z = 0).
+      if (const auto v = json_vec3(j, /*allow_2d=*/true)) {
+        out = *v;
         return true;
       }
       return false;
-    }
     default:
       return false;
   }
@@ -256,39 +222,54 @@ void SceneBuilder::load_next() {
     return;
   }
   seen_files_.push_back(file);
+  const std::string scene_file = "scene " + scene_.name() + ": " + file;
   const std::filesystem::path path = runtime_.content_dir() / file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    log_error("scene " + scene_.name() + ": cannot read " + path.string());
+  std::error_code ec;
+  const std::optional<std::string> text =
+      std::filesystem::is_regular_file(path, ec) ? read_text_file(path) : std::nullopt;
+  if (!text) {
+    fail("cannot read " + path.string());
     return;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto doc = std::make_unique<json>(json::parse(text.str(), nullptr, false));
-  if (doc->is_discarded() || !doc->is_object()) {
-    log_error("scene " + scene_.name() + ": " + file + " is not a valid scene file (malformed JSON); skipped");
+  std::string error;
+  std::optional<json> parsed = parse_content(*text, file, error);
+  if (!parsed) {
+    fail(error);
     return;
   }
-  if (auto it = doc->find("include"); it != doc->end()) {
-    if (it->is_array()) {
-      for (const auto& inc : *it) {
-        if (inc.is_string()) {
-          to_read_.push_back(inc.get<std::string>());
-        }
+  if (!parsed->is_object()) {
+    fail(file + ": must hold one JSON object with \"objects\", \"templates\" or \"include\"");
+    return;
+  }
+  auto doc = std::make_unique<json>(std::move(*parsed));
+  ContentReader reader(*doc, scene_file, "");
+  if (const json* includes = reader.list("include")) {
+    for (const auto& inc : *includes) {
+      if (inc.is_string()) {
+        to_read_.push_back(inc.get<std::string>());
+      } else {
+        reader.report("include", "entry " + brief_json(inc) + " is not a file name; ignored");
       }
-    } else {
-      log_error("scene " + scene_.name() + ": " + file + ": \"include\" must be a list of files");
     }
   }
   docs_.emplace_back(file, std::move(doc));
 }
 
+// The runtime logs the reason once the build is over (Runtime::fail).
+void SceneBuilder::fail(const std::string& reason) {
+  if (failure_.empty()) {
+    failure_ = reason;
+  }
+}
+
 void SceneBuilder::flatten() {
   // Pre-order, so parents are built before their children and scene order is kept.
+  // Nesting is bounded by the content reader's depth limit.
   auto visit = [&](auto&& self, const json& node, const std::string& file, std::ptrdiff_t parent,
                    std::ptrdiff_t root, bool is_template) -> void {
     if (!node.is_object()) {
-      log_error("scene " + scene_.name() + ": " + file + ": an object entry is not a JSON object; skipped");
+      log_error("scene " + scene_.name() + ": " + file + ": an object entry is not a JSON object (" +
+                brief_json(node) + "); skipped");
       return;
     }
     const auto index = static_cast<std::ptrdiff_t>(jobs_.size());
@@ -306,14 +287,11 @@ void SceneBuilder::flatten() {
     }
   };
   for (const auto& [file, doc] : docs_) {
+    ContentReader reader(*doc, "scene " + scene_.name() + ": " + file, "");
     for (const char* key : {"templates", "objects"}) {
       const bool is_template = std::string_view(key) == "templates";
-      if (auto it = doc->find(key); it != doc->end()) {
-        if (!it->is_array()) {
-          log_error("scene " + scene_.name() + ": " + file + ": \"" + key + "\" must be a list");
-          continue;
-        }
-        for (const auto& node : *it) {
+      if (const json* list = reader.list(key)) {
+        for (const auto& node : *list) {
           visit(visit, node, file, -1, -1, is_template);
         }
       }
@@ -330,35 +308,44 @@ void SceneBuilder::build_batch() {
 
 void SceneBuilder::build_object(Job& job) {
   const json& node = *job.node;
-  const std::string name = node.value("name", std::string("Object"));
-  auto object = std::make_shared<SceneObject>(name);
-  object->set_tag(node.value("tag", std::string("Untagged")));
-  if (auto it = node.find("layer"); it != node.end()) {
-    if (it->is_number_integer()) {
-      object->set_layer(it->get<int>());
+  const std::string scene_file = "scene " + scene_.name() + ": " + job.file;
+  const Job* parent_job = job.parent >= 0 ? &jobs_[static_cast<std::size_t>(job.parent)] : nullptr;
+  const std::string parent_path = parent_job != nullptr ? parent_job->path + "/" : "";
+  // The name is read before the reader that names the object in its reports exists.
+  std::string name = "Object";
+  if (auto it = node.find("name"); it != node.end()) {
+    if (it->is_string()) {
+      name = it->get<std::string>();
+    } else {
+      ContentReader(node, scene_file, "object " + parent_path + "(unnamed)")
+          .report("name", "must be a string, not " + brief_json(*it) + "; \"Object\" used");
     }
   }
-  object->set_active(node.value("active", true));
-  Vec3 v;
-  if (auto it = node.find("position"); it != node.end() && read_vec3(*it, v)) {
-    object->set_local_position(v);
+  job.path = parent_path + name;
+  ContentReader reader(node, scene_file, "object " + job.path);
+  auto object = std::make_shared<SceneObject>(name);
+  object->set_tag(reader.text("tag", "Untagged"));
+  object->set_layer(reader.integer("layer", object->layer(), 0, 31));
+  object->set_active(reader.flag("active", true));
+  if (const auto v = reader.vec3("position")) {
+    object->set_local_position(*v);
   }
-  if (auto it = node.find("rotation"); it != node.end() && read_vec3(*it, v)) {
-    object->set_local_euler_angles(v);
+  if (const auto v = reader.vec3("rotation")) {
+    object->set_local_euler_angles(*v);
   }
-  if (auto it = node.find("scale"); it != node.end() && read_vec3(*it, v)) {
-    object->set_local_scale(v);
+  if (const auto v = reader.vec3("scale")) {
+    object->set_local_scale(*v);
   }
+  (void)reader.list("children");  // reported here when not a list; walked by flatten
   job.object = object;
-  if (auto it = node.find("components"); it != node.end() && it->is_array()) {
-    for (const auto& entry : *it) {
+  if (const json* components = reader.list("components")) {
+    for (const auto& entry : *components) {
       add_component(*object, entry, job);
     }
   }
-  if (job.parent >= 0) {
-    const auto& parent = jobs_[static_cast<std::size_t>(job.parent)].object;
-    if (parent != nullptr) {
-      parent->add_child(object);
+  if (parent_job != nullptr) {
+    if (parent_job->object != nullptr) {
+      parent_job->object->add_child(object);
     }
   } else if (job.is_template) {
     scene_.add_template(object);
@@ -368,44 +355,43 @@ void SceneBuilder::build_object(Job& job) {
 }
 
 void SceneBuilder::add_component(SceneObject& object, const json& entry, const Job& job) {
-  const std::string where = "scene " + scene_.name() + ": " + job.file + ": object " + object.name();
-  if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-    log_error(where + ": a component entry needs a \"type\"; skipped");
+  const std::string where = "scene " + scene_.name() + ": " + job.file + ": object " + job.path;
+  ContentReader reader(entry, "scene " + scene_.name() + ": " + job.file, "object " + job.path + ": a component");
+  if (!reader.valid()) {
     return;
   }
-  const std::string type_name = entry["type"].get<std::string>();
-  const TypeInfo* type = runtime_.types().find(type_name);
+  const std::optional<std::string> type_name = reader.text("type");
+  if (!type_name) {
+    reader.report("type", "missing; the component is skipped");
+    return;
+  }
+  const TypeInfo* type = runtime_.types().find(*type_name);
   if (type == nullptr) {
-    log_error(where + ": unknown component type " + type_name + "; skipped");
+    log_error(where + ": unknown component type " + *type_name + "; skipped");
     return;
   }
   std::shared_ptr<Component> component = type->create();
   if (component == nullptr) {
-    log_error(where + ": component type " + type_name + " cannot be made from data; skipped");
+    log_error(where + ": component type " + *type_name + " cannot be made from data; skipped");
     return;
   }
-  if (auto it = entry.find("enabled"); it != entry.end() && it->is_boolean()) {
-    component->set_enabled(it->get<bool>());
-  }
-  if (auto it = entry.find("fields"); it != entry.end()) {
-    if (!it->is_object()) {
-      log_error(where + ": " + type_name + ": \"fields\" must be an object");
-    } else {
-      for (const auto& [field_name, value] : it->items()) {
-        const FieldInfo* field = type->field(field_name);
-        if (field == nullptr) {
-          log_error(where + ": " + type_name + " has no field " + field_name + "; ignored");
-          continue;
-        }
-        if (needs_resolving(*field)) {
-          refs_.push_back(PendingRef{component.get(), field, &value, job.file, job.root});
-          continue;
-        }
-        Value converted;
-        const bool ok = convert_field(field->kind, field->is_array, field->record, value, converted, nullptr);
-        if (!ok || !field->set(*component, converted)) {
-          log_error(where + ": " + type_name + "." + field_name + ": value " + value.dump() + " does not fit; ignored");
-        }
+  component->set_enabled(reader.flag("enabled", component->enabled()));
+  if (const json* fields = reader.object("fields")) {
+    for (const auto& [field_name, value] : fields->items()) {
+      const FieldInfo* field = type->field(field_name);
+      if (field == nullptr) {
+        log_error(where + ": " + *type_name + " has no field " + field_name + "; ignored");
+        continue;
+      }
+      if (needs_resolving(*field)) {
+        refs_.push_back(PendingRef{component.get(), field, &value, job.file, job.root});
+        continue;
+      }
+      Value converted;
+      const bool ok = convert_field(field->kind, field->is_array, field->record, value, converted, nullptr);
+      if (!ok || !field->set(*component, converted)) {
+        log_error(where + ": " + *type_name + "." + field_name + ": value " + brief_json(value) +
+                  " does not fit; ignored");
       }
     }
   }
@@ -467,8 +453,8 @@ void SceneBuilder::resolve() {
           }
           Value arg;
           if (auto a = b.find("arg"); a != b.end()) {
-            if (a->is_number_integer()) {
-              arg = a->get<std::int32_t>();
+            if (const auto n = json_int(*a)) {
+              arg = *n;
             } else if (a->is_string()) {
               arg = a->get<std::string>();
             }
@@ -482,13 +468,13 @@ void SceneBuilder::resolve() {
         if (one(ref, item, out)) {
           return true;
         }
-        log_error(where + ": no object at " + item.dump());
+        log_error(where + ": no object at " + brief_json(item));
         return false;
       };
       ok = convert_field(ref.field->kind, ref.field->is_array, ref.field->record, j, converted, &lookup);
     }
     if (!ok || !ref.field->set(*ref.component, converted)) {
-      log_error(where + ": cannot set to " + j.dump() + "; left empty");
+      log_error(where + ": cannot set to " + brief_json(j) + "; left empty");
     }
   }
   refs_.clear();

@@ -28,7 +28,9 @@ class SceneBuild {
 // Builds a scene from its recipe in small steps, so that a background load spreads the
 // work over several frames: each data file is read and parsed in steps of its own,
 // objects are made a batch at a time, then references are resolved and the scene's
-// code runs. Bad data is logged and skipped; building always finishes.
+// code runs. Bad data is logged and skipped; building always finishes. A data file
+// that cannot be read or parsed at all leaves the scene without what it holds: the
+// build still finishes, and failure() says why the scene cannot be played.
 //
 // Data files are JSON:
 //   { "include": ["templates/x.json"],          other files to read first
@@ -52,6 +54,9 @@ class SceneBuilder {
   bool step();
   // Share of the work done so far, 0..1, never decreasing.
   [[nodiscard]] float fraction() const { return fraction_; }
+  // Empty, or why the scene cannot be built (the first data file that could not be
+  // read or parsed).
+  [[nodiscard]] const std::string& failure() const { return failure_; }
 
  private:
   struct Job;
@@ -65,6 +70,7 @@ class SceneBuilder {
   void build_object(Job& job);
   void add_component(SceneObject& object, const nlohmann::json& entry, const Job& job);
   void update_fraction();
+  void fail(const std::string& reason);
 
   Runtime& runtime_;
   Scene& scene_;
@@ -79,6 +85,7 @@ class SceneBuilder {
   std::vector<PendingRef> refs_;
   std::size_t steps_done_ = 0;
   float fraction_ = 0.0F;
+  std::string failure_;
 };
 
 }  // namespace tr

@@ -3,13 +3,48 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <dlfcn.h>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 
 namespace tr {
 
+namespace {
+
+void ignore_alsa_error(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                       const char* /*format*/, ...) {}
+
+void sdl_to_debug_log(void* /*user*/, int /*category*/, SDL_LogPriority /*priority*/, const char* message) {
+  log_debug(std::string("sound library: ") + (message != nullptr ? message : ""));
+}
+
+// On a machine without a sound device the sound libraries print a line for each
+// configuration step they try, before the game's one line that says it plays silent.
+// SDL's own lines go to the game's debug log; the ALSA library, which SDL loads by
+// itself, prints straight to stderr unless given an error handler, so it gets one
+// that drops them. Loading it here first is what makes the handler reach the copy SDL
+// loads: a library is loaded once per process. It stays loaded, as the handler must.
+void quiet_sound_libraries() {
+  static bool done = false;
+  if (done) {
+    return;
+  }
+  done = true;
+  SDL_LogSetOutputFunction(&sdl_to_debug_log, nullptr);
+  if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto* set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+      (void)set(&ignore_alsa_error);
+    }
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<AudioDevice> AudioDevice::open(AudioSystem& audio, std::string& error) {
+  quiet_sound_libraries();
   std::unique_ptr<AudioDevice> device(new AudioDevice());
   device->audio_ = &audio;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -35,6 +35,9 @@ struct FrontEndSettings {
 class DesktopFrontEnd {
  public:
   [[nodiscard]] static std::unique_ptr<DesktopFrontEnd> open(const FrontEndSettings& settings, std::string& error);
+  // Tells the player why the game has to stop, in a message box over the window (or
+  // alone when there is none). Returns once the box is closed.
+  void show_error(const std::string& message) const;
   ~DesktopFrontEnd();
   DesktopFrontEnd(const DesktopFrontEnd&) = delete;
   DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;

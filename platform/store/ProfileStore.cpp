@@ -126,6 +126,24 @@ int wait_for_other_writer(void* /*unused*/, int attempt) {
   return 0;
 }
 
+// Switching a file to write-ahead logging takes it exclusively. When another process
+// is writing to it at that moment (a game starting on the same fresh folder), SQLite
+// answers busy at once, without the busy handler, since waiting while holding a read
+// lock could deadlock; the switch is retried here after the lock is dropped, for up
+// to about two seconds.
+[[nodiscard]] int switch_to_wal(sqlite3* db, std::string& mode) {
+  constexpr int kAttempts = 200;
+  int rc = SQLITE_BUSY;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    rc = query_first(db, "PRAGMA journal_mode=WAL", mode);
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) {
+      return rc;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return rc;
+}
+
 // SQLite moves a fully checkpointed log back to its start in the next commit, and
 // syncs the log file when it does. Rewriting a header field (user_version, to its
 // own value) is the cheapest commit: made on purpose after a checkpoint, it takes
@@ -260,7 +278,7 @@ ProfileStore::OpenResult ProfileStore::open_file() {
   }
 
   std::string mode;
-  if (const int rc = query_first(db, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK || mode != "wal") {
+  if (const int rc = switch_to_wal(db, mode); rc != SQLITE_OK || mode != "wal") {
     return {OpenOutcome::CannotOpen,
             "cannot switch to write-ahead logging: " + (rc != SQLITE_OK ? error_text(db, rc) : "mode stays " + mode)};
   }

@@ -107,7 +107,6 @@ TEST_F(SceneLoadTest, badDataIsLoggedAndSkippedWhileTheRestLoads) {
     const char* logged;
   };
   const Case cases[] = {
-      {"malformed JSON", "{ not json", "is not a valid scene file"},
       {"unknown type", R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", "unknown component type Nope"},
       {"unknown field", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"zzz":1}}]}]})",
        "Probe has no field zzz"},
@@ -115,18 +114,52 @@ TEST_F(SceneLoadTest, badDataIsLoggedAndSkippedWhileTheRestLoads) {
        "Probe.count"},
       {"dangling path", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"target":"Gone"}}]}]})",
        "Probe.target: cannot set"},
-      {"missing file", nullptr, "cannot read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = std::string("scenes/") + c.name + ".json";
-    if (c.file != nullptr) {
-      write(file, c.file);
-    }
+    write(file, c.file);
     runtime_->register_scene(c.name, SceneRecipe{{file}, nullptr});
     ASSERT_TRUE(runtime_->load_scene_now(c.name));
     EXPECT_EQ(runtime_->active_scene()->name(), c.name);
     EXPECT_TRUE(Log::global().contains(c.logged));
+  }
+  EXPECT_EQ(runtime_->failure(), "");
+}
+
+// A data file of the scene that cannot be read or parsed at all leaves nothing to
+// play: the load says so and the runtime keeps the reason for whoever drives it.
+TEST_F(SceneLoadTest, aSceneWhoseFileCannotBeReadOrParsedCannotBeBuilt) {
+  struct Case {
+    const char* name;
+    const char* file;  // null: no file at all
+    const char* reason;
+  };
+  const std::string too_deep = std::string(200, '[') + std::string(200, ']');
+  const Case cases[] = {
+      {"missing file", nullptr, "cannot read"},
+      {"empty file", "", "the file is empty"},
+      {"malformed JSON", "{ not json", "not valid JSON"},
+      {"number out of range", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})", "number overflow"},
+      {"nested too deep", too_deep.c_str(), "nested deeper than"},
+      {"not an object", "[1, 2]", "must hold one JSON object"},
+      {"a folder", nullptr, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuntimeOptions options;
+    options.content_dir = dir_;
+    auto fresh = std::make_unique<Runtime>(options);
+    const std::string file = std::string("scenes/") + c.name + ".json";
+    if (c.file != nullptr) {
+      write(file, c.file);
+    } else if (std::string_view(c.name) == "a folder") {
+      fs::create_directories(dir_ / file);
+    }
+    fresh->register_scene("Broken", SceneRecipe{{file}, nullptr});
+    EXPECT_FALSE(fresh->load_scene_now("Broken"));
+    EXPECT_NE(fresh->failure().find("scene Broken cannot be built"), std::string::npos) << fresh->failure();
+    EXPECT_NE(fresh->failure().find(c.reason), std::string::npos) << fresh->failure();
   }
 }
 

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/Game.h"
+
+namespace tr {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path fresh_folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("trashroute-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  return dir;
+}
+
+// A second game on a data folder another running game holds is refused before it
+// opens the profile, so neither can overwrite the other's progress; once the first
+// ends, the folder is free, with what the first wrote.
+TEST(GameLock, aSecondGameOnTheSameDataFolderIsRefusedWithoutTouchingTheProfile) {
+  const fs::path dir = fresh_folder("lock");
+  GameOptions options;
+  options.data_dir = dir;
+  options.seed = 1;
+  {
+    Game first(options);
+    ASSERT_EQ(first.refusal(), "");
+    first.store().set_int("Cash", 500);
+    {
+      Game second(options);
+      EXPECT_NE(second.refusal().find("is in use by another running game"), std::string::npos) << second.refusal();
+      EXPECT_NE(second.refusal().find(dir.string()), std::string::npos) << second.refusal();
+      EXPECT_FALSE(second.start());
+      EXPECT_EQ(second.runtime(), nullptr);
+      // Its store is not the profile: nothing of the first game's shows, nothing
+      // written reaches the folder.
+      EXPECT_EQ(second.store().get_int("Cash"), 0);
+      second.store().set_int("Cash", 1);
+    }
+    EXPECT_EQ(first.store().get_int("Cash"), 500);
+  }
+  Game later(options);
+  EXPECT_EQ(later.refusal(), "");
+  EXPECT_EQ(later.store().get_int("Cash"), 500);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tr
