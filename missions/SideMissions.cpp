@@ -22,9 +22,7 @@ class Reader {
     return false;
   }
 
-  bool object(const json& j, const std::string& where) {
-    return j.is_object() || fail(where, "must be an object");
-  }
+  bool object(const json& j, const std::string& where) { return j.is_object() || fail(where, "must be an object"); }
 
   bool number(const json& entry, const char* member, const std::string& where, float& out, double lo, double hi) {
     const auto it = entry.find(member);
@@ -265,8 +263,9 @@ void add_props(const PropSpec& prop, std::vector<ArenaBody>& out) {
       for (int layer = 0; layer < prop.layers; ++layer) {
         for (int r = 0; r < prop.rows; ++r) {
           for (int c = 0; c < prop.columns; ++c) {
-            const Vec2 at = prop.at + Vec2((static_cast<float>(c) - static_cast<float>(prop.columns - 1) * 0.5F) * pitch,
-                                           (static_cast<float>(r) - static_cast<float>(prop.rows - 1) * 0.5F) * pitch);
+            const Vec2 at =
+                prop.at + Vec2((static_cast<float>(c) - static_cast<float>(prop.columns - 1) * 0.5F) * pitch,
+                               (static_cast<float>(r) - static_cast<float>(prop.rows - 1) * 0.5F) * pitch);
             body(PropKind::Crates, at, static_cast<float>(layer) * (kCrateSize.y + 0.01F), kCrateSize, 0.0F, 40.0F);
           }
         }

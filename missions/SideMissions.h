@@ -56,11 +56,11 @@ enum class PropKind { Crates, Barrels, Cones, Fence };
 struct PropSpec {
   PropKind kind = PropKind::Crates;
   Vec2 at{0.0F};
-  Vec2 to{0.0F};     // cones and fence: the far end of the row
-  int columns = 1;   // crates
-  int rows = 1;      // crates
-  int layers = 1;    // crates and fence
-  int count = 1;     // barrels and cones
+  Vec2 to{0.0F};    // cones and fence: the far end of the row
+  int columns = 1;  // crates
+  int rows = 1;     // crates
+  int layers = 1;   // crates and fence
+  int count = 1;    // barrels and cones
 };
 
 struct DestructionMissionSpec {

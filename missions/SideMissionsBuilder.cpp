@@ -71,7 +71,8 @@ void SideMissionsBuilder::on_creation() {
   }
   const auto text = read_text_file(Runtime::current().content_dir() / missionsFile);
   if (!text) {
-    log_error("SideMissionsBuilder: cannot read the side-mission table " + missionsFile + "; there are no side missions");
+    log_error("SideMissionsBuilder: cannot read the side-mission table " + missionsFile +
+              "; there are no side missions");
     return;
   }
   const SideMissionTableResult parsed = parse_side_missions(*text, missionsFile);
@@ -146,9 +147,8 @@ SceneObject& SideMissionsBuilder::place_zone(SceneObject& zone_template, const R
 
 SceneObject& SideMissionsBuilder::make_checkpoint_mission(std::size_t number, const CheckpointMissionSpec& spec) {
   const CityLayout& city = *CityBuilder::instance->layout();
-  SceneObject& start =
-      place_zone(*startZoneTemplate, spec.start, kStartZoneDepth, kStartZoneHeight, *zonesParent,
-                 "CheckpointStart" + std::to_string(number));
+  SceneObject& start = place_zone(*startZoneTemplate, spec.start, kStartZoneDepth, kStartZoneHeight, *zonesParent,
+                                  "CheckpointStart" + std::to_string(number));
   if (auto* trigger = start.get_component<MissionStartTrigger>()) {
     trigger->MissionIndex = static_cast<std::int32_t>(number);
   }
@@ -173,8 +173,8 @@ SceneObject& SideMissionsBuilder::make_checkpoint_mission(std::size_t number, co
 
 SceneObject& SideMissionsBuilder::make_destruction_mission(std::size_t number, const DestructionMissionSpec& spec) {
   const CityLayout& city = *CityBuilder::instance->layout();
-  SceneObject& start = place_zone(*destructionZoneTemplate, spec.start, kStartZoneDepth, kStartZoneHeight,
-                                  *zonesParent, "DestructionStart" + std::to_string(number));
+  SceneObject& start = place_zone(*destructionZoneTemplate, spec.start, kStartZoneDepth, kStartZoneHeight, *zonesParent,
+                                  "DestructionStart" + std::to_string(number));
   if (auto* trigger = start.get_component<DestructionStartTrigger>()) {
     trigger->missionIndex = static_cast<std::int32_t>(number);
   }

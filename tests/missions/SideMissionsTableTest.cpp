@@ -152,7 +152,8 @@ TEST_F(SideMissionsTableTest, everyZoneIsOnTheAsphaltOfARoadClearOfItsJunctions)
       EXPECT_FALSE(z.area.overlaps(s)) << "stands on a block, a building, a tree or a pole";
     }
     // Every corner is off the junctions' boxes and their crossings.
-    for (const Vec2& corner : {z.area.min, z.area.max, Vec2(z.area.min.x, z.area.max.y), Vec2(z.area.max.x, z.area.min.y)}) {
+    for (const Vec2& corner :
+         {z.area.min, z.area.max, Vec2(z.area.min.x, z.area.max.y), Vec2(z.area.max.x, z.area.min.y)}) {
       const int i = static_cast<int>(std::lround(corner.x / city->pitch() + city->columns * 0.5F));
       const int j = static_cast<int>(std::lround(corner.y / city->pitch() + city->rows * 0.5F));
       const Vec3 junction = city->junction(i, j);
@@ -243,10 +244,11 @@ TEST_F(SideMissionsTableTest, everyArenaIsALotFilledWithBodiesThatStandApartAndC
 
 TEST(SideMissionTableParse, aBrokenTableSaysWhereAndWhy) {
   const std::string spot = R"({"road": [1, 0, "E"], "at": 0.5})";
-  const std::string checkpoint = R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot + "]}";
+  const std::string checkpoint =
+      R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot + "]}";
   auto doc = [&](const std::string& checkpoints, const std::string& destruction) {
-    return R"({"format": 1, "checkpoint_missions": [)" + checkpoints + R"(], "destruction_missions": [)" +
-           destruction + "]}";
+    return R"({"format": 1, "checkpoint_missions": [)" + checkpoints + R"(], "destruction_missions": [)" + destruction +
+           "]}";
   };
   auto arena = [&](const std::string& props, const std::string& lot = "[4, 1]") {
     return R"({"start": )" + spot + R"(, "lot": )" + lot + R"(, "entry": "S", "props": [)" + props + "]}";
@@ -287,8 +289,8 @@ TEST(SideMissionTableParse, aBrokenTableSaysWhereAndWhy) {
     EXPECT_FALSE(r.table);
     EXPECT_NE(r.error.find(std::string("t.json: ") + c.error), std::string::npos) << r.error;
   }
-  EXPECT_TRUE(parse_side_missions(doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})")), "t.json")
-                  .table);
+  EXPECT_TRUE(
+      parse_side_missions(doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})")), "t.json").table);
 }
 
 }  // namespace
