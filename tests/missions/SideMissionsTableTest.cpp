@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,21 @@ struct Zone {
   std::string name;
   Area area;
 };
+
+// Every object placed (given a position) under the given objects of a scene file, by
+// world position (these files place objects by position alone).
+void collect_positions(const nlohmann::json& objects, const Vec3& base, std::vector<Vec3>& out) {
+  for (const auto& o : objects) {
+    Vec3 at = base;
+    if (const auto p = o.find("position"); p != o.end() && p->is_array() && p->size() == 3) {
+      at += Vec3((*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>());
+      out.push_back(at);
+    }
+    if (const auto children = o.find("children"); children != o.end()) {
+      collect_positions(*children, at, out);
+    }
+  }
+}
 
 // The shipped city, level table and side-mission table.
 class SideMissionsTableTest : public ::testing::Test {
@@ -162,7 +178,7 @@ TEST_F(SideMissionsTableTest, everyZoneIsOnTheAsphaltOfARoadClearOfItsJunctions)
   }
 }
 
-TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsOrAnotherZone) {
+TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsASpeedCameraAPickupOrAnotherZone) {
   std::vector<Area> taken;
   const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
   for (const TrashBay& b : *bays) {
@@ -179,6 +195,24 @@ TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsOrAnotherZone)
     }
     for (std::size_t b = a + 1; b < zones.size(); ++b) {
       EXPECT_FALSE(zones[a].area.overlaps(zones[b].area, 2.0F)) << "overlaps " << zones[b].name;
+    }
+  }
+  // Speed cameras and pickups: whatever the gameplay scene places under those groups.
+  std::vector<Vec3> things;
+  const auto gameplay = nlohmann::json::parse(*read_text_file(kContent / "scenes" / "Gameplay.json"));
+  for (const auto& root : gameplay["objects"]) {
+    for (const auto& group : root.value("children", nlohmann::json::array())) {
+      const std::string name = group.value("name", "");
+      if (name == "SpeedCameras" || name == "Items") {
+        collect_positions(group.value("children", nlohmann::json::array()), Vec3(0.0F), things);
+      }
+    }
+  }
+  for (const Zone& z : zones) {
+    for (const Vec3& t : things) {
+      const Vec2 p(t.x, t.z);
+      const Vec2 d = glm::max(glm::max(z.area.min - p, p - z.area.max), Vec2(0.0F));
+      EXPECT_GT(glm::length(d), 6.0F) << z.name << " is near a speed camera or pickup at " << t.x << " " << t.z;
     }
   }
   // Free driving starts in none of them, and no mission starts its vehicle in a bay.
