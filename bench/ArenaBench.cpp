@@ -72,8 +72,8 @@ tr::Arena largest_arena() {
     throw std::runtime_error("the city or the side-mission table is unusable: " + city.error + table.error);
   }
   tr::Arena best;
-  for (const auto& spec : table.table->destruction) {
-    tr::Arena arena = tr::place_arena(*city.layout, spec);
+  for (const auto& mission : table.table->destruction) {
+    tr::Arena arena = tr::place_arena(*city.layout, mission);
     if (arena.bodies.size() > best.bodies.size()) {
       best = std::move(arena);
     }

@@ -79,24 +79,24 @@ TEST_F(SideMissionsBuilderTest, theGameplaySceneHoldsEveryMissionOfTheTableInact
   ASSERT_NE(zones, nullptr);
   for (std::size_t n = 0; n < holder().Missions.size(); ++n) {
     SCOPED_TRACE("checkpoint mission " + std::to_string(n));
-    const CheckpointMissionSpec& spec = table.table->checkpoint[n];
+    const CheckpointMissionEntry& entry = table.table->checkpoint[n];
     SceneObject& mission = *holder().Missions[n];
     EXPECT_FALSE(mission.active_self());
     auto* script = mission.get_component<CheckPointMissionScript>();
     ASSERT_NE(script, nullptr);
-    ASSERT_EQ(script->Checkpoints.size(), spec.checkpoints.size());
-    const RoadPose pose = place_road_spot(city, spec.pose, kStartZoneDepth);
+    ASSERT_EQ(script->Checkpoints.size(), entry.checkpoints.size());
+    const RoadPose pose = place_road_spot(city, entry.pose, kStartZoneDepth);
     EXPECT_LT(glm::distance(script->MissionStartPlayerTransform->position(), pose.lane + Vec3(0.0F, 0.6F, 0.0F)),
               1e-3F);
     EXPECT_LT(glm::distance(script->MissionStartPlayerTransform->forward(), pose.direction), 1e-4F);
-    for (std::size_t k = 0; k < spec.checkpoints.size(); ++k) {
+    for (std::size_t k = 0; k < entry.checkpoints.size(); ++k) {
       SceneObject& gate = *script->Checkpoints[k];
       EXPECT_FALSE(gate.active_self());
       const auto* box = gate.get_component<BoxCollider>();
       ASSERT_NE(box, nullptr);
       EXPECT_TRUE(box->is_trigger);
       EXPECT_EQ(box->size, Vec3(city.road_width - 1.0F, kGateHeight, kGateDepth));
-      EXPECT_LT(glm::distance(gate.position(), place_road_spot(city, spec.checkpoints[k], kGateDepth).centre), 1e-3F);
+      EXPECT_LT(glm::distance(gate.position(), place_road_spot(city, entry.checkpoints[k], kGateDepth).centre), 1e-3F);
     }
     SceneObject* start = zones->find_child("CheckpointStart" + std::to_string(n));
     ASSERT_NE(start, nullptr);

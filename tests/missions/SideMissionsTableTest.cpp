@@ -76,8 +76,8 @@ class SideMissionsTableTest : public ::testing::Test {
     ASSERT_TRUE(levels.table) << levels.error;
     bays = new std::vector<TrashBay>;
     const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
-    for (const TrashBaySpec& spec : levels.table->levels) {
-      bays->push_back(place_trash_bay(*city, spec, truck));
+    for (const TrashBaySpec& mission : levels.table->levels) {
+      bays->push_back(place_trash_bay(*city, mission, truck));
     }
     const auto text = read_text_file(kContent / "missions" / "side_missions.json");
     ASSERT_TRUE(text);
@@ -115,14 +115,14 @@ class SideMissionsTableTest : public ::testing::Test {
   }
   static std::vector<const RoadSpot*> all_spots() {
     std::vector<const RoadSpot*> spots;
-    for (const CheckpointMissionSpec& m : table->checkpoint) {
+    for (const CheckpointMissionEntry& m : table->checkpoint) {
       spots.push_back(&m.start);
       spots.push_back(&m.pose);
       for (const RoadSpot& g : m.checkpoints) {
         spots.push_back(&g);
       }
     }
-    for (const DestructionMissionSpec& d : table->destruction) {
+    for (const DestructionMissionEntry& d : table->destruction) {
       spots.push_back(&d.start);
     }
     return spots;
@@ -141,7 +141,7 @@ SideMissionTable* SideMissionsTableTest::table = nullptr;
 TEST_F(SideMissionsTableTest, theCityOffersShortAndLongRunsAndAtLeastThreeArenas) {
   ASSERT_GE(table->checkpoint.size(), 6U);
   std::vector<std::size_t> lengths;
-  for (const CheckpointMissionSpec& m : table->checkpoint) {
+  for (const CheckpointMissionEntry& m : table->checkpoint) {
     lengths.push_back(m.checkpoints.size());
   }
   EXPECT_EQ(*std::min_element(lengths.begin(), lengths.end()), 3U);
@@ -231,7 +231,7 @@ TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsASpeedCameraAP
 
 TEST_F(SideMissionsTableTest, everyCheckpointChainIsDrivenInOrderAlongTheLanes) {
   for (std::size_t n = 0; n < table->checkpoint.size(); ++n) {
-    const CheckpointMissionSpec& m = table->checkpoint[n];
+    const CheckpointMissionEntry& m = table->checkpoint[n];
     RoadPose from = place_road_spot(*city, m.pose, kStartZoneDepth);
     for (std::size_t k = 0; k < m.checkpoints.size(); ++k) {
       SCOPED_TRACE("checkpoint_missions[" + std::to_string(n) + "] to checkpoint " + std::to_string(k));
@@ -251,10 +251,10 @@ TEST_F(SideMissionsTableTest, everyArenaIsALotFilledWithBodiesThatStandApartAndC
   const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
   for (std::size_t n = 0; n < table->destruction.size(); ++n) {
     SCOPED_TRACE("destruction_missions[" + std::to_string(n) + "]");
-    const DestructionMissionSpec& spec = table->destruction[n];
-    const BlockKind kind = city->block(spec.column, spec.row);
+    const DestructionMissionEntry& mission = table->destruction[n];
+    const BlockKind kind = city->block(mission.column, mission.row);
     EXPECT_TRUE(kind == BlockKind::Parking || kind == BlockKind::Empty) << "not a lot";
-    const Arena arena = place_arena(*city, spec);
+    const Arena arena = place_arena(*city, mission);
     const Area lot{Vec2(arena.centre.x, arena.centre.z) - Vec2(arena.half_inner),
                    Vec2(arena.centre.x, arena.centre.z) + Vec2(arena.half_inner)};
     const Area start = area_of(arena.start, truck * 2.0F, arena.start_yaw);
