@@ -33,7 +33,8 @@ const char* const kUsage =
     "  --setting NAME=VALUE override a build or scene setting that the build settings\n"
     "                       name (content/settings/build.json); may be given again\n"
     "  --headless           run without a window (60 frames per simulated second)\n"
-    "  --script FILE        run an automation scenario headless (docs/automation.md)\n"
+    "  --script FILE        run an automation scenario headless (docs/automation.md);\n"
+    "                       with --screenshot, in the window, picturing its end\n"
     "  --record FILE        write the run's input (keys, pointer, gamepad, axes), its\n"
     "                       start scene, profile and random seed to FILE; the window\n"
     "                       then runs at a fixed 60 frames a second (headless: with\n"
@@ -215,7 +216,13 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
       return fail("--record without a window goes with --script");
     }
   }
-  if (!o.script.empty()) {
+  if (!o.script.empty() && !o.screenshot.empty() && !headless) {
+    // The scenario runs in the window and its last frame is the picture.
+    if (o.bench > 0.0 || !o.record.empty() || !o.scene.empty() || !o.then_load.empty() || after_given) {
+      return fail("--script with --screenshot pictures the scenario's end: --bench, --record, --scene, --load and "
+                  "--after cannot go with them");
+    }
+  } else if (!o.script.empty()) {
     if (!o.screenshot.empty() || o.bench > 0.0) {
       return fail("--script runs headless; --screenshot and --bench need the window");
     }

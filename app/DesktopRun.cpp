@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "app/Game.h"
 #include "app/Replay.h"
 #include "gameplay/GameplayHandler.h"
+#include "platform/automation/Harness.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/FrontEnd.h"
@@ -84,6 +87,59 @@ int run_screenshot(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& opt
             << (runtime.active_scene() != nullptr ? runtime.active_scene()->name() : "none") << ", at "
             << runtime.time().unscaled_time << " s)\n";
   return 0;
+}
+
+// Runs a scenario in the window, frame by frame as the harness asks, drawing only the
+// last frames, and writes the end as the picture. The scenario's own `start` starts the
+// game; the window joins the runtime then.
+int run_scripted_screenshot(DesktopFrontEnd& fe, Game& game, const CommandLine& options) {
+  std::ifstream in(options.script, std::ios::binary);
+  if (!in) {
+    std::cerr << "trashroute: cannot read scenario " << options.script << "\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  HarnessTarget target;
+  target.runtime = [&game] { return game.runtime(); };
+  target.store = &game.store();
+  target.start = [&](const std::string& scene) {
+    const bool first = game.runtime() == nullptr;
+    const bool started = game.start(scene);
+    if (started && first) {
+      fe.attach(*game.runtime());
+    }
+    return started;
+  };
+  target.data_dir = game.data_dir();
+  target.advance = [&fe](Runtime& runtime, double seconds) {
+    fe.renderer().set_enabled(false);
+    fe.frame(runtime, seconds, nullptr);
+  };
+  Harness harness(target, std::cout);
+  const bool ok = harness.run(text.str());
+  Runtime* runtime = game.runtime();
+  if (runtime == nullptr) {
+    std::cerr << "trashroute: the scenario never started the game; no picture\n";
+    return 1;
+  }
+  // A few drawn frames first: the sun's shadow map is the one drawn the frame before.
+  fe.renderer().set_enabled(true);
+  for (int i = 0; i < 3; ++i) {
+    fe.frame(*runtime, kStep, nullptr);
+  }
+  fe.capture_next_frame();
+  fe.frame(*runtime, kStep, nullptr);
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint8_t>& pixels = fe.captured(width, height);
+  if (!write_png(options.screenshot, width, height, pixels)) {
+    return 1;
+  }
+  std::cout << "screenshot: " << options.screenshot << " (" << width << "x" << height << ", scene "
+            << (runtime->active_scene() != nullptr ? runtime->active_scene()->name() : "none") << ", at "
+            << runtime->time().unscaled_time << " s)\n";
+  return ok ? 0 : 1;
 }
 
 double percentile(std::vector<double> values, double share) {
@@ -253,6 +309,9 @@ int run_desktop(const CommandLine& options) {
       fe->show_error(game.refusal());
     }
     return 1;
+  }
+  if (!options.script.empty()) {
+    return run_scripted_screenshot(*fe, game, options);
   }
   std::string scene = options.scene;
   if (scene.empty() && (options.bench > 0.0 || options.drive_level)) {

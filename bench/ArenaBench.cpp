@@ -72,8 +72,8 @@ tr::Arena largest_arena() {
     throw std::runtime_error("the city or the side-mission table is unusable: " + city.error + table.error);
   }
   tr::Arena best;
-  for (const auto& spec : table.table->destruction) {
-    tr::Arena arena = tr::place_arena(*city.layout, spec);
+  for (const auto& mission : table.table->destruction) {
+    tr::Arena arena = tr::place_arena(*city.layout, mission);
     if (arena.bodies.size() > best.bodies.size()) {
       best = std::move(arena);
     }
@@ -278,8 +278,8 @@ int main() try {
 #ifdef TR_BENCH_BARE_BULLET
   const Percentiles b = percentiles(bare_micros);
   std::printf("bare:  p50 %.1f us, p99 %.1f us per step\n", b.p50, b.p99);
-  std::printf("ratio layer/bare: p50 %.2fx, p99 %.2fx (targets: p99 under 2000 us, ratio at most 1.3x)\n", l.p50 / b.p50,
-              l.p99 / b.p99);
+  std::printf("ratio layer/bare: p50 %.2fx, p99 %.2fx (targets: p99 under 2000 us, ratio at most 1.3x)\n",
+              l.p50 / b.p50, l.p99 / b.p99);
 #else
   std::printf("bare-world comparison not built: link PkgConfig::BULLET into this benchmark\n");
 #endif

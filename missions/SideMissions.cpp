@@ -22,9 +22,7 @@ class Reader {
     return false;
   }
 
-  bool object(const json& j, const std::string& where) {
-    return j.is_object() || fail(where, "must be an object");
-  }
+  bool object(const json& j, const std::string& where) { return j.is_object() || fail(where, "must be an object"); }
 
   bool number(const json& entry, const char* member, const std::string& where, float& out, double lo, double hi) {
     const auto it = entry.find(member);
@@ -95,7 +93,7 @@ class Reader {
     return heading((*road)[2], at + ".road", out.heading) && number(j, "at", at, out.at, 0.0, 1.0);
   }
 
-  bool prop(const json& j, const std::string& where, PropSpec& out) {
+  bool prop(const json& j, const std::string& where, PropGroup& out) {
     if (!object(j, where)) {
       return false;
     }
@@ -172,9 +170,9 @@ SideMissionTableResult parse_side_missions(std::string_view text, std::string_vi
   for (std::size_t n = 0; n < checkpoint->size(); ++n) {
     const json& entry = (*checkpoint)[n];
     const std::string where = "checkpoint_missions[" + std::to_string(n) + "]";
-    CheckpointMissionSpec spec;
-    if (!read.object(entry, where) || !read.spot(entry, "start", where, spec.start) ||
-        !read.spot(entry, "pose", where, spec.pose)) {
+    CheckpointMissionEntry mission;
+    if (!read.object(entry, where) || !read.spot(entry, "start", where, mission.start) ||
+        !read.spot(entry, "pose", where, mission.pose)) {
       result.error = prefix + error;
       return result;
     }
@@ -189,15 +187,15 @@ SideMissionTableResult parse_side_missions(std::string_view text, std::string_vi
         result.error = prefix + error;
         return result;
       }
-      spec.checkpoints.push_back(gate);
+      mission.checkpoints.push_back(gate);
     }
-    table.checkpoint.push_back(std::move(spec));
+    table.checkpoint.push_back(std::move(mission));
   }
   for (std::size_t n = 0; n < destruction->size(); ++n) {
     const json& entry = (*destruction)[n];
     const std::string where = "destruction_missions[" + std::to_string(n) + "]";
-    DestructionMissionSpec spec;
-    if (!read.object(entry, where) || !read.spot(entry, "start", where, spec.start)) {
+    DestructionMissionEntry mission;
+    if (!read.object(entry, where) || !read.spot(entry, "start", where, mission.start)) {
       result.error = prefix + error;
       return result;
     }
@@ -208,10 +206,10 @@ SideMissionTableResult parse_side_missions(std::string_view text, std::string_vi
       result.error = prefix + where + ".lot: must be [column, row] of a block, from 0";
       return result;
     }
-    spec.column = static_cast<int>((*lot)[0].get<std::int64_t>());
-    spec.row = static_cast<int>((*lot)[1].get<std::int64_t>());
+    mission.column = static_cast<int>((*lot)[0].get<std::int64_t>());
+    mission.row = static_cast<int>((*lot)[1].get<std::int64_t>());
     const auto entry_side = entry.find("entry");
-    if (entry_side == entry.end() || !read.heading(*entry_side, where + ".entry", spec.entry)) {
+    if (entry_side == entry.end() || !read.heading(*entry_side, where + ".entry", mission.entry)) {
       result.error = prefix + (entry_side == entry.end() ? where + ".entry: missing" : error);
       return result;
     }
@@ -221,14 +219,14 @@ SideMissionTableResult parse_side_missions(std::string_view text, std::string_vi
       return result;
     }
     for (std::size_t k = 0; k < props->size(); ++k) {
-      PropSpec prop;
+      PropGroup prop;
       if (!read.prop((*props)[k], where + ".props[" + std::to_string(k) + "]", prop)) {
         result.error = prefix + error;
         return result;
       }
-      spec.props.push_back(prop);
+      mission.props.push_back(prop);
     }
-    table.destruction.push_back(std::move(spec));
+    table.destruction.push_back(std::move(mission));
   }
   result.table = std::move(table);
   return result;
@@ -253,7 +251,7 @@ namespace {
 float yaw_of(const Vec2& d) { return std::atan2(d.x, d.y) * 180.0F / 3.14159265F; }
 
 // The bodies of one prop group, centres relative to the lot's centre on its surface.
-void add_props(const PropSpec& prop, std::vector<ArenaBody>& out) {
+void add_props(const PropGroup& prop, std::vector<ArenaBody>& out) {
   auto body = [&](PropKind kind, const Vec2& at, float y, const Vec3& size, float yaw, float mass) {
     out.push_back({kind, Vec3(at.x, y + size.y * 0.5F, at.y), size, yaw, mass});
   };
@@ -265,8 +263,9 @@ void add_props(const PropSpec& prop, std::vector<ArenaBody>& out) {
       for (int layer = 0; layer < prop.layers; ++layer) {
         for (int r = 0; r < prop.rows; ++r) {
           for (int c = 0; c < prop.columns; ++c) {
-            const Vec2 at = prop.at + Vec2((static_cast<float>(c) - static_cast<float>(prop.columns - 1) * 0.5F) * pitch,
-                                           (static_cast<float>(r) - static_cast<float>(prop.rows - 1) * 0.5F) * pitch);
+            const Vec2 at =
+                prop.at + Vec2((static_cast<float>(c) - static_cast<float>(prop.columns - 1) * 0.5F) * pitch,
+                               (static_cast<float>(r) - static_cast<float>(prop.rows - 1) * 0.5F) * pitch);
             body(PropKind::Crates, at, static_cast<float>(layer) * (kCrateSize.y + 0.01F), kCrateSize, 0.0F, 40.0F);
           }
         }
@@ -308,16 +307,16 @@ void add_props(const PropSpec& prop, std::vector<ArenaBody>& out) {
 
 }  // namespace
 
-Arena place_arena(const CityLayout& city, const DestructionMissionSpec& spec) {
+Arena place_arena(const CityLayout& city, const DestructionMissionEntry& mission) {
   Arena arena;
-  arena.centre = city.block_center(spec.column, spec.row) + Vec3(0.0F, kLotSurface, 0.0F);
+  arena.centre = city.block_center(mission.column, mission.row) + Vec3(0.0F, kLotSurface, 0.0F);
   arena.half_inner = city.block_size * 0.5F - city.sidewalk_width;
   // The vehicle starts just inside the entry side, facing the lot's centre.
-  const Vec3 side = heading_vector(spec.entry);
+  const Vec3 side = heading_vector(mission.entry);
   arena.start = arena.centre + side * (arena.half_inner - 6.0F);
   const Vec3 facing = -side;
   arena.start_yaw = std::atan2(facing.x, facing.z) * 180.0F / 3.14159265F;
-  for (const PropSpec& prop : spec.props) {
+  for (const PropGroup& prop : mission.props) {
     add_props(prop, arena.bodies);
   }
   for (ArenaBody& b : arena.bodies) {

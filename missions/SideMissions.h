@@ -45,7 +45,7 @@ struct RoadSpot {
   float at = 0.5F;
 };
 
-struct CheckpointMissionSpec {
+struct CheckpointMissionEntry {
   RoadSpot start;
   RoadSpot pose;
   std::vector<RoadSpot> checkpoints;
@@ -53,27 +53,27 @@ struct CheckpointMissionSpec {
 
 enum class PropKind { Crates, Barrels, Cones, Fence };
 
-struct PropSpec {
+struct PropGroup {
   PropKind kind = PropKind::Crates;
   Vec2 at{0.0F};
-  Vec2 to{0.0F};     // cones and fence: the far end of the row
-  int columns = 1;   // crates
-  int rows = 1;      // crates
-  int layers = 1;    // crates and fence
-  int count = 1;     // barrels and cones
+  Vec2 to{0.0F};    // cones and fence: the far end of the row
+  int columns = 1;  // crates
+  int rows = 1;     // crates
+  int layers = 1;   // crates and fence
+  int count = 1;    // barrels and cones
 };
 
-struct DestructionMissionSpec {
+struct DestructionMissionEntry {
   RoadSpot start;
   int column = 0;
   int row = 0;
   char entry = 'S';
-  std::vector<PropSpec> props;
+  std::vector<PropGroup> props;
 };
 
 struct SideMissionTable {
-  std::vector<CheckpointMissionSpec> checkpoint;
-  std::vector<DestructionMissionSpec> destruction;
+  std::vector<CheckpointMissionEntry> checkpoint;
+  std::vector<DestructionMissionEntry> destruction;
 };
 
 struct SideMissionTableResult {
@@ -129,6 +129,6 @@ inline constexpr Vec3 kBarrelSize{0.7F, 1.0F, 0.7F};
 inline constexpr Vec3 kConeSize{0.45F, 0.75F, 0.45F};
 inline constexpr Vec3 kFenceBoardSize{2.0F, 0.9F, 0.25F};
 
-[[nodiscard]] Arena place_arena(const CityLayout& city, const DestructionMissionSpec& spec);
+[[nodiscard]] Arena place_arena(const CityLayout& city, const DestructionMissionEntry& mission);
 
 }  // namespace tr

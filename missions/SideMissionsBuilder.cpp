@@ -71,7 +71,8 @@ void SideMissionsBuilder::on_creation() {
   }
   const auto text = read_text_file(Runtime::current().content_dir() / missionsFile);
   if (!text) {
-    log_error("SideMissionsBuilder: cannot read the side-mission table " + missionsFile + "; there are no side missions");
+    log_error("SideMissionsBuilder: cannot read the side-mission table " + missionsFile +
+              "; there are no side missions");
     return;
   }
   const SideMissionTableResult parsed = parse_side_missions(*text, missionsFile);
@@ -87,7 +88,7 @@ void SideMissionsBuilder::on_creation() {
               ": no road leaves that junction that way; the mission is left out");
     return false;
   };
-  auto lot_ok = [&](const DestructionMissionSpec& s, const std::string& where) {
+  auto lot_ok = [&](const DestructionMissionEntry& s, const std::string& where) {
     const BlockKind kind = city->block(s.column, s.row);
     if (s.column < city->columns && s.row < city->rows && (kind == BlockKind::Parking || kind == BlockKind::Empty)) {
       return true;
@@ -100,14 +101,14 @@ void SideMissionsBuilder::on_creation() {
   // so the numbers of the others still match the table.
   std::vector<Ref<SceneObject>> missions;
   for (std::size_t n = 0; n < parsed.table->checkpoint.size(); ++n) {
-    const CheckpointMissionSpec& spec = parsed.table->checkpoint[n];
+    const CheckpointMissionEntry& mission = parsed.table->checkpoint[n];
     const std::string where = "checkpoint_missions[" + std::to_string(n) + "]";
-    bool ok = road_ok(spec.start, where + ".start") && road_ok(spec.pose, where + ".pose");
-    for (std::size_t k = 0; ok && k < spec.checkpoints.size(); ++k) {
-      ok = road_ok(spec.checkpoints[k], where + ".checkpoints[" + std::to_string(k) + "]");
+    bool ok = road_ok(mission.start, where + ".start") && road_ok(mission.pose, where + ".pose");
+    for (std::size_t k = 0; ok && k < mission.checkpoints.size(); ++k) {
+      ok = road_ok(mission.checkpoints[k], where + ".checkpoints[" + std::to_string(k) + "]");
     }
     if (ok) {
-      missions.emplace_back(&make_checkpoint_mission(n, spec));
+      missions.emplace_back(&make_checkpoint_mission(n, mission));
     } else {
       SceneObject& empty = missionsRoot->add_child("CheckpointMission" + std::to_string(n));
       empty.set_active(false);
@@ -116,10 +117,10 @@ void SideMissionsBuilder::on_creation() {
   }
   std::vector<Ref<SceneObject>> arenas;
   for (std::size_t n = 0; n < parsed.table->destruction.size(); ++n) {
-    const DestructionMissionSpec& spec = parsed.table->destruction[n];
+    const DestructionMissionEntry& mission = parsed.table->destruction[n];
     const std::string where = "destruction_missions[" + std::to_string(n) + "]";
-    if (road_ok(spec.start, where + ".start") && lot_ok(spec, where)) {
-      arenas.emplace_back(&make_destruction_mission(n, spec));
+    if (road_ok(mission.start, where + ".start") && lot_ok(mission, where)) {
+      arenas.emplace_back(&make_destruction_mission(n, mission));
     } else {
       SceneObject& empty = missionsRoot->add_child("DestructionMission" + std::to_string(n));
       empty.set_active(false);
@@ -144,11 +145,10 @@ SceneObject& SideMissionsBuilder::place_zone(SceneObject& zone_template, const R
   return zone;
 }
 
-SceneObject& SideMissionsBuilder::make_checkpoint_mission(std::size_t number, const CheckpointMissionSpec& spec) {
+SceneObject& SideMissionsBuilder::make_checkpoint_mission(std::size_t number, const CheckpointMissionEntry& entry) {
   const CityLayout& city = *CityBuilder::instance->layout();
-  SceneObject& start =
-      place_zone(*startZoneTemplate, spec.start, kStartZoneDepth, kStartZoneHeight, *zonesParent,
-                 "CheckpointStart" + std::to_string(number));
+  SceneObject& start = place_zone(*startZoneTemplate, entry.start, kStartZoneDepth, kStartZoneHeight, *zonesParent,
+                                  "CheckpointStart" + std::to_string(number));
   if (auto* trigger = start.get_component<MissionStartTrigger>()) {
     trigger->MissionIndex = static_cast<std::int32_t>(number);
   }
@@ -157,13 +157,13 @@ SceneObject& SideMissionsBuilder::make_checkpoint_mission(std::size_t number, co
   // Inactive until the HUD's start button: its script sets the run up on activation.
   mission.set_active(false);
   auto& script = mission.add_component<CheckPointMissionScript>();
-  const RoadPose pose = place_road_spot(city, spec.pose, kStartZoneDepth);
+  const RoadPose pose = place_road_spot(city, entry.pose, kStartZoneDepth);
   SceneObject& start_pose = mission.add_child("StartPose");
   start_pose.set_position(CityBuilder::instance->to_world(pose.lane) + Vec3(0.0F, kPoseHeight, 0.0F));
   start_pose.set_rotation(yaw_rotation(pose.yaw));
   script.MissionStartPlayerTransform = &start_pose;
-  for (std::size_t k = 0; k < spec.checkpoints.size(); ++k) {
-    SceneObject& gate = place_zone(*gateTemplate, spec.checkpoints[k], kGateDepth, kGateHeight, mission,
+  for (std::size_t k = 0; k < entry.checkpoints.size(); ++k) {
+    SceneObject& gate = place_zone(*gateTemplate, entry.checkpoints[k], kGateDepth, kGateHeight, mission,
                                    "Checkpoint" + std::to_string(k));
     gate.set_active(false);
     script.Checkpoints.emplace_back(&gate);
@@ -171,9 +171,9 @@ SceneObject& SideMissionsBuilder::make_checkpoint_mission(std::size_t number, co
   return mission;
 }
 
-SceneObject& SideMissionsBuilder::make_destruction_mission(std::size_t number, const DestructionMissionSpec& spec) {
+SceneObject& SideMissionsBuilder::make_destruction_mission(std::size_t number, const DestructionMissionEntry& entry) {
   const CityLayout& city = *CityBuilder::instance->layout();
-  SceneObject& start = place_zone(*destructionZoneTemplate, spec.start, kStartZoneDepth, kStartZoneHeight,
+  SceneObject& start = place_zone(*destructionZoneTemplate, entry.start, kStartZoneDepth, kStartZoneHeight,
                                   *zonesParent, "DestructionStart" + std::to_string(number));
   if (auto* trigger = start.get_component<DestructionStartTrigger>()) {
     trigger->missionIndex = static_cast<std::int32_t>(number);
@@ -181,7 +181,7 @@ SceneObject& SideMissionsBuilder::make_destruction_mission(std::size_t number, c
 
   SceneObject& mission = missionsRoot->add_child("DestructionMission" + std::to_string(number));
   mission.set_active(false);
-  const Arena arena = place_arena(city, spec);
+  const Arena arena = place_arena(city, entry);
   SceneObject& arena_start = mission.add_child("ArenaStart");
   arena_start.set_position(CityBuilder::instance->to_world(arena.start) + Vec3(0.0F, kPoseHeight, 0.0F));
   arena_start.set_rotation(yaw_rotation(arena.start_yaw));

@@ -38,8 +38,8 @@ class SideMissionsBuilder final : public ComponentOf<SideMissionsBuilder> {
   void on_creation() override;
 
  private:
-  SceneObject& make_checkpoint_mission(std::size_t number, const CheckpointMissionSpec& spec);
-  SceneObject& make_destruction_mission(std::size_t number, const DestructionMissionSpec& spec);
+  SceneObject& make_checkpoint_mission(std::size_t number, const CheckpointMissionEntry& entry);
+  SceneObject& make_destruction_mission(std::size_t number, const DestructionMissionEntry& entry);
   // A copy of a zone template across a road spot, its volume `depth` long and `height` high.
   SceneObject& place_zone(SceneObject& zone_template, const RoadSpot& spot, float depth, float height,
                           SceneObject& parent, const std::string& name);

@@ -195,13 +195,21 @@ Runtime* Harness::started() {
   return rt;
 }
 
+void Harness::frame(Runtime& runtime) {
+  if (target_.advance) {
+    target_.advance(runtime, kFrameSeconds);
+  } else {
+    runtime.advance(kFrameSeconds);
+  }
+}
+
 void Harness::advance_frames(int frames) {
   Runtime* rt = started();
   if (rt == nullptr) {
     return;
   }
   for (int i = 0; i < frames; ++i) {
-    rt->advance(kFrameSeconds);
+    frame(*rt);
   }
 }
 
@@ -212,7 +220,7 @@ void Harness::advance_seconds(double seconds) {
   }
   const double target = rt->time().unscaled_time + seconds;
   while (rt->time().unscaled_time + 1e-9 < target) {
-    rt->advance(kFrameSeconds);
+    frame(*rt);
   }
 }
 

@@ -32,6 +32,9 @@ struct HarnessTarget {
   std::function<bool(const std::string& scene)> start;
   // The game's data folder (profile, log, analytics); empty when the game has none.
   std::filesystem::path data_dir;
+  // Runs one frame of the given seconds; empty: Runtime::advance. A window runs its
+  // own frame here (events, the frame, its drawing).
+  std::function<void(Runtime&, double)> advance;
 };
 
 // Runs automation scenarios: one command a line (see docs/automation.md). Frames run
@@ -63,6 +66,8 @@ class Harness {
   void error(const std::string& what);
   [[nodiscard]] Runtime* runtime() const;
   void advance_frames(int frames);
+  // One frame of kFrameSeconds, through the target's advance when it has one.
+  void frame(Runtime& runtime);
   void advance_seconds(double seconds);
   // Resolves a path (docs/automation.md, "Paths"). A malformed path or one that does not
   // resolve is reported as an error (nullopt); Missing is left to the caller.

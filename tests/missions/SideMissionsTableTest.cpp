@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,21 @@ struct Zone {
   Area area;
 };
 
+// Every object placed (given a position) under the given objects of a scene file, by
+// world position (these files place objects by position alone).
+void collect_positions(const nlohmann::json& objects, const Vec3& base, std::vector<Vec3>& out) {
+  for (const auto& o : objects) {
+    Vec3 at = base;
+    if (const auto p = o.find("position"); p != o.end() && p->is_array() && p->size() == 3) {
+      at += Vec3((*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>());
+      out.push_back(at);
+    }
+    if (const auto children = o.find("children"); children != o.end()) {
+      collect_positions(*children, at, out);
+    }
+  }
+}
+
 // The shipped city, level table and side-mission table.
 class SideMissionsTableTest : public ::testing::Test {
  protected:
@@ -60,8 +76,8 @@ class SideMissionsTableTest : public ::testing::Test {
     ASSERT_TRUE(levels.table) << levels.error;
     bays = new std::vector<TrashBay>;
     const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
-    for (const TrashBaySpec& spec : levels.table->levels) {
-      bays->push_back(place_trash_bay(*city, spec, truck));
+    for (const TrashBaySpec& mission : levels.table->levels) {
+      bays->push_back(place_trash_bay(*city, mission, truck));
     }
     const auto text = read_text_file(kContent / "missions" / "side_missions.json");
     ASSERT_TRUE(text);
@@ -99,14 +115,14 @@ class SideMissionsTableTest : public ::testing::Test {
   }
   static std::vector<const RoadSpot*> all_spots() {
     std::vector<const RoadSpot*> spots;
-    for (const CheckpointMissionSpec& m : table->checkpoint) {
+    for (const CheckpointMissionEntry& m : table->checkpoint) {
       spots.push_back(&m.start);
       spots.push_back(&m.pose);
       for (const RoadSpot& g : m.checkpoints) {
         spots.push_back(&g);
       }
     }
-    for (const DestructionMissionSpec& d : table->destruction) {
+    for (const DestructionMissionEntry& d : table->destruction) {
       spots.push_back(&d.start);
     }
     return spots;
@@ -125,7 +141,7 @@ SideMissionTable* SideMissionsTableTest::table = nullptr;
 TEST_F(SideMissionsTableTest, theCityOffersShortAndLongRunsAndAtLeastThreeArenas) {
   ASSERT_GE(table->checkpoint.size(), 6U);
   std::vector<std::size_t> lengths;
-  for (const CheckpointMissionSpec& m : table->checkpoint) {
+  for (const CheckpointMissionEntry& m : table->checkpoint) {
     lengths.push_back(m.checkpoints.size());
   }
   EXPECT_EQ(*std::min_element(lengths.begin(), lengths.end()), 3U);
@@ -152,7 +168,8 @@ TEST_F(SideMissionsTableTest, everyZoneIsOnTheAsphaltOfARoadClearOfItsJunctions)
       EXPECT_FALSE(z.area.overlaps(s)) << "stands on a block, a building, a tree or a pole";
     }
     // Every corner is off the junctions' boxes and their crossings.
-    for (const Vec2& corner : {z.area.min, z.area.max, Vec2(z.area.min.x, z.area.max.y), Vec2(z.area.max.x, z.area.min.y)}) {
+    for (const Vec2& corner :
+         {z.area.min, z.area.max, Vec2(z.area.min.x, z.area.max.y), Vec2(z.area.max.x, z.area.min.y)}) {
       const int i = static_cast<int>(std::lround(corner.x / city->pitch() + city->columns * 0.5F));
       const int j = static_cast<int>(std::lround(corner.y / city->pitch() + city->rows * 0.5F));
       const Vec3 junction = city->junction(i, j);
@@ -161,7 +178,7 @@ TEST_F(SideMissionsTableTest, everyZoneIsOnTheAsphaltOfARoadClearOfItsJunctions)
   }
 }
 
-TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsOrAnotherZone) {
+TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsASpeedCameraAPickupOrAnotherZone) {
   std::vector<Area> taken;
   const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
   for (const TrashBay& b : *bays) {
@@ -180,6 +197,24 @@ TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsOrAnotherZone)
       EXPECT_FALSE(zones[a].area.overlaps(zones[b].area, 2.0F)) << "overlaps " << zones[b].name;
     }
   }
+  // Speed cameras and pickups: whatever the gameplay scene places under those groups.
+  std::vector<Vec3> things;
+  const auto gameplay = nlohmann::json::parse(*read_text_file(kContent / "scenes" / "Gameplay.json"));
+  for (const auto& root : gameplay["objects"]) {
+    for (const auto& group : root.value("children", nlohmann::json::array())) {
+      const std::string name = group.value("name", "");
+      if (name == "SpeedCameras" || name == "Items") {
+        collect_positions(group.value("children", nlohmann::json::array()), Vec3(0.0F), things);
+      }
+    }
+  }
+  for (const Zone& z : zones) {
+    for (const Vec3& t : things) {
+      const Vec2 p(t.x, t.z);
+      const Vec2 d = glm::max(glm::max(z.area.min - p, p - z.area.max), Vec2(0.0F));
+      EXPECT_GT(glm::length(d), 6.0F) << z.name << " is near a speed camera or pickup at " << t.x << " " << t.z;
+    }
+  }
   // Free driving starts in none of them, and no mission starts its vehicle in a bay.
   const Area spawn = area_of(plan->start_position, truck * 2.0F, plan->start_heading);
   for (const Zone& z : zones) {
@@ -196,7 +231,7 @@ TEST_F(SideMissionsTableTest, noZoneOverlapsALevelBayItsParkedCarsOrAnotherZone)
 
 TEST_F(SideMissionsTableTest, everyCheckpointChainIsDrivenInOrderAlongTheLanes) {
   for (std::size_t n = 0; n < table->checkpoint.size(); ++n) {
-    const CheckpointMissionSpec& m = table->checkpoint[n];
+    const CheckpointMissionEntry& m = table->checkpoint[n];
     RoadPose from = place_road_spot(*city, m.pose, kStartZoneDepth);
     for (std::size_t k = 0; k < m.checkpoints.size(); ++k) {
       SCOPED_TRACE("checkpoint_missions[" + std::to_string(n) + "] to checkpoint " + std::to_string(k));
@@ -216,10 +251,10 @@ TEST_F(SideMissionsTableTest, everyArenaIsALotFilledWithBodiesThatStandApartAndC
   const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
   for (std::size_t n = 0; n < table->destruction.size(); ++n) {
     SCOPED_TRACE("destruction_missions[" + std::to_string(n) + "]");
-    const DestructionMissionSpec& spec = table->destruction[n];
-    const BlockKind kind = city->block(spec.column, spec.row);
+    const DestructionMissionEntry& mission = table->destruction[n];
+    const BlockKind kind = city->block(mission.column, mission.row);
     EXPECT_TRUE(kind == BlockKind::Parking || kind == BlockKind::Empty) << "not a lot";
-    const Arena arena = place_arena(*city, spec);
+    const Arena arena = place_arena(*city, mission);
     const Area lot{Vec2(arena.centre.x, arena.centre.z) - Vec2(arena.half_inner),
                    Vec2(arena.centre.x, arena.centre.z) + Vec2(arena.half_inner)};
     const Area start = area_of(arena.start, truck * 2.0F, arena.start_yaw);
@@ -243,10 +278,11 @@ TEST_F(SideMissionsTableTest, everyArenaIsALotFilledWithBodiesThatStandApartAndC
 
 TEST(SideMissionTableParse, aBrokenTableSaysWhereAndWhy) {
   const std::string spot = R"({"road": [1, 0, "E"], "at": 0.5})";
-  const std::string checkpoint = R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot + "]}";
+  const std::string checkpoint =
+      R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot + "]}";
   auto doc = [&](const std::string& checkpoints, const std::string& destruction) {
-    return R"({"format": 1, "checkpoint_missions": [)" + checkpoints + R"(], "destruction_missions": [)" +
-           destruction + "]}";
+    return R"({"format": 1, "checkpoint_missions": [)" + checkpoints + R"(], "destruction_missions": [)" + destruction +
+           "]}";
   };
   auto arena = [&](const std::string& props, const std::string& lot = "[4, 1]") {
     return R"({"start": )" + spot + R"(, "lot": )" + lot + R"(, "entry": "S", "props": [)" + props + "]}";
@@ -287,8 +323,8 @@ TEST(SideMissionTableParse, aBrokenTableSaysWhereAndWhy) {
     EXPECT_FALSE(r.table);
     EXPECT_NE(r.error.find(std::string("t.json: ") + c.error), std::string::npos) << r.error;
   }
-  EXPECT_TRUE(parse_side_missions(doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})")), "t.json")
-                  .table);
+  EXPECT_TRUE(
+      parse_side_missions(doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})")), "t.json").table);
 }
 
 }  // namespace

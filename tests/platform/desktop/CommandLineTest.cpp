@@ -56,6 +56,8 @@ TEST(CommandLine, ReadsWhatEachModeNeeds) {
       {"recording a script", "--headless --record run.rec --script a.scenario", M::Script, 1280, 720, false, "", "",
        2.0, 0.0, -1},
       {"replay", "--headless --replay run.rec", M::Replay, 1280, 720, false, "", "", 2.0, 0.0, -1},
+      {"a scenario pictured in the window", "--script a.scenario --screenshot end.png", M::Window, 1280, 720, false, "",
+       "end.png", 2.0, 0.0, -1},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +99,10 @@ TEST(CommandLine, RefusesWithTheUsageAndStatusTwo) {
       {"bench of zero seconds", "--bench 0", "--bench takes"},
       {"headless screenshot", "--headless --screenshot a.png", "--headless has no window"},
       {"script with a bench", "--script a --bench 5", "--script runs headless"},
+      {"headless scenario with a picture", "--headless --script a --screenshot a.png", "--script runs headless"},
+      {"pictured scenario at a set time", "--script a --screenshot a.png --after 3", "pictures the scenario's end"},
+      {"pictured scenario in a scene of its own", "--script a --screenshot a.png --scene Gameplay",
+       "pictures the scenario's end"},
       {"screenshot and bench", "--screenshot a.png --bench 5", "cannot go together"},
       {"bad log level", "--log-level loud", "unknown log level loud"},
       {"setting without a value sign", "--setting CrossPromoAddress", "--setting takes NAME=VALUE"},
