@@ -239,6 +239,7 @@ CatalogueVehicle read_vehicle(const json& v, const std::string& where) {
   }
   out.tuning = read_tuning(object_at(v, where, "tuning"), where + ".tuning");
   const json& tuning = object_at(v, where, "tuning");
+  out.base = text(tuning, where + ".tuning", "base", "truck") == "car" ? VehicleKind::Car : VehicleKind::Truck;
   out.wheel_width = number(object_at(tuning, where + ".tuning", "wheels"), where + ".tuning.wheels", "width", 0.1F,
                            1.5F, out.wheel_width);
   const std::string lw = where + ".lights";
