@@ -21,12 +21,21 @@ void collect(SceneObject& object, std::vector<MeshRenderer*>& out) {
   }
 }
 
-Rgba8 blend(Rgba8 under, const Color& top, float amount) {
-  const Color u = under.to_color();
-  const float a = std::clamp(amount, 0.0F, 1.0F);
-  return Rgba8::from_color(
-      Color{u.r + (top.r - u.r) * a, u.g + (top.g - u.g) * a, u.b + (top.b - u.b) * a, u.a + (top.a - u.a) * a});
+// `top` over `under` by amount/255, in whole texel steps.
+Rgba8 blend(Rgba8 under, Rgba8 top, int amount) {
+  const auto mix = [amount](std::uint8_t u, std::uint8_t t) {
+    return static_cast<std::uint8_t>(
+        u + ((static_cast<int>(t) - static_cast<int>(u)) * amount + (t >= u ? 127 : -127)) / 255);
+  };
+  return Rgba8{mix(under.r, top.r), mix(under.g, top.g), mix(under.b, top.b), mix(under.a, top.a)};
 }
+
+// The decal's texels as stamped: tinted, opaque, with the amount (0..255) each lays
+// down.
+struct StampTexel {
+  Rgba8 color;
+  int amount = 0;
+};
 
 }  // namespace
 
@@ -52,11 +61,24 @@ void DecalPainter::stamp(SceneObject& target, const Vec3& position, const Quat& 
       glm::mat4_cast(glm::inverse(glm::normalize(rotation) * turn)) * glm::translate(glm::mat4(1.0F), -position);
   const Vec3 forward = glm::normalize(rotation) * Vec3(0.0F, 0.0F, 1.0F);
 
+  const int dw = std::max(decal.width(), 1);
+  const int dh = std::max(decal.height(), 1);
+  std::vector<StampTexel> stamp_texels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh));
+  for (int y = 0; y < dh; ++y) {
+    for (int x = 0; x < dw; ++x) {
+      const Color d = decal.empty() ? Color{0, 0, 0, 0} : decal.pixel(x, y);
+      stamp_texels[static_cast<std::size_t>(y * dw + x)] = {
+          Rgba8::from_color(Color{d.r * tint.r, d.g * tint.g, d.b * tint.b, 1.0F}),
+          static_cast<int>(std::lround(std::clamp(d.a * tint.a * opacity, 0.0F, 1.0F) * 255.0F))};
+    }
+  }
+  const int erase_amount = static_cast<int>(std::lround(opacity * 255.0F));
+
   std::vector<MeshRenderer*> renderers;
   collect(target, renderers);
   // Each texel takes one stamp however many triangles (shared edges) or parts (a
   // shared body texture) show it.
-  std::map<const Texture*, std::vector<bool>> stamped;
+  std::map<const Texture*, std::vector<std::uint8_t>> stamped;
   for (MeshRenderer* renderer : renderers) {
     Material* material = renderer->material.get();
     Texture* texture = material != nullptr ? material->texture(slot_) : nullptr;
@@ -77,8 +99,8 @@ void DecalPainter::stamp(SceneObject& target, const Vec3& position, const Quat& 
     const glm::mat3 normal_world = glm::transpose(glm::inverse(glm::mat3(world)));
     const int w = texture->width();
     const int h = texture->height();
-    std::vector<bool>& done = stamped[texture];
-    done.resize(original.size(), false);
+    std::vector<std::uint8_t>& done = stamped[texture];
+    done.resize(original.size(), 0);
     std::span<Rgba8> texels;  // opened for writing only once a texel changes
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
       const std::uint32_t i[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
@@ -145,19 +167,20 @@ void DecalPainter::stamp(SceneObject& target, const Vec3& position, const Quat& 
           }
           const std::size_t at =
               static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-          if (done[at]) {
+          if (done[at] != 0) {
             continue;
           }
-          done[at] = true;
+          done[at] = 1;
           if (texels.empty()) {
             texels = texture->edit_texels();
           }
           if (erase) {
-            texels[at] = blend(texels[at], original[at].to_color(), opacity);
+            texels[at] = blend(texels[at], original[at], erase_amount);
           } else {
-            const Color d = decal.sample(Vec2(q.x / size + 0.5F, q.y / size + 0.5F));
-            const Color top{d.r * tint.r, d.g * tint.g, d.b * tint.b, 1.0F};
-            texels[at] = blend(texels[at], top, d.a * tint.a * opacity);
+            const int dx = std::clamp(static_cast<int>((q.x / size + 0.5F) * static_cast<float>(dw)), 0, dw - 1);
+            const int dy = std::clamp(static_cast<int>((q.y / size + 0.5F) * static_cast<float>(dh)), 0, dh - 1);
+            const StampTexel& top = stamp_texels[static_cast<std::size_t>(dy * dw + dx)];
+            texels[at] = blend(texels[at], top.color, top.amount);
           }
         }
       }
