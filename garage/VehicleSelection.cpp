@@ -110,8 +110,8 @@ void VehicleSelection::check_lists() const {
                {"GripValue", GripValue.size()}};
   for (const auto& list : lists) {
     if (list.size != count) {
-      log_error("VehicleSelection: " + std::string(list.name) + " has " + std::to_string(list.size) +
-                " entries for " + std::to_string(count) + " vehicles; missing ones read as empty");
+      log_error("VehicleSelection: " + std::string(list.name) + " has " + std::to_string(list.size) + " entries for " +
+                std::to_string(count) + " vehicles; missing ones read as empty");
     }
   }
 }

@@ -22,7 +22,9 @@ struct CatalogueFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fault(const std::string& where, const std::string& what) { throw CatalogueFault(where + ": " + what); }
+[[noreturn]] void fault(const std::string& where, const std::string& what) {
+  throw CatalogueFault(where + ": " + what);
+}
 
 const json* member(const json& object, const char* key) {
   const auto it = object.find(key);
@@ -126,7 +128,8 @@ VehicleDescription read_tuning(const json& t, const std::string& where) {
   }
   if (const json* gears = member(engine, "gear_ratios")) {
     if (!gears->is_array() || gears->empty() || gears->size() > 8 ||
-        !std::all_of(gears->begin(), gears->end(), [](const json& g) { return g.is_number() && g.get<double>() > 0.1; })) {
+        !std::all_of(gears->begin(), gears->end(),
+                     [](const json& g) { return g.is_number() && g.get<double>() > 0.1; })) {
       fault(ew + ".gear_ratios", "must be 1 to 8 ratios above 0.1");
     }
     e.gear_ratios = gears->get<std::vector<float>>();
@@ -134,8 +137,8 @@ VehicleDescription read_tuning(const json& t, const std::string& where) {
 
   d.max_brake_force = number(t, where, "brake_force", 500.0F, 500000.0F, d.max_brake_force);
   d.max_steer_angle = glm::radians(number(t, where, "steer_angle_deg", 5.0F, 60.0F, glm::degrees(d.max_steer_angle)));
-  d.high_speed_steer_angle = glm::radians(
-      number(t, where, "high_speed_steer_angle_deg", 1.0F, 60.0F, glm::degrees(d.high_speed_steer_angle)));
+  d.high_speed_steer_angle =
+      glm::radians(number(t, where, "high_speed_steer_angle_deg", 1.0F, 60.0F, glm::degrees(d.high_speed_steer_angle)));
   d.drag_area = number(t, where, "drag_area", 0.1F, 30.0F, d.drag_area);
   d.anti_roll_stiffness = number(t, where, "anti_roll_stiffness", 0.0F, 2000000.0F, d.anti_roll_stiffness);
 
@@ -158,8 +161,7 @@ VehicleDescription read_tuning(const json& t, const std::string& where) {
   }
   // By default a bigger wheel is mounted higher by what it grows, so the chassis
   // stands as high over its wheel tops as the stock one.
-  const float mount =
-      number(wheels, ww, "mount_height", 0.1F, 3.0F, stock.position.y + (w.radius - stock.radius));
+  const float mount = number(wheels, ww, "mount_height", 0.1F, 3.0F, stock.position.y + (w.radius - stock.radius));
   const char* stock_drive = stock.driven && stock_rear.driven ? "all" : stock.driven ? "front" : "rear";
   const std::string drive = text(wheels, ww, "drive", stock_drive);
   if (drive != "rear" && drive != "front" && drive != "all") {
@@ -237,6 +239,7 @@ CatalogueVehicle read_vehicle(const json& v, const std::string& where) {
   }
   out.tuning = read_tuning(object_at(v, where, "tuning"), where + ".tuning");
   const json& tuning = object_at(v, where, "tuning");
+  out.base = text(tuning, where + ".tuning", "base", "truck") == "car" ? VehicleKind::Car : VehicleKind::Truck;
   out.wheel_width = number(object_at(tuning, where + ".tuning", "wheels"), where + ".tuning.wheels", "width", 0.1F,
                            1.5F, out.wheel_width);
   const std::string lw = where + ".lights";

@@ -9,6 +9,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/VehicleModel.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace tr {
 
@@ -53,6 +54,7 @@ struct CatalogueVehicle {
   // Bought only with the rewarded-video balance (`Earning`), never with cash.
   bool earning_only = false;
   VehicleDescription tuning;
+  VehicleKind base = VehicleKind::Truck;  // the kit's stock vehicle the tuning starts from
   float wheel_width = 0.45F;
   Vec3 head_light{0.85F, 1.25F, 4.45F};  // the left one; the right one mirrors it
   Vec3 beacon{0.0F, 3.15F, 3.3F};

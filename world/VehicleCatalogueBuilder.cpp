@@ -30,6 +30,7 @@ std::shared_ptr<SceneObject> build_vehicle_template(const SceneObject& base, con
   }
   const std::vector<SceneObject*> wheels = add_vehicle_look(*root, vehicle);
   if (auto* controller = root->get_component<VehicleController>()) {
+    controller->vehicle = vehicle.base;
     controller->set_tuning(t);
     controller->wheels.clear();
     for (SceneObject* wheel : wheels) {

@@ -106,7 +106,8 @@ DrivingFigures measure_vehicle(const VehicleDescription& tuning) {
     out.zero_to_forty_s = seconds(forty);
     out.bars.zero_to_sixty_s = seconds(sixty);
     const glm::dvec3 from = road.position();
-    road.until({0.0F, 1.0F, 0.0F, 0.0F}, [&] { return road.speed() < 0.05F; }, kStepsPerSecond * 30);
+    road.until(
+        {0.0F, 1.0F, 0.0F, 0.0F}, [&] { return road.speed() < 0.05F; }, kStepsPerSecond * 30);
     out.braking_sixty_m = static_cast<float>(glm::length(road.position() - from));
   }
   {
@@ -127,7 +128,8 @@ DrivingFigures measure_vehicle(const VehicleDescription& tuning) {
   {
     TestRoad road(tuning);
     float target = 20.0F * kKmh;
-    road.until(kFullThrottle, [&] { return road.speed() >= target; }, kStepsPerSecond * 60);
+    road.until(
+        kFullThrottle, [&] { return road.speed() >= target; }, kStepsPerSecond * 60);
     constexpr int kWindow = kStepsPerSecond / 2;
     float window[kWindow] = {};
     float sum = 0.0F;

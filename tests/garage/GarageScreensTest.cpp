@@ -152,8 +152,8 @@ TEST_F(GarageTest, purchasesTakeThePriceOnceAndOnlyWhenTheBalanceCoversIt) {
       EXPECT_EQ(store.get_int(key), 1);
       EXPECT_EQ(store.get_int(balance_key), balance - price);
       // The key first, then the balance, once each.
-      EXPECT_EQ(store.writes, (std::vector<std::string>{key + "=1", std::string(balance_key) + "=" +
-                                                                         std::to_string(balance - price)}));
+      EXPECT_EQ(store.writes, (std::vector<std::string>{
+                                  key + "=1", std::string(balance_key) + "=" + std::to_string(balance - price)}));
       EXPECT_FALSE(shown(selection().buyBtn));
       EXPECT_TRUE(shown(selection().selectbtn));
       EXPECT_FALSE(shown(selection().WarningPanel));
@@ -312,11 +312,20 @@ struct LookCase {
 
 TEST_F(GarageTest, storedLooksApplyOnlyWhenTheirNameMatchesExactly) {
   const LookCase cases[] = {
-      {"Black", "BodyBlack"},       {"Green", "BodyGreen"},       {"Orange", "BodyOrange"},
-      {"White", "BodyWhite"},       {"Yellow", "BodyYellow"},     {"Sticker0", "BodySticker0"},
-      {"Sticker1", "BodySticker1"}, {"Sticker2", "BodySticker2"}, {"Sticker3", "BodySticker3"},
-      {"Sticker4", "BodySticker4"}, {"", ""},                     {"black", ""},
-      {"Sticker5", ""},             {" Green", ""},
+      {"Black", "BodyBlack"},
+      {"Green", "BodyGreen"},
+      {"Orange", "BodyOrange"},
+      {"White", "BodyWhite"},
+      {"Yellow", "BodyYellow"},
+      {"Sticker0", "BodySticker0"},
+      {"Sticker1", "BodySticker1"},
+      {"Sticker2", "BodySticker2"},
+      {"Sticker3", "BodySticker3"},
+      {"Sticker4", "BodySticker4"},
+      {"", ""},
+      {"black", ""},
+      {"Sticker5", ""},
+      {" Green", ""},
   };
   for (const LookCase& c : cases) {
     SCOPED_TRACE(c.stored);

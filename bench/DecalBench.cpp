@@ -1,0 +1,47 @@
+// One brush stamp on a vehicle body: the garbage truck's body parts as primitives
+// sharing one 1024 × 1024 texture, a stamp of 0.6 m on the cab's side.
+//
+// Target: a stamp under 2 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/core/SceneObject.h"
+#include "platform/render/DecalPainter.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace {
+
+using namespace tr;
+
+void BM_StampOnBody(benchmark::State& state) {
+  auto texture = Texture::create("Body", 1024, 1024, Color::white());
+  auto material = std::make_shared<Material>("Body", Color::white(), texture);
+  SceneObject truck("Truck");
+  const struct {
+    Vec3 at;
+    Vec3 scale;
+  } parts[] = {{{0, 1.85F, 3.45F}, {2.4F, 2.0F, 1.9F}},
+               {{0, 2.95F, 3.3F}, {2.3F, 0.2F, 1.6F}},
+               {{0, 2.0F, -0.85F}, {2.5F, 2.4F, 5.9F}}};
+  for (const auto& p : parts) {
+    SceneObject& part = truck.add_child("Part");
+    part.set_local_position(p.at);
+    part.set_local_scale(p.scale);
+    part.add_component<MeshRenderer>().material = material.get();
+  }
+  auto brush = Texture::create("Brush", 64, 64, Color{1, 0, 0, 1});
+  DecalPainter painter;
+  // From the right of the cab, looking left (-X).
+  const Quat left = glm::angleAxis(glm::radians(-90.0F), Vec3(0, 1, 0));
+  for (auto _ : state) {
+    painter.create_decal(truck, Vec3(3.0F, 1.9F, 3.4F), left, *brush, DecalOptions{0.6F, Color{1, 0, 0, 1}, {}, {}});
+  }
+}
+BENCHMARK(BM_StampOnBody)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

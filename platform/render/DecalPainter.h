@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Texture.h"
+
+namespace tr {
+
+class SceneObject;
+
+// What a stamp may set; an option left empty takes its default.
+struct DecalOptions {
+  std::optional<float> size;           // side of the projector's square, metres (default 1)
+  std::optional<Color> color;          // multiplies the decal's texels (default white)
+  std::optional<float> angle_degrees;  // turn of the decal about the projector's axis (default 0)
+  std::optional<float> alpha;          // opacity 0..1 (default 1)
+};
+
+// Paints decals into the textures of a target's meshes as an orthographic projector
+// would cast them. The projector stands at `position`, looks along `rotation`'s
+// forward (+Z) and covers a square of `size` across and `size` × kDepthPerSize deep
+// from its position. A texel is painted when the surface point it shows (found
+// through the mesh's texture coordinates) falls inside that box and its triangle
+// faces the projector; the decal's texel there, times the colour, is laid over it
+// with the decal's alpha times the opacity.
+//
+// Every mesh renderer on the target and below it whose material has a texture in the
+// selected slot (Material::kMainTexture until set_texture_property) is painted. The
+// first stamp on a texture keeps a copy of it as it was; restore puts that copy back
+// under the same footprint (the opacity blends between the two), so erasing is exact.
+class DecalPainter {
+ public:
+  static constexpr float kDepthPerSize = 4.0F;
+
+  void create_decal(SceneObject& target, const Vec3& position, const Quat& rotation, const Texture& decal,
+                    const DecalOptions& options);
+  void restore(SceneObject& target, const Vec3& position, const Quat& rotation, const Texture& decal,
+               const DecalOptions& options);
+  // The material slot later operations paint into; stays in force.
+  void set_texture_property(std::string slot) { slot_ = std::move(slot); }
+  [[nodiscard]] const std::string& texture_property() const { return slot_; }
+
+ private:
+  void stamp(SceneObject& target, const Vec3& position, const Quat& rotation, const Texture& decal,
+             const DecalOptions& options, bool erase);
+
+  std::string slot_ = "main";
+  // The unpainted texels of each texture painted so far.
+  std::map<const Texture*, std::vector<Rgba8>> originals_;
+};
+
+}  // namespace tr
