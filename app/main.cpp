@@ -59,9 +59,8 @@ int run_demo(tr::Game& game, const std::string& scene, const std::string& then_l
     return [&runtime, name = std::move(name)] { return runtime.active_scene()->name() == name; };
   };
   if (!then_load.empty()) {
-    run_until(runtime, 30.0, last, [&runtime] {
-      return runtime.time().frame_count > 1 && tr::LoadingManager::instance;
-    });
+    run_until(runtime, 30.0, last,
+              [&runtime] { return runtime.time().frame_count > 1 && tr::LoadingManager::instance; });
     if (tr::LoadingManager::instance) {
       tr::LoadingManager::instance->LoadScene(then_load);
     }
