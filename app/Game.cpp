@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <random>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 #include "app/GameTypes.h"
@@ -26,6 +27,31 @@
 #endif
 
 namespace tr {
+
+namespace {
+
+// Tells the player, once, in the main menu, what they should know about their
+// profile this run (progress not saved, a damaged profile set aside).
+class ProfileNoticeToast final : public System {
+ public:
+  explicit ProfileNoticeToast(std::string notice) : notice_(std::move(notice)) {}
+  void scene_changed(Runtime& runtime) override {
+    pending_ = !notice_.empty() && runtime.active_scene() != nullptr && runtime.active_scene()->name() == "MainMenu";
+  }
+  // After the menu's own start, so nothing it shows replaces the notice.
+  void end_frame(Runtime& /*runtime*/) override {
+    if (pending_) {
+      pending_ = false;
+      show_toast(std::exchange(notice_, {}), ToastPosition::Top, Toast::kMaxSeconds);
+    }
+  }
+
+ private:
+  std::string notice_;
+  bool pending_ = false;
+};
+
+}  // namespace
 
 std::filesystem::path default_data_dir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
@@ -113,6 +139,7 @@ Game::Game(GameOptions options, std::unique_ptr<Host> host)
   if (ec) {
     log_error("cannot create the data folder " + data_dir_.string() + ": " + ec.message() +
               "; the profile is kept in memory for this run");
+    profile_notice_ = "Progress will not be saved this time: the data folder cannot be made (" + ec.message() + ")";
     store_ = std::make_unique<MemoryStore>();
     return;
   }
@@ -131,7 +158,12 @@ Game::Game(GameOptions options, std::unique_ptr<Host> host)
     log_error(error + "; going on without it");
   }
   Log::global().open_file(data_dir_ / "trashroute.log");
-  store_ = std::make_unique<ProfileStore>(data_dir_ / "profile.db");
+  auto profile = std::make_unique<ProfileStore>(data_dir_ / "profile.db");
+  profile_notice_ = profile->notice();
+  if (!profile_notice_.empty()) {
+    log_error("profile: " + profile_notice_);
+  }
+  store_ = std::move(profile);
 }
 
 Game::~Game() {
@@ -180,6 +212,7 @@ bool Game::start(const std::string& scene) {
     analytics.enabled = runtime_->build_settings().analytics;
     runtime_->add_system(std::make_shared<AnalyticsService>(std::move(analytics)));
     runtime_->add_system(std::make_shared<Toast>(runtime_->time()));
+    runtime_->add_system(std::make_shared<ProfileNoticeToast>(profile_notice_));
     // Input before the UI: the pointer events of a frame are the UI's in that frame.
     runtime_->add_system(std::make_shared<InputRouter>(*runtime_));
     runtime_->add_system(std::make_shared<UiSystem>());

@@ -57,6 +57,10 @@ class Game {
   // running game. The store is then a memory one that was never filled, the folder's
   // profile is not touched, and start() refuses.
   [[nodiscard]] const std::string& refusal() const { return refusal_; }
+  // Empty, or what the player is told about their profile this run (in the log, and
+  // as a toast when the main menu shows): that progress will not be saved, or that a
+  // damaged profile was set aside.
+  [[nodiscard]] const std::string& profile_notice() const { return profile_notice_; }
 
  private:
   std::filesystem::path data_dir_;
@@ -68,6 +72,7 @@ class Game {
   std::vector<SettingOverride> settings_;
   std::uint32_t seed_ = 0;
   std::string refusal_;
+  std::string profile_notice_;
 };
 
 // The scene the game boots into when no scene is asked for.

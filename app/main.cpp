@@ -59,9 +59,8 @@ int run_demo(tr::Game& game, const std::string& scene, const std::string& then_l
     return [&runtime, name = std::move(name)] { return runtime.active_scene()->name() == name; };
   };
   if (!then_load.empty()) {
-    run_until(runtime, 30.0, last, [&runtime] {
-      return runtime.time().frame_count > 1 && tr::LoadingManager::instance;
-    });
+    run_until(runtime, 30.0, last,
+              [&runtime] { return runtime.time().frame_count > 1 && tr::LoadingManager::instance; });
     if (tr::LoadingManager::instance) {
       tr::LoadingManager::instance->LoadScene(then_load);
     }
@@ -97,7 +96,7 @@ int run_level_drive(tr::Game& game, const std::string& scene) {
   tr::LevelPilot pilot;
   constexpr double kGiveUpSeconds = 300.0;
   const double start = runtime.time().unscaled_time;
-  while (runtime.time().unscaled_time - start < kGiveUpSeconds && !pilot.no_route()) {
+  while (runtime.time().unscaled_time - start < kGiveUpSeconds && !pilot.no_route() && runtime.failure().empty()) {
     pilot.drive(runtime, tr::Harness::kFrameSeconds);
     runtime.advance(tr::Harness::kFrameSeconds);
     if (tr::LevelPilot::level_complete()) {
@@ -105,6 +104,9 @@ int run_level_drive(tr::Game& game, const std::string& scene) {
                 << runtime.time().unscaled_time - start << " s of game time\n";
       return 0;
     }
+  }
+  if (!runtime.failure().empty()) {
+    return failed(game);
   }
   std::cout << "the level was not completed (" << runtime.time().unscaled_time - start << " s of game time)\n";
   return 1;

@@ -101,7 +101,8 @@ TrashLevelTableResult parse_trash_levels(std::string_view text, std::string_view
   const std::optional<json> parsed = parse_content(text, source, parse_error);
   if (!parsed) {
     // parse_error starts with the source's name, as `prefix` does.
-    result.error = prefix + "not a JSON object (" + parse_error.substr(std::min(prefix.size(), parse_error.size())) + ")";
+    result.error =
+        prefix + "not a JSON object (" + parse_error.substr(std::min(prefix.size(), parse_error.size())) + ")";
     return result;
   }
   const json& doc = *parsed;

@@ -220,8 +220,8 @@ bool ContentReader::flag(std::string_view key, bool fallback) {
     return fallback;
   }
   if (!v->is_boolean()) {
-    report(key, std::string("must be true or false, not ") + type_word(*v) + "; " + (fallback ? "true" : "false") +
-                    " used");
+    report(key,
+           std::string("must be true or false, not ") + type_word(*v) + "; " + (fallback ? "true" : "false") + " used");
     return fallback;
   }
   return v->get<bool>();
@@ -248,8 +248,8 @@ float ContentReader::number(std::string_view key, float fallback, float lo, floa
   }
   const auto f = json_float(*v);
   if (!f || *f < lo || *f > hi) {
-    report(key, "must be a number from " + brief_json(lo) + " to " + brief_json(hi) + ", not " + brief_json(*v) +
-                    "; " + brief_json(fallback) + " used");
+    report(key, "must be a number from " + brief_json(lo) + " to " + brief_json(hi) + ", not " + brief_json(*v) + "; " +
+                    brief_json(fallback) + " used");
     return fallback;
   }
   return *f;

@@ -30,6 +30,7 @@ struct SceneBuilder::PendingRef {
   const FieldInfo* field = nullptr;
   const json* value = nullptr;
   std::string file;
+  std::string object;  // path of names of the component's object, for error lines
   std::ptrdiff_t root = -1;
 };
 
@@ -268,8 +269,8 @@ void SceneBuilder::flatten() {
   auto visit = [&](auto&& self, const json& node, const std::string& file, std::ptrdiff_t parent,
                    std::ptrdiff_t root, bool is_template) -> void {
     if (!node.is_object()) {
-      log_error("scene " + scene_.name() + ": " + file + ": an object entry is not a JSON object (" +
-                brief_json(node) + "); skipped");
+      log_error("scene " + scene_.name() + ": " + file + ": an object entry is not a JSON object (" + brief_json(node) +
+                "); skipped");
       return;
     }
     const auto index = static_cast<std::ptrdiff_t>(jobs_.size());
@@ -384,7 +385,7 @@ void SceneBuilder::add_component(SceneObject& object, const json& entry, const J
         continue;
       }
       if (needs_resolving(*field)) {
-        refs_.push_back(PendingRef{component.get(), field, &value, job.file, job.root});
+        refs_.push_back(PendingRef{component.get(), field, &value, job.file, job.path, job.root});
         continue;
       }
       Value converted;
@@ -433,8 +434,8 @@ void SceneBuilder::resolve() {
     return true;
   };
   for (const auto& ref : refs_) {
-    const std::string where = "scene " + scene_.name() + ": " + ref.file + ": " + ref.component->type().name() +
-                              "." + ref.field->name;
+    const std::string where = "scene " + scene_.name() + ": " + ref.file + ": object " + ref.object + ": " +
+                              ref.component->type().name() + "." + ref.field->name;
     const json& j = *ref.value;
     Value converted;
     bool ok = true;

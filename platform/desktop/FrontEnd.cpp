@@ -167,7 +167,8 @@ DesktopFrontEnd::~DesktopFrontEnd() {
 }
 
 void DesktopFrontEnd::show_error(const std::string& message) const {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Trash Route cannot go on", message.c_str(), window_ != nullptr ? window_->handle() : nullptr) != 0) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Trash Route cannot go on", message.c_str(),
+                               window_ != nullptr ? window_->handle() : nullptr) != 0) {
     log_error(std::string("the message could not be shown: ") + SDL_GetError());
   }
 }

@@ -179,6 +179,51 @@ int wait_for_other_writer(void* /*unused*/, int attempt) {
   return path;
 }
 
+// Every row of `db`'s table, in key order, integers beyond 32 bits held to the nearest
+// limit. Rows read before a failure (a damaged page) are kept in `out`; the result
+// is SQLITE_DONE when every row was read.
+int read_rows(sqlite3* db, std::vector<StoreEntry>& out) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &raw, nullptr);
+  const ScopedStatement statement(raw, &sqlite3_finalize);
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  constexpr sqlite3_int64 kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr sqlite3_int64 kMax = std::numeric_limits<std::int32_t>::max();
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
+    const auto key_bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
+    StoreEntry entry{key != nullptr ? std::string(key, key_bytes) : std::string(), std::int32_t{0}};
+    if (sqlite3_column_type(statement.get(), 1) == SQLITE_INTEGER) {
+      entry.value = static_cast<std::int32_t>(std::clamp(sqlite3_column_int64(statement.get(), 1), kMin, kMax));
+    } else {
+      const unsigned char* text = sqlite3_column_text(statement.get(), 1);
+      const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 1));
+      entry.value = text != nullptr ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
+    }
+    out.push_back(std::move(entry));
+  }
+  return rc;
+}
+
+// `path` as an SQLite file URI (the characters a URI gives a meaning to escaped).
+std::string file_uri(const fs::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char ch : path.string()) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0x0F];
+    } else {
+      uri += ch;
+    }
+  }
+  return uri;
+}
+
 }  // namespace
 
 void ProfileStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -195,6 +240,13 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
     close();
     if (move_aside(result.reason)) {
       result = open_file();
+      if (result.outcome == OpenOutcome::Opened) {
+        const int copied = copy_rows_from(recovered_file_);
+        notice_ = "Your saved progress was damaged and set aside as " + recovered_file_.filename().string() + "; " +
+                  std::to_string(copied) + " saved values could still be read";
+        log_error("profile store: copied " + std::to_string(copied) + " values that could still be read from " +
+                  recovered_file_.string() + " into the fresh profile");
+      }
     } else {
       result = {OpenOutcome::CannotOpen, "it is damaged (" + result.reason + ") and could not be moved aside"};
     }
@@ -207,10 +259,42 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
     return;
   }
   close();
-  log_error("profile store: cannot open " + file_.string() + " (" + result.reason +
-            "); this session's progress is kept in memory only");
+  const fs::path unwritable = file_;
   file_ = kMemoryPath;
   open_memory();
+  // What the file holds is still shown: the player keeps their progress on screen,
+  // though nothing of this session reaches the file.
+  const int copied = copy_rows_from(unwritable);
+  log_error("profile store: cannot open " + unwritable.string() + " for writing (" + result.reason + "); " +
+            (copied > 0 ? "its " + std::to_string(copied) + " values are read, and " : std::string()) +
+            "this session's progress is kept in memory only");
+  notice_ = "Progress will not be saved this time: the profile cannot be written (" + result.reason + ")";
+}
+
+int ProfileStore::copy_rows_from(const fs::path& source) {
+  std::error_code ec;
+  if (!db_ || !fs::is_regular_file(source, ec)) {
+    return 0;
+  }
+  // Read-only and immutable: nothing is written to the source or beside it (its
+  // folder may be read-only), and a damaged file's log is not applied.
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2((file_uri(source) + "?immutable=1").c_str(), &raw,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  const Database source_db(raw);
+  if (opened != SQLITE_OK) {
+    return 0;
+  }
+  std::vector<StoreEntry> rows;
+  (void)read_rows(source_db.get(), rows);
+  for (const StoreEntry& row : rows) {
+    if (const auto* number = std::get_if<std::int32_t>(&row.value)) {
+      set_int(row.key, *number);
+    } else {
+      set_string(row.key, std::get<std::string>(row.value));
+    }
+  }
+  return static_cast<int>(rows.size());
 }
 
 ProfileStore::~ProfileStore() {
@@ -530,29 +614,8 @@ std::string ProfileStore::get_string(std::string_view key) const {
 
 std::vector<StoreEntry> ProfileStore::entries() const {
   std::vector<StoreEntry> out;
-  if (!db_) {
-    return out;
-  }
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs ORDER BY key", -1, &raw, nullptr) != SQLITE_OK) {
+  if (db_ && read_rows(db_.get(), out) != SQLITE_DONE) {
     log_error(std::string("profile store: cannot list the keys: ") + sqlite3_errmsg(db_.get()));
-    return out;
-  }
-  const Statement statement(raw);
-  constexpr sqlite3_int64 kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr sqlite3_int64 kMax = std::numeric_limits<std::int32_t>::max();
-  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-    const auto* key = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
-    const auto key_bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
-    StoreEntry entry{key != nullptr ? std::string(key, key_bytes) : std::string(), std::int32_t{0}};
-    if (sqlite3_column_type(statement.get(), 1) == SQLITE_INTEGER) {
-      entry.value = static_cast<std::int32_t>(std::clamp(sqlite3_column_int64(statement.get(), 1), kMin, kMax));
-    } else {
-      const unsigned char* text = sqlite3_column_text(statement.get(), 1);
-      const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 1));
-      entry.value = text != nullptr ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
-    }
-    out.push_back(std::move(entry));
   }
   return out;
 }

@@ -39,10 +39,12 @@ namespace tr {
 //
 // Bad files: a store file that is not a database, is truncated or fails SQLite's
 // integrity check is renamed aside (`<name>.corrupt-N`, with its -wal/-shm) and a
-// fresh store starts at the same path. A zero-length file is an empty store, not
-// damage (a crash just after the file was created can leave one, with its data in
-// the log). A path that cannot be opened at all leaves the session on an in-memory
-// store. An integer beyond 32 bits, which only another tool could have written,
+// fresh store starts at the same path, with every row that could still be read from
+// the damaged one. A zero-length file is an empty store, not damage (a crash just
+// after the file was created can leave one, with its data in the log). A path that
+// cannot be opened for writing (a read-only file or folder, a full disk) leaves the
+// session on an in-memory store that starts with what the file holds. notice() then
+// says what the player should be told. An integer beyond 32 bits, which only another tool could have written,
 // reads as the nearest limit. All of these are logged; none throws.
 //
 // Threading: get/set/add/checkpoint are called from one thread (the frame thread).
@@ -80,6 +82,11 @@ class ProfileStore final : public KeyValueStore {
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
   // Where a corrupt file found at open was moved to (empty when none).
   [[nodiscard]] const std::filesystem::path& recovered_file() const { return recovered_file_; }
+  // Empty, or what the player is to be told about their profile this run: that
+  // progress will not be saved (the file cannot be written; what it holds was read
+  // into memory), or that it was damaged and set aside (what could still be read was
+  // copied into the fresh one).
+  [[nodiscard]] const std::string& notice() const { return notice_; }
 
  private:
   struct CloseDatabase {
@@ -102,6 +109,9 @@ class ProfileStore final : public KeyValueStore {
   void open_memory();
   void close();
   [[nodiscard]] bool move_aside(const std::string& reason);
+  // Copies every row that can be read from the store file `source` into this store;
+  // the number copied.
+  int copy_rows_from(const std::filesystem::path& source);
   void start_worker();
   void run_worker();
   [[nodiscard]] int fold_log_in_background();
@@ -113,6 +123,7 @@ class ProfileStore final : public KeyValueStore {
 
   std::filesystem::path file_;
   std::filesystem::path recovered_file_;
+  std::string notice_;
 
   // Frame-thread connection; the statements must go before it, hence declared after.
   Database db_;

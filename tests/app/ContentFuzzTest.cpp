@@ -75,7 +75,8 @@ std::string mutate(const std::string& text, std::mt19937& rng) {
   collect(doc, nodes);
   json& target = *nodes[rng() % nodes.size()];
   static const json kWrong[] = {"text", 7, -1, 0, true, false, nullptr, json::array(), json::object(),
-                                3.0e38, -2147483649LL, 4294967296LL, 1.5, json::array({1, "a", nullptr})};
+                                3.0e38, -3.0e38, 2147483647, -2147483648LL, 100000, -2147483649LL, 4294967296LL,
+                                1.5, json::array({1, "a", nullptr})};
   switch (kind) {
     case 0:
       target = kWrong[rng() % std::size(kWrong)];
@@ -193,7 +194,7 @@ class ContentFuzzTest : public ::testing::Test {
 };
 
 TEST_F(ContentFuzzTest, mutantsOfEveryShippedFileLoadWithoutCrashing) {
-  constexpr int kMutantsPerFile = 12;
+  constexpr int kMutantsPerFile = 16;
   std::mt19937 rng(20261225);
   const std::vector<std::string> files = shipped_files();
   ASSERT_FALSE(files.empty());

@@ -113,7 +113,7 @@ TEST_F(SceneLoadTest, badDataIsLoggedAndSkippedWhileTheRestLoads) {
       {"wrong value", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"count":"x"}}]}]})",
        "Probe.count"},
       {"dangling path", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"target":"Gone"}}]}]})",
-       "Probe.target: cannot set"},
+       "object A: Probe.target: cannot set"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -449,5 +449,87 @@ TEST_F(ProfileStoreFile, UnopenablePathFallsBackToMemory) {
   }
 }
 
+// A profile that cannot be written is still read: the player keeps their progress on
+// screen for the session, told that it will not be saved, and the file is left as it
+// was.
+TEST_F(ProfileStoreFile, AProfileThatCannotBeWrittenIsReadIntoMemoryWithANotice) {
+  struct Case {
+    std::string_view name;
+    std::function<void(const fs::path& path)> block;
+    std::function<void(const fs::path& path)> unblock;
+    bool needs_permissions;  // file permissions hold no one back who runs as root
+  };
+  const std::vector<Case> cases = {
+      {"a folder where its log goes", [](const fs::path& path) { fs::create_directories(with_suffix(path, "-wal")); },
+       [](const fs::path& path) { fs::remove_all(with_suffix(path, "-wal")); }, false},
+      {"a read-only folder",
+       [](const fs::path& path) {
+         fs::permissions(path.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+         fs::permissions(path, fs::perms::owner_read);
+       },
+       [](const fs::path& path) {
+         fs::permissions(path.parent_path(), fs::perms::owner_all);
+         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       true},
+  };
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(std::string(c.name));
+    if (c.needs_permissions && ::geteuid() == 0) {
+      continue;
+    }
+    const fs::path path = case_dir(index) / "profile.db";
+    {
+      ProfileStore store(path);
+      store.set_int("money", 250);
+      store.set_string("name", "Ada");
+    }
+    c.block(path);
+    Log::global().clear_history();
+    {
+      ProfileStore store(path);
+      EXPECT_EQ(store.file(), ":memory:");
+      EXPECT_EQ(store.get_int("money"), 250);
+      EXPECT_EQ(store.get_string("name"), "Ada");
+      EXPECT_NE(store.notice().find("Progress will not be saved"), std::string::npos) << store.notice();
+      EXPECT_TRUE(Log::global().contains("its 2 values are read"));
+      store.set_int("money", 1);
+    }
+    c.unblock(path);
+    const ProfileStore reopened(path);
+    EXPECT_EQ(reopened.get_int("money"), 250);
+    EXPECT_EQ(reopened.notice(), "");
+  }
+}
+
+// What can still be read of a damaged profile is carried into the fresh one.
+TEST_F(ProfileStoreFile, TheReadableRowsOfADamagedProfileAreCopiedIntoTheFreshOne) {
+  const fs::path path = dir_ / "profile.db";
+  constexpr int kKeys = 2000;
+  {
+    ProfileStore store(path);
+    for (int i = 0; i < kKeys; ++i) {
+      store.set_string("key/" + std::to_string(10000 + i), std::string(40, 'v'));
+    }
+  }
+  std::string bytes = read_bytes(path);
+  constexpr std::size_t kPage = 4096;
+  ASSERT_GT(bytes.size(), 20 * kPage);
+  // A leaf page near the end of the file: the rows before it in key order stay readable.
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - 2 * kPage), kPage, '\xff');
+  write_bytes(path, bytes);
+  ProfileStore store(path);
+  ASSERT_EQ(store.recovered_file(), with_suffix(path, ".corrupt-1"));
+  EXPECT_NE(store.notice().find("profile.db.corrupt-1"), std::string::npos) << store.notice();
+  int kept = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    kept += store.get_string("key/" + std::to_string(10000 + i)).empty() ? 0 : 1;
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, kKeys);
+  EXPECT_TRUE(Log::global().contains("copied " + std::to_string(kept) + " values that could still be read"));
+}
+
 }  // namespace
 }  // namespace tr

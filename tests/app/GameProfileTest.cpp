@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app/Game.h"
+#include "platform/ui/Toast.h"
 
 namespace tr {
 namespace {
@@ -45,6 +46,35 @@ TEST(GameLock, aSecondGameOnTheSameDataFolderIsRefusedWithoutTouchingTheProfile)
   Game later(options);
   EXPECT_EQ(later.refusal(), "");
   EXPECT_EQ(later.store().get_int("Cash"), 500);
+  fs::remove_all(dir);
+}
+
+// A profile the game cannot write to is still read, and the player is told, in the
+// log and in the main menu, that progress will not be saved.
+TEST(GameProfile, aProfileThatCannotBeWrittenIsShownWithANoticeInTheMainMenu) {
+  const fs::path dir = fresh_folder("notice");
+  GameOptions options;
+  options.data_dir = dir;
+  options.seed = 1;
+  {
+    Game first(options);
+    first.store().set_int("Cash", 500);
+  }
+  // The profile's log cannot be made beside it.
+  fs::remove(dir / "profile.db-wal");
+  fs::create_directories(dir / "profile.db-wal");
+  Game game(options);
+  EXPECT_NE(game.profile_notice().find("Progress will not be saved"), std::string::npos) << game.profile_notice();
+  EXPECT_EQ(game.store().get_int("Cash"), 500);
+  ASSERT_TRUE(game.start("MainMenu"));
+  Runtime& runtime = *game.runtime();
+  for (int frame = 0; frame < 3; ++frame) {
+    runtime.advance(1.0 / 60.0);
+  }
+  const Toast* toast = runtime.system<Toast>();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_NE(toast->current(), nullptr);
+  EXPECT_EQ(toast->current()->text, game.profile_notice());
   fs::remove_all(dir);
 }
 
