@@ -31,7 +31,9 @@ std::size_t Autopilot::segments() const {
   return closed_ ? loop_.size() : loop_.size() - 1;
 }
 
-std::size_t Autopilot::after(std::size_t k) const { return closed_ ? (k + 1) % loop_.size() : std::min(k + 1, loop_.size() - 1); }
+std::size_t Autopilot::after(std::size_t k) const {
+  return closed_ ? (k + 1) % loop_.size() : std::min(k + 1, loop_.size() - 1);
+}
 
 Vec3 Autopilot::look_ahead(const Vec3& p, float ahead) {
   const std::size_t n = loop_.size();
@@ -76,7 +78,9 @@ Vec3 Autopilot::look_ahead(const Vec3& p, float ahead) {
   return {at.x, p.y, at.y};
 }
 
-float Autopilot::distance_to_corner(const Vec3& p) const { return glm::distance(flat(p), flat(loop_[after(segment_)])); }
+float Autopilot::distance_to_corner(const Vec3& p) const {
+  return glm::distance(flat(p), flat(loop_[after(segment_)]));
+}
 
 float Autopilot::distance_to_end(const Vec3& p) const {
   float left = distance_to_corner(p);
@@ -107,8 +111,7 @@ void Autopilot::drive(Input& input, const SceneObject& vehicle, double seconds) 
   float steer = std::clamp(angle / 0.45F, -1.0F, 1.0F);
   // Slower into the corners.
   const float corner = distance_to_corner(p);
-  float wanted =
-      std::min(cruise_kmh_, 16.0F + (cruise_kmh_ - 16.0F) * std::clamp((corner - 8.0F) / 30.0F, 0.0F, 1.0F));
+  float wanted = std::min(cruise_kmh_, 16.0F + (cruise_kmh_ - 16.0F) * std::clamp((corner - 8.0F) / 30.0F, 0.0F, 1.0F));
   if (!closed_) {
     // An open route ends at rest on its last point: slow enough to stop in what is
     // left, braking at about 2.5 m/s².

@@ -118,13 +118,13 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
       if (!take()) {
         return needs(a == "--data-dir" ? "a folder" : names_file ? "a file" : "a scene name");
       }
-      std::string& target = a == "--data-dir"     ? o.data_dir
-                            : a == "--script"     ? o.script
-                            : a == "--scene"      ? o.scene
-                            : a == "--load"       ? o.then_load
-                            : a == "--record"     ? o.record
-                            : a == "--replay"     ? o.replay
-                                                  : o.screenshot;
+      std::string& target = a == "--data-dir" ? o.data_dir
+                            : a == "--script" ? o.script
+                            : a == "--scene"  ? o.scene
+                            : a == "--load"   ? o.then_load
+                            : a == "--record" ? o.record
+                            : a == "--replay" ? o.replay
+                                              : o.screenshot;
       target = std::string(value);
     } else if (a == "--setting") {
       if (!take()) {
@@ -200,8 +200,9 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
   if (!o.replay.empty()) {
     if (!o.script.empty() || !o.record.empty() || !o.screenshot.empty() || o.bench > 0.0 || !o.scene.empty() ||
         !o.then_load.empty() || !o.settings.empty() || !o.data_dir.empty()) {
-      return fail("--replay takes its start, profile and settings from the recording; it goes with --headless "
-                  "and --log-level only");
+      return fail(
+          "--replay takes its start, profile and settings from the recording; it goes with --headless "
+          "and --log-level only");
     }
     o.mode = CommandLine::Mode::Replay;
     CommandLineResult r;
@@ -219,8 +220,9 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
   if (!o.script.empty() && !o.screenshot.empty() && !headless) {
     // The scenario runs in the window and its last frame is the picture.
     if (o.bench > 0.0 || !o.record.empty() || !o.scene.empty() || !o.then_load.empty() || after_given) {
-      return fail("--script with --screenshot pictures the scenario's end: --bench, --record, --scene, --load and "
-                  "--after cannot go with them");
+      return fail(
+          "--script with --screenshot pictures the scenario's end: --bench, --record, --scene, --load and "
+          "--after cannot go with them");
     }
   } else if (!o.script.empty()) {
     if (!o.screenshot.empty() || o.bench > 0.0) {

@@ -23,11 +23,11 @@ struct CommandLine {
   bool fullscreen = false;
   int width = 1280;
   int height = 720;
-  std::string screenshot;  // write a PNG of the window...
-  double after = 2.0;      // ...after this many seconds of game time, and exit
-  double bench = 0.0;      // seconds of the benchmark drive; 0: no benchmark
+  std::string screenshot;    // write a PNG of the window...
+  double after = 2.0;        // ...after this many seconds of game time, and exit
+  double bench = 0.0;        // seconds of the benchmark drive; 0: no benchmark
   bool drive_level = false;  // the autopilot drives into the chosen level's bay
-  int quality = -1;        // quality level forced for the run; -1: the profile's
+  int quality = -1;          // quality level forced for the run; -1: the profile's
   bool sound = true;
   bool vsync = true;
   bool pause_on_focus_loss = true;

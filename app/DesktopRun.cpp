@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/Autopilot.h"
-#include "app/LevelPilot.h"
 #include "app/Game.h"
+#include "app/LevelPilot.h"
 #include "app/Replay.h"
 #include "gameplay/GameplayHandler.h"
 #include "platform/automation/Harness.h"

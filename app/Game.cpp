@@ -1,10 +1,11 @@
 #include "app/Game.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <random>
 #include <system_error>
 #include <utility>
-#include <unistd.h>
 
 #include "app/GameTypes.h"
 #include "platform/ads/HouseAds.h"

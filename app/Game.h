@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 #include "platform/core/Host.h"
 #include "platform/core/KeyValueStore.h"

@@ -11,28 +11,26 @@
 #include "gameplay/MissionsParent.h"
 #include "gameplay/NewGamePlayUI.h"
 #include "gameplay/TimeManager.h"
-#include "missions/CheckPointMissionScript.h"
-#include "missions/CheckpointTrigger.h"
-#include "missions/DestructionMissionScript.h"
-#include "missions/DestructionStartTrigger.h"
-#include "missions/MissionPage.h"
-#include "missions/MissionStartTrigger.h"
-#include "missions/MissionPageBuilder.h"
-#include "missions/MissionsManager.h"
-#include "missions/ParkingArrow.h"
-#include "missions/ParkingPoint.h"
-#include "missions/SideMissionsBuilder.h"
 #include "garage/BrushPaint.h"
 #include "garage/ColorChanger.h"
 #include "garage/Garage.h"
 #include "garage/ShowroomBuilder.h"
 #include "garage/VehicleSelection.h"
-#include "platform/audio/AudioMixer.h"
+#include "missions/CheckPointMissionScript.h"
+#include "missions/CheckpointTrigger.h"
+#include "missions/DestructionMissionScript.h"
+#include "missions/DestructionStartTrigger.h"
+#include "missions/MissionPage.h"
+#include "missions/MissionPageBuilder.h"
+#include "missions/MissionStartTrigger.h"
+#include "missions/MissionsManager.h"
+#include "missions/ParkingArrow.h"
+#include "missions/ParkingPoint.h"
+#include "missions/SideMissionsBuilder.h"
 #include "platform/animation/AnimationLoader.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/render/Texture.h"
-#include "platform/render/Sprite.h"
 #include "platform/audio/Synth.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -40,20 +38,18 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/ParticleEmitter.h"
-#include "platform/render/TextureProjector.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/render/TextureProjector.h"
 #include "platform/traffic/Pedestrian.h"
 #include "platform/traffic/PedestrianWaypoint.h"
 #include "platform/traffic/Ragdoll.h"
 #include "platform/traffic/TrafficCar.h"
 #include "platform/traffic/TrafficWaypoint.h"
-#include "platform/vehicle/Dashboard.h"
-#include "platform/vehicle/DrivingCamera.h"
-#include "platform/vehicle/OnScreenControls.h"
-#include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -62,26 +58,30 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
+#include "platform/vehicle/Dashboard.h"
+#include "platform/vehicle/DrivingCamera.h"
+#include "platform/vehicle/OnScreenControls.h"
+#include "platform/vehicle/VehicleController.h"
+#include "services/AdsDemoPanel.h"
+#include "services/AdsManager.h"
 #include "shell/BlackoutCanvas.h"
 #include "shell/DontDestroy.h"
 #include "shell/Exit.h"
 #include "shell/LoadingImage.h"
 #include "shell/LoadingManager.h"
-#include "shell/MainMenu_SettingsScreen.h"
 #include "shell/MainMenuHandler.h"
+#include "shell/MainMenu_SettingsScreen.h"
 #include "shell/MenuBtnAnim.h"
 #include "shell/RateUsScript.h"
 #include "shell/Splash.h"
 #include "shell/menuBlackout.h"
-#include "services/AdsDemoPanel.h"
-#include "services/AdsManager.h"
-#include "world/AudioMixerForVehicle.h"
-#include "world/CarControl.h"
-#include "world/CityBuilder.h"
 #include "world/AnimationScript.h"
 #include "world/ArrowScript.h"
 #include "world/ArrowScriptForTruck.h"
 #include "world/ArrowTarget.h"
+#include "world/AudioMixerForVehicle.h"
+#include "world/CarControl.h"
+#include "world/CityBuilder.h"
 #include "world/Hydraulics.h"
 #include "world/ImageLookAt.h"
 #include "world/LightScriptForVehicle.h"
@@ -194,21 +194,33 @@ void register_game_content(Runtime& runtime) {
   // Shared materials of the vehicle and traffic templates. Every part of the truck's
   // body shares "TruckBody", so a colour change reaches all of it at once.
   const std::pair<const char*, Color> materials[] = {
-      {"TruckBody", Color{0.16F, 0.55F, 0.24F, 1.0F}}, {"TruckTrim", Color{0.75F, 0.75F, 0.72F, 1.0F}},
-      {"Tyre", Color{0.08F, 0.08F, 0.09F, 1.0F}},      {"Glass", Color{0.35F, 0.5F, 0.6F, 1.0F}},
-      {"Lamp", Color{1.0F, 0.95F, 0.75F, 1.0F}},       {"CarBody", Color{0.75F, 0.15F, 0.12F, 1.0F}},
-      {"Skin", Color{0.85F, 0.65F, 0.5F, 1.0F}},       {"Clothes", Color{0.2F, 0.3F, 0.6F, 1.0F}},
-      {"Trousers", Color{0.2F, 0.2F, 0.25F, 1.0F}},    {"Asphalt", Color{0.22F, 0.22F, 0.24F, 1.0F}},
+      {"TruckBody", Color{0.16F, 0.55F, 0.24F, 1.0F}},
+      {"TruckTrim", Color{0.75F, 0.75F, 0.72F, 1.0F}},
+      {"Tyre", Color{0.08F, 0.08F, 0.09F, 1.0F}},
+      {"Glass", Color{0.35F, 0.5F, 0.6F, 1.0F}},
+      {"Lamp", Color{1.0F, 0.95F, 0.75F, 1.0F}},
+      {"CarBody", Color{0.75F, 0.15F, 0.12F, 1.0F}},
+      {"Skin", Color{0.85F, 0.65F, 0.5F, 1.0F}},
+      {"Clothes", Color{0.2F, 0.3F, 0.6F, 1.0F}},
+      {"Trousers", Color{0.2F, 0.2F, 0.25F, 1.0F}},
+      {"Asphalt", Color{0.22F, 0.22F, 0.24F, 1.0F}},
       // The trash levels: bay paint, guidance arrows, containers, garbage, parked cars.
-      {"BayPaint", Color{0.96F, 0.96F, 0.92F, 1.0F}},  {"GuideArrow", Color{1.0F, 0.78F, 0.08F, 1.0F}},
-      {"BinGreen", Color{0.12F, 0.38F, 0.2F, 1.0F}},   {"BinLid", Color{0.08F, 0.2F, 0.12F, 1.0F}},
-      {"Garbage", Color{0.36F, 0.28F, 0.2F, 1.0F}},    {"GarbageBag", Color{0.1F, 0.1F, 0.12F, 1.0F}},
+      {"BayPaint", Color{0.96F, 0.96F, 0.92F, 1.0F}},
+      {"GuideArrow", Color{1.0F, 0.78F, 0.08F, 1.0F}},
+      {"BinGreen", Color{0.12F, 0.38F, 0.2F, 1.0F}},
+      {"BinLid", Color{0.08F, 0.2F, 0.12F, 1.0F}},
+      {"Garbage", Color{0.36F, 0.28F, 0.2F, 1.0F}},
+      {"GarbageBag", Color{0.1F, 0.1F, 0.12F, 1.0F}},
       {"ParkedCarBody", Color{0.2F, 0.32F, 0.62F, 1.0F}},
       // The side missions: see-through zones, the mission arrow, the arenas' debris.
-      {"CheckpointGate", Color{0.15F, 0.85F, 1.0F, 0.42F}}, {"CheckpointPost", Color{0.1F, 0.55F, 0.9F, 1.0F}},
-      {"MissionStartZone", Color{1.0F, 0.85F, 0.1F, 0.38F}}, {"DestructionZone", Color{0.95F, 0.25F, 0.12F, 0.4F}},
-      {"MissionArrow", Color{0.2F, 0.9F, 0.3F, 1.0F}},        {"ArenaCrate", Color{0.62F, 0.44F, 0.24F, 1.0F}},
-      {"ArenaBarrel", Color{0.16F, 0.36F, 0.72F, 1.0F}},      {"ArenaCone", Color{1.0F, 0.45F, 0.05F, 1.0F}},
+      {"CheckpointGate", Color{0.15F, 0.85F, 1.0F, 0.42F}},
+      {"CheckpointPost", Color{0.1F, 0.55F, 0.9F, 1.0F}},
+      {"MissionStartZone", Color{1.0F, 0.85F, 0.1F, 0.38F}},
+      {"DestructionZone", Color{0.95F, 0.25F, 0.12F, 0.4F}},
+      {"MissionArrow", Color{0.2F, 0.9F, 0.3F, 1.0F}},
+      {"ArenaCrate", Color{0.62F, 0.44F, 0.24F, 1.0F}},
+      {"ArenaBarrel", Color{0.16F, 0.36F, 0.72F, 1.0F}},
+      {"ArenaCone", Color{1.0F, 0.45F, 0.05F, 1.0F}},
       {"ArenaFence", Color{0.88F, 0.86F, 0.8F, 1.0F}}};
   for (const auto& [name, color] : materials) {
     runtime.assets().add(std::make_shared<Material>(name, color));
@@ -234,8 +246,8 @@ void register_game_content(Runtime& runtime) {
     load_animation_file(file, runtime.assets());
   }
   // Plain sprites of the menus: unlit and lit rating stars.
-  runtime.assets().add(std::make_shared<Sprite>(
-      "StarEmpty", Texture::create("StarEmpty", 64, 64, Color{0.35F, 0.35F, 0.35F, 1.0F})));
+  runtime.assets().add(
+      std::make_shared<Sprite>("StarEmpty", Texture::create("StarEmpty", 64, 64, Color{0.35F, 0.35F, 0.35F, 1.0F})));
   runtime.assets().add(std::make_shared<Sprite>("StarFilled", Texture::create("StarFilled", 64, 64, Color::yellow())));
   add_mission_sprites(runtime.assets());
   add_parking_gauge_sprite(runtime.assets());

@@ -34,8 +34,8 @@ void LevelPilot::drive(Runtime& runtime, double seconds) {
       no_route_ = true;
       return;
     }
-    log_info("level pilot: driving level " + std::to_string(level) + ", " + std::to_string(route.size()) +
-             " points, " + std::to_string(static_cast<int>(route_length(route))) + " m");
+    log_info("level pilot: driving level " + std::to_string(level) + ", " + std::to_string(route.size()) + " points, " +
+             std::to_string(static_cast<int>(route_length(route))) + " m");
     pilot_ = std::make_unique<Autopilot>(std::move(route), kCruiseKmh, false);
     level_ = level;
   }

@@ -40,8 +40,9 @@ void RunRecorder::begin(const Game& game, const std::string& scene, const std::v
 
 void RunRecorder::attach(Runtime& runtime) {
   if (InputRouter* router = runtime.system<InputRouter>()) {
-    router->set_recorder(
-        [this](std::uint64_t frame, const InputEvent& event) { recording_.events.push_back({frame, event}); });
+    router->set_recorder([this](std::uint64_t frame, const InputEvent& event) {
+      recording_.events.push_back({frame, event});
+    });
   }
 }
 

@@ -12,8 +12,8 @@
 
 #include "app/CommandLine.h"
 #include "app/DesktopRun.h"
-#include "app/LevelPilot.h"
 #include "app/Game.h"
+#include "app/LevelPilot.h"
 #include "app/Replay.h"
 #include "platform/automation/Harness.h"
 #include "platform/core/Log.h"

@@ -280,8 +280,9 @@ class ComponentCity {
         moving += c->forward_speed() > 3.0F ? 1 : 0;
       }
     }
-    std::printf("components: %d of %d traffic cars moving at the end, truck at %.1f km/h, %.2f trigger calls per step\n",
-                moving, cars, double(player_->forward_speed()) * 3.6, double(Listener::events) / double(steps_));
+    std::printf(
+        "components: %d of %d traffic cars moving at the end, truck at %.1f km/h, %.2f trigger calls per step\n",
+        moving, cars, double(player_->forward_speed()) * 3.6, double(Listener::events) / double(steps_));
   }
 
   void count_step() { ++steps_; }
@@ -388,9 +389,7 @@ class BareCity {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   }
 
-  void report() const {
-    std::printf("bare:       %.2f trigger events per step\n", double(events_) / double(steps_));
-  }
+  void report() const { std::printf("bare:       %.2f trigger events per step\n", double(events_) / double(steps_)); }
 
  private:
   const City& city_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <queue>
 #include <nlohmann/json.hpp>
+#include <queue>
 
 #include "platform/core/ContentReader.h"
 
@@ -29,9 +29,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string level_path(std::size_t n, const char* member) {
-  return "levels[" + std::to_string(n) + "]." + member;
-}
+std::string level_path(std::size_t n, const char* member) { return "levels[" + std::to_string(n) + "]." + member; }
 
 // One level's entry; the first problem found is written to `error`.
 bool read_spec(const json& entry, std::size_t n, TrashBaySpec& spec, std::string& error) {
@@ -51,7 +49,8 @@ bool read_spec(const json& entry, std::size_t n, TrashBaySpec& spec, std::string
   const auto i = (*road)[0].get<std::int64_t>();
   const auto j = (*road)[1].get<std::int64_t>();
   const std::string heading = (*road)[2].get<std::string>();
-  if (i < 0 || j < 0 || i > 64 || j > 64 || heading.size() != 1 || std::string("NESW").find(heading[0]) == std::string::npos) {
+  if (i < 0 || j < 0 || i > 64 || j > 64 || heading.size() != 1 ||
+      std::string("NESW").find(heading[0]) == std::string::npos) {
     return fail("road", "must be [i, j, \"N\"|\"E\"|\"S\"|\"W\"] with junction numbers from 0");
   }
   spec.i = static_cast<int>(i);

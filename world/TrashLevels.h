@@ -54,19 +54,19 @@ struct TrashLevelTableResult {
 // half length). Yaw is in degrees about +Y, 0 facing +Z: the way a truck parked in
 // the bay faces.
 struct TrashBay {
-  Vec3 centre{0.0F};     // on the ground
+  Vec3 centre{0.0F};  // on the ground
   float yaw = 0.0F;
-  Vec3 volume{0.0F};     // full size of the trigger volume, in the bay's frame
-  Vec3 basket{0.0F};     // where the container stands: behind the truck's rear
-  std::vector<Vec3> parked;  // parked cars' centres, facing the bay's way
+  Vec3 volume{0.0F};          // full size of the trigger volume, in the bay's frame
+  Vec3 basket{0.0F};          // where the container stands: behind the truck's rear
+  std::vector<Vec3> parked;   // parked cars' centres, facing the bay's way
   Vec3 road_direction{0.0F};  // unit direction of travel on the bay's side
-  Vec3 approach{0.0F};       // a point on the bay's lane 20 m before it
+  Vec3 approach{0.0F};        // a point on the bay's lane 20 m before it
 };
 
-inline constexpr float kBayKerbGap = 0.25F;      // between the truck's side and the kerb
-inline constexpr float kBayLengthExtra = 1.0F;   // more margin fore and aft than at the sides
+inline constexpr float kBayKerbGap = 0.25F;     // between the truck's side and the kerb
+inline constexpr float kBayLengthExtra = 1.0F;  // more margin fore and aft than at the sides
 inline constexpr float kBayHeight = 4.0F;
-inline constexpr float kParkedCarGap = 1.2F;     // between the bay's volume and a parked car
+inline constexpr float kParkedCarGap = 1.2F;  // between the bay's volume and a parked car
 inline constexpr Vec3 kParkedCarHalfExtents{0.95F, 0.75F, 2.3F};
 
 // The unit direction of a heading letter N, E, S or W (X east, Z north).

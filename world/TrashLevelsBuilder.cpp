@@ -107,7 +107,8 @@ std::vector<Vec3> TrashLevelsBuilder::route_to_bay(std::size_t level, const Vec3
   const glm::mat4 to_city = glm::inverse(CityBuilder::instance->object().world_matrix());
   const Vec3 local_from = Vec3(to_city * glm::vec4(from, 1.0F));
   const Vec3 local_heading = Vec3(to_city * glm::vec4(heading, 0.0F));
-  std::vector<Vec3> route = trash_bay_route(CityBuilder::instance->plan(), local_from, local_heading, local_bays_[level]);
+  std::vector<Vec3> route =
+      trash_bay_route(CityBuilder::instance->plan(), local_from, local_heading, local_bays_[level]);
   for (Vec3& point : route) {
     point = CityBuilder::instance->to_world(point);
   }

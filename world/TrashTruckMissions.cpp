@@ -23,8 +23,8 @@ void TrashTruckMissions::on_start() {
   const std::int32_t stored = Runtime::current().store().get_int("SelectedLevel");
   const std::size_t index = level_index_for(stored, Levels.size());
   if (static_cast<std::int64_t>(index) != stored) {
-    log_error("TrashTruckMissions: stored SelectedLevel " + std::to_string(stored) + " is not a level of the game (0.." +
-              std::to_string(Levels.size() - 1) + "); level 0 is shown");
+    log_error("TrashTruckMissions: stored SelectedLevel " + std::to_string(stored) +
+              " is not a level of the game (0.." + std::to_string(Levels.size() - 1) + "); level 0 is shown");
   }
   if (!Levels[index]) {
     log_error("TrashTruckMissions: the layout of level " + std::to_string(index) + " is missing");

@@ -312,7 +312,8 @@ bool HouseAds::Mobile::show_banner(AdId banner) {
     return false;
   }
   ad->visible = true;
-  say("show banner #" + std::to_string(banner) + (ad->position == BannerPosition::Top ? " at the top" : " at the bottom"));
+  say("show banner #" + std::to_string(banner) +
+      (ad->position == BannerPosition::Top ? " at the top" : " at the bottom"));
   return true;
 }
 
@@ -360,7 +361,9 @@ bool HouseAds::Mobile::is_loaded(AdId ad) const {
   return found != nullptr && found->state == State::Loaded;
 }
 
-bool HouseAds::Mobile::show_interstitial(AdId interstitial) { return show_fullscreen(interstitial, PanelKind::Interstitial); }
+bool HouseAds::Mobile::show_interstitial(AdId interstitial) {
+  return show_fullscreen(interstitial, PanelKind::Interstitial);
+}
 
 bool HouseAds::Mobile::show_rewarded(AdId rewarded) { return show_fullscreen(rewarded, PanelKind::Rewarded); }
 
@@ -440,7 +443,9 @@ bool HouseAds::Video::is_ready(std::string_view placement) const {
   return p != nullptr && p->state == State::Ready && !(ads_.showing_ && ads_.showing_->placement == placement);
 }
 
-bool HouseAds::Video::show(VideoCallback on_result) { return show(ads_.settings_.default_placement, std::move(on_result)); }
+bool HouseAds::Video::show(VideoCallback on_result) {
+  return show(ads_.settings_.default_placement, std::move(on_result));
+}
 
 bool HouseAds::Video::show(std::string_view placement, VideoCallback on_result) {
   const std::string name(placement);

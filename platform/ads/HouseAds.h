@@ -101,8 +101,8 @@ class HouseAds final : public System {
   };
 
   struct Settings {
-    double load_delay = 1.0;  // real seconds from a request (or initialize) to loaded
-    double fill_rate = 1.0;   // share of loads that get an ad, 0..1
+    double load_delay = 1.0;               // real seconds from a request (or initialize) to loaded
+    double fill_rate = 1.0;                // share of loads that get an ad, 0..1
     std::uint64_t seed = 0x686F757365ULL;  // of the fill draws
     double reward_countdown = 5.0;         // rewarded ad: real seconds before the reward
     Reward reward{10.0, "coins"};          // what a rewarded ad reports
@@ -116,10 +116,10 @@ class HouseAds final : public System {
   // The full-screen panel being shown (kind None: nothing).
   struct Panel {
     PanelKind kind = PanelKind::None;
-    AdId id = 0;           // the mobile ad; 0 for a video
-    std::string unit;      // ad unit, or the video placement
+    AdId id = 0;       // the mobile ad; 0 for a video
+    std::string unit;  // ad unit, or the video placement
     Creative creative;
-    double remaining = 0;  // count-down seconds left (rewarded, video)
+    double remaining = 0;    // count-down seconds left (rewarded, video)
     bool can_close = false;  // the close / skip button works now
     bool test_mode = false;  // a video shown in test mode
   };

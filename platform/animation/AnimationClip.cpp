@@ -53,8 +53,8 @@ KeyValue AnimationTrack::sample(double time) const {
   if (time >= keys.back().time) {
     return keys.back().value;
   }
-  const auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                      [](double t, const Keyframe& k) { return t < k.time; });
+  const auto after =
+      std::upper_bound(keys.begin(), keys.end(), time, [](double t, const Keyframe& k) { return t < k.time; });
   const Keyframe& b = *after;
   const Keyframe& a = *(after - 1);
   const double span = b.time - a.time;

@@ -88,7 +88,7 @@ class AnimationClip final : public Asset {
 // the start of each animator step; the first whose condition holds is taken (at most
 // one a step), and one that leads to the current state is never taken.
 struct AnimatorTransition {
-  std::string from;       // a state name, or "*" (or empty) for any state
+  std::string from;  // a state name, or "*" (or empty) for any state
   std::string to;
   std::string parameter;  // empty: taken once the from-state's clip has played to its end
   bool value = true;      // the parameter's value that triggers the transition

@@ -1,10 +1,9 @@
 #include "platform/animation/AnimationLoader.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimationClip.h"
 #include "platform/core/ContentReader.h"

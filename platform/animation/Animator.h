@@ -101,8 +101,8 @@ class Animator final : public ComponentOf<Animator> {
   std::string default_state_;
   std::size_t current_ = kNoState;
   double time_ = 0.0;
-  bool fresh_ = true;      // entered, not stepped yet: events at 0 are due
-  bool pose_due_ = true;   // entered, pose not shown yet
+  bool fresh_ = true;          // entered, not stepped yet: events at 0 are due
+  bool pose_due_ = true;       // entered, pose not shown yet
   std::uint64_t entries_ = 0;  // counts state entries, so a step sees a handler's play()
   Bindings bindings_;
 };

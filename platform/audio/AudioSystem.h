@@ -87,7 +87,7 @@ class AudioSystem final : public System {
   ListenerPose listener_;
   mutable std::mutex snapshot_mutex_;  // guards snapshot_ only
   std::shared_ptr<const Snapshot> snapshot_;
-  std::mutex mix_mutex_;  // serialises mix(); guards the members below
+  std::mutex mix_mutex_;                      // serialises mix(); guards the members below
   std::shared_ptr<const Snapshot> followed_;  // the snapshot cursors_ belongs to
   std::vector<Cursor> cursors_;               // parallel to followed_->voices
 };

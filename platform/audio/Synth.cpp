@@ -150,7 +150,8 @@ std::shared_ptr<AudioClip> Synth::engine_loop() const {
     const double t = time_of(i);
     double s = 0.0;
     for (int k = 0; k < kHarmonics; ++k) {
-      s += amp[static_cast<std::size_t>(k)] * std::sin(kTwoPi * (kFiring * (k + 1) * t + phase[static_cast<std::size_t>(k)]));
+      s += amp[static_cast<std::size_t>(k)] *
+           std::sin(kTwoPi * (kFiring * (k + 1) * t + phase[static_cast<std::size_t>(k)]));
     }
     s *= 1.0 + 0.3 * std::sin(kTwoPi * (8.0 * t + throb_phase));
     s += 0.9 * rumble(rng.noise());
@@ -208,7 +209,8 @@ std::shared_ptr<AudioClip> Synth::coin_chime() const {
   std::vector<float> x(samples_for(0.45));
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double t = time_of(i);
-    double s = attack(t, 0.002) * decay(t, 0.05) * (std::sin(kTwoPi * low * t) + 0.2 * std::sin(kTwoPi * 2.0 * low * t));
+    double s =
+        attack(t, 0.002) * decay(t, 0.05) * (std::sin(kTwoPi * low * t) + 0.2 * std::sin(kTwoPi * 2.0 * low * t));
     if (t >= second_at) {
       const double u = t - second_at;
       s += attack(u, 0.002) * decay(u, 0.12) * (std::sin(kTwoPi * high * u) + 0.2 * std::sin(kTwoPi * 2.0 * high * u));
@@ -341,7 +343,8 @@ std::shared_ptr<AudioClip> Synth::voice(bool female, int variant) const {
     x.resize(x.size() + samples_for(rng.range(0.025, 0.06)), 0.0F);
   }
   normalize(x, 0.8F);
-  static constexpr std::array<const char*, kVoiceVariants> kMale{"MaleVoice0", "MaleVoice1", "MaleVoice2", "MaleVoice3"};
+  static constexpr std::array<const char*, kVoiceVariants> kMale{"MaleVoice0", "MaleVoice1", "MaleVoice2",
+                                                                 "MaleVoice3"};
   static constexpr std::array<const char*, kVoiceVariants> kFemale{"FemaleVoice0", "FemaleVoice1", "FemaleVoice2",
                                                                    "FemaleVoice3"};
   const auto index = static_cast<std::size_t>(variant);
@@ -488,8 +491,8 @@ std::shared_ptr<AudioClip> Synth::parking_beeps() const {
 }
 
 std::vector<std::string> synth_clip_names() {
-  std::vector<std::string> names{"EngineLoop", "SkidLoop", "Horn", "CoinChime", "CashChime", "CameraFlash",
-                                 "ButtonClick", "CrashThud"};
+  std::vector<std::string> names{"EngineLoop", "SkidLoop",    "Horn",        "CoinChime",
+                                 "CashChime",  "CameraFlash", "ButtonClick", "CrashThud"};
   for (const char* who : {"MaleVoice", "FemaleVoice"}) {
     for (int v = 0; v < Synth::kVoiceVariants; ++v) {
       names.push_back(who + std::to_string(v));
@@ -504,8 +507,8 @@ std::vector<std::string> synth_clip_names() {
 
 int register_synth_clips(AssetLibrary& assets, std::uint64_t seed) {
   const Synth synth(seed);
-  std::vector<std::shared_ptr<AudioClip>> clips{synth.engine_loop(), synth.skid_loop(),    synth.horn(),
-                                                synth.coin_chime(),  synth.cash_chime(),   synth.camera_flash(),
+  std::vector<std::shared_ptr<AudioClip>> clips{synth.engine_loop(),  synth.skid_loop(),  synth.horn(),
+                                                synth.coin_chime(),   synth.cash_chime(), synth.camera_flash(),
                                                 synth.button_click(), synth.crash_thud()};
   for (bool female : {false, true}) {
     for (int v = 0; v < Synth::kVoiceVariants; ++v) {

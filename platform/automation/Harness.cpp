@@ -408,7 +408,8 @@ void Harness::register_builtin_commands() {
       values.push_back(arg_of(args[i]));
     }
     // One optional argument keeps the lenient form buttons use: missing reads as 0 or "".
-    if (values.size() > handler->params.size() || (handler->params.size() > 1 && values.size() != handler->params.size())) {
+    if (values.size() > handler->params.size() ||
+        (handler->params.size() > 1 && values.size() != handler->params.size())) {
       h.error(operation + " takes " + std::to_string(handler->params.size()) + " argument" +
               (handler->params.size() == 1 ? "" : "s") + ", got " + std::to_string(values.size()));
       return;
@@ -460,8 +461,9 @@ void Harness::register_builtin_commands() {
     }
     if (args[1].quoted) {
       const std::string found = h.target_.store->get_string(args[0].text);
-      found == args[1].text ? h.pass()
-                            : h.fail("pref " + args[0].text + ": expected \"" + args[1].text + "\", found \"" + found + "\"");
+      found == args[1].text
+          ? h.pass()
+          : h.fail("pref " + args[0].text + ": expected \"" + args[1].text + "\", found \"" + found + "\"");
       return;
     }
     const auto v = parse_int(args[1].text);
@@ -497,10 +499,10 @@ void Harness::register_builtin_commands() {
                     return;
                   }
                   const bool active = object->active_in_hierarchy();
-                  active == want_active ? h.pass()
-                                        : h.fail(args[0].text + " (" + object->path() + "): expected " +
-                                                 (want_active ? "active" : "inactive") + ", found " +
-                                                 (active ? "active" : "inactive"));
+                  active == want_active
+                      ? h.pass()
+                      : h.fail(args[0].text + " (" + object->path() + "): expected " +
+                               (want_active ? "active" : "inactive") + ", found " + (active ? "active" : "inactive"));
                 });
   }
   add_command("expect text", [need](Harness& h, const std::vector<ScriptToken>& args) {
@@ -524,8 +526,9 @@ void Harness::register_builtin_commands() {
       h.fail(args[0].text + ": refers to no text");
       return;
     }
-    text->text == args[1].text ? h.pass()
-                               : h.fail(args[0].text + ": expected \"" + args[1].text + "\", found \"" + text->text + "\"");
+    text->text == args[1].text
+        ? h.pass()
+        : h.fail(args[0].text + ": expected \"" + args[1].text + "\", found \"" + text->text + "\"");
   });
   add_command("expect value", [need](Harness& h, const std::vector<ScriptToken>& args) {
     if (!need(h, args, 2, 2, "expect value PATH VALUE")) {
@@ -536,9 +539,9 @@ void Harness::register_builtin_commands() {
       return;
     }
     const Value expected = parse_literal(args[1]);
-    values_equal(*value, expected) ? h.pass()
-                                   : h.fail(args[0].text + ": expected " + describe_value(expected) + ", found " +
-                                            describe_value(*value));
+    values_equal(*value, expected)
+        ? h.pass()
+        : h.fail(args[0].text + ": expected " + describe_value(expected) + ", found " + describe_value(*value));
   });
   add_command("expect timescale", [need](Harness& h, const std::vector<ScriptToken>& args) {
     if (!need(h, args, 1, 1, "expect timescale VALUE")) {
@@ -556,8 +559,7 @@ void Harness::register_builtin_commands() {
         : h.fail("expected time scale " + args[0].text + ", found " + describe_value(static_cast<float>(found)));
   });
   add_command("expect audio-paused", [need](Harness& h, const std::vector<ScriptToken>& args) {
-    if (!need(h, args, 1, 1, "expect audio-paused true|false") ||
-        (args[0].text != "true" && args[0].text != "false")) {
+    if (!need(h, args, 1, 1, "expect audio-paused true|false") || (args[0].text != "true" && args[0].text != "false")) {
       if (args.size() == 1) {
         h.error("expect audio-paused takes true or false");
       }
@@ -571,19 +573,20 @@ void Harness::register_builtin_commands() {
                            (found ? "true" : "false"));
   });
   for (const bool opened : {true, false}) {
-    add_command(opened ? "expect opened" : "expect shared", [need, opened](Harness& h, const std::vector<ScriptToken>& args) {
-      if (!need(h, args, 1, 1, opened ? "expect opened \"ADDRESS\"" : "expect shared \"TEXT\"")) {
-        return;
-      }
-      Runtime* rt = h.started();
-      if (rt == nullptr) {
-        return;
-      }
-      const std::string& found = opened ? rt->host().last_opened() : rt->host().last_shared();
-      found == args[0].text ? h.pass()
-                            : h.fail(std::string(opened ? "last opened address" : "last shared text") + ": expected \"" +
-                                     args[0].text + "\", found \"" + found + "\"");
-    });
+    add_command(opened ? "expect opened" : "expect shared",
+                [need, opened](Harness& h, const std::vector<ScriptToken>& args) {
+                  if (!need(h, args, 1, 1, opened ? "expect opened \"ADDRESS\"" : "expect shared \"TEXT\"")) {
+                    return;
+                  }
+                  Runtime* rt = h.started();
+                  if (rt == nullptr) {
+                    return;
+                  }
+                  const std::string& found = opened ? rt->host().last_opened() : rt->host().last_shared();
+                  found == args[0].text ? h.pass()
+                                        : h.fail(std::string(opened ? "last opened address" : "last shared text") +
+                                                 ": expected \"" + args[0].text + "\", found \"" + found + "\"");
+                });
   }
   add_command("expect log", [need](Harness& h, const std::vector<ScriptToken>& args) {
     if (!need(h, args, 1, 1, "expect log \"TEXT\"")) {

@@ -22,9 +22,6 @@ constexpr double kColorTolerance = 1e-3;
 
 using Args = std::vector<ScriptToken>;
 
-
-
-
 template <class T>
 T* service(Harness& h, const char* what) {
   Runtime* rt = h.started();

@@ -59,8 +59,9 @@ void expect_enabled(Harness& h, const Args& args, bool want) {
     return;
   }
   const bool found = component->enabled();
-  report(h, found == want,
-         args[0].text + ": expected " + (want ? "enabled" : "disabled") + ", found " + (found ? "enabled" : "disabled"));
+  report(
+      h, found == want,
+      args[0].text + ": expected " + (want ? "enabled" : "disabled") + ", found " + (found ? "enabled" : "disabled"));
 }
 
 // TYPE.HANDLER where HANDLER is a handler of the registered TYPE: the form that asks
@@ -77,7 +78,8 @@ bool names_handler(Harness& h, const std::string& path) {
 }
 
 void expect_pressable(Harness& h, const Args& args, bool want) {
-  const char* usage = want ? "expect pressable PATH | TYPE.HANDLER [ARG]" : "expect unpressable PATH | TYPE.HANDLER [ARG]";
+  const char* usage =
+      want ? "expect pressable PATH | TYPE.HANDLER [ARG]" : "expect unpressable PATH | TYPE.HANDLER [ARG]";
   if (!h.expect_args(args, 1, 2, usage)) {
     return;
   }
@@ -90,8 +92,9 @@ void expect_pressable(Harness& h, const Args& args, bool want) {
     const HandlerArg arg = args.size() > 1 ? Harness::handler_arg(args[1]) : HandlerArg{};
     const bool found = Harness::pressable_button(*rt, path, arg) != nullptr;
     const std::string what = path + (args.size() > 1 ? " " + describe_arg(arg) : std::string());
-    report(h, found == want,
-           want ? "no active, pressable button is bound to " + what : "an active, pressable button is bound to " + what);
+    report(
+        h, found == want,
+        want ? "no active, pressable button is bound to " + what : "an active, pressable button is bound to " + what);
     return;
   }
   if (args.size() > 1) {
@@ -258,8 +261,8 @@ void expect_shown(Harness& h, const Args& args, bool sprite) {
     return;
   }
   report(h, *found == args[1].text,
-         args[0].text + ": expected " + (sprite ? "sprite" : "texture") + " \"" + args[1].text + "\", found \"" + *found +
-             "\"");
+         args[0].text + ": expected " + (sprite ? "sprite" : "texture") + " \"" + args[1].text + "\", found \"" +
+             *found + "\"");
 }
 
 void expect_fill(Harness& h, const Args& args) {

@@ -317,8 +317,8 @@ class Resolver {
     }
     const auto& items = point_.value.as<Value::Array>();
     if (s.index >= items.size()) {
-      return fail(i, "index " + std::to_string(s.index) + " out of range (" +
-                         plural(items.size(), "entry", "entries") + ")");
+      return fail(
+          i, "index " + std::to_string(s.index) + " out of range (" + plural(items.size(), "entry", "entries") + ")");
     }
     Value next = items[s.index];
     point_.inner.push_back({false, s.index});

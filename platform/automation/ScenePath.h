@@ -36,10 +36,10 @@ struct ScenePath {
     std::size_t end = 0;    // offset in the text just past this step
   };
   HeadKind head = HeadKind::Type;
-  std::string type;                   // Type, TypeIndex, TypeNamed
-  std::string object_name;            // TypeNamed
-  std::size_t type_index = 0;         // TypeIndex
-  std::vector<std::string> names;     // Object: the names from the root down
+  std::string type;                // Type, TypeIndex, TypeNamed
+  std::string object_name;         // TypeNamed
+  std::size_t type_index = 0;      // TypeIndex
+  std::vector<std::string> names;  // Object: the names from the root down
   std::size_t head_end = 0;
   std::vector<Step> steps;
   std::string text;

@@ -1,9 +1,8 @@
 #include "platform/core/BuildSettings.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/ContentReader.h"
 #include "platform/core/Log.h"

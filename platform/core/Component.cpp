@@ -21,7 +21,8 @@ RoutineHandle Component::start_routine(Routine routine) {
   if (destroyed_) {
     return {};
   }
-  Runtime& runtime = (object_ != nullptr && object_->scene() != nullptr) ? object_->scene()->runtime() : Runtime::current();
+  Runtime& runtime =
+      (object_ != nullptr && object_->scene() != nullptr) ? object_->scene()->runtime() : Runtime::current();
   return runtime.routines().start(std::move(routine), this);
 }
 

@@ -63,7 +63,7 @@ class Component : public Entity {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool live_ = false;        // enabled and active in hierarchy: receives calls
+  bool live_ = false;  // enabled and active in hierarchy: receives calls
   bool destroyed_ = false;
   std::size_t frame_slot_ = SIZE_MAX;
   std::size_t physics_slot_ = SIZE_MAX;

@@ -35,7 +35,7 @@ template <class T>
 class Ref : public RefBase {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  Ref(std::nullptr_t) {}           // NOLINT(google-explicit-constructor)
   Ref(T* target) { set(target); }  // NOLINT(google-explicit-constructor)
 
   void set(T* target) {

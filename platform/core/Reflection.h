@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -209,7 +209,7 @@ class Asset;
 
 template <class T>
 struct FieldTraits<Ref<T>> {
-  static constexpr FieldKind kind = std::is_same_v<T, SceneObject>      ? FieldKind::ObjectRef
+  static constexpr FieldKind kind = std::is_same_v<T, SceneObject>    ? FieldKind::ObjectRef
                                     : std::is_base_of_v<Component, T> ? FieldKind::ComponentRef
                                                                       : FieldKind::AssetRef;
   static Value get(const Ref<T>& v) { return static_cast<Entity*>(v.get()); }
@@ -284,10 +284,11 @@ struct FieldTraits<std::vector<T>> {
   }
 };
 
-
 // Plain record types: structs with a static describe_record(DescribeRecord<T>&).
 template <class T>
-concept RecordType = requires(DescribeRecord<T>& d) { T::describe_record(d); };
+concept RecordType = requires(DescribeRecord<T>& d) {
+  T::describe_record(d);
+};
 
 // Member accessors of a record type, built once from T::describe_record.
 template <class T>
@@ -400,7 +401,8 @@ template <class T>
 template <class F>
 DescribeRecord<T>& DescribeRecord<T>::field(std::string member_name, F T::*member) {
   using Traits = FieldTraits<F>;
-  table_.info.members_.push_back(RecordMember{std::move(member_name), Traits::kind, kIsVector<F>, field_record_info<F>()});
+  table_.info.members_.push_back(
+      RecordMember{std::move(member_name), Traits::kind, kIsVector<F>, field_record_info<F>()});
   table_.get.push_back([member](const T& r) { return Traits::get(r.*member); });
   table_.set.push_back([member](T& r, const Value& v) { return Traits::set(r.*member, v); });
   table_.remap.push_back([member](T& r, const std::function<Entity*(Entity*)>& map) { Traits::remap(r.*member, map); });
@@ -450,7 +452,7 @@ class Describe {
   // A handler or operation taking any number of integer or string parameters.
   template <class R, class... A>
   Describe& handler(std::string handler_name, R (T::*method)(A...)) {
-    static_assert(((std::is_same_v<A, std::int32_t> || std::is_same_v<A, std::string>) && ...),
+    static_assert(((std::is_same_v<A, std::int32_t> || std::is_same_v<A, std::string>)&&...),
                   "handler parameters are std::int32_t or std::string");
     HandlerInfo h;
     h.name = std::move(handler_name);
@@ -508,7 +510,9 @@ class Describe {
       return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(source)));
     };
     info_.is_instance_ = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-    if constexpr (requires { { T::instance.get() } -> std::convertible_to<const T*>; }) {
+    if constexpr (requires {
+                    { T::instance.get() } -> std::convertible_to<const T*>;
+                  }) {
       info_.instance_ = [] { return static_cast<Component*>(T::instance.get()); };
     }
     // A type that does not override a per-frame handler is left out of that walk.

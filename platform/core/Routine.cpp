@@ -210,9 +210,8 @@ void RoutineScheduler::clear() {
 }
 
 std::size_t RoutineScheduler::running() const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-    return !e->state->done && owner_alive(*e);
-  }));
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                [](const auto& e) { return !e->state->done && owner_alive(*e); }));
 }
 
 }  // namespace tr

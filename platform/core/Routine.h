@@ -43,8 +43,8 @@ class RoutineHandle {
 struct RoutineWait {
   enum class Kind { NextFrame, ScaledSeconds, RealSeconds, Routine };
   Kind kind = Kind::NextFrame;
-  double wake_at = 0.0;             // clock value (scaled or real) at which it may go on
-  std::uint64_t since_frame = 0;    // never resumes in the frame it suspended in
+  double wake_at = 0.0;           // clock value (scaled or real) at which it may go on
+  std::uint64_t since_frame = 0;  // never resumes in the frame it suspended in
   std::shared_ptr<RoutineState> other;
 };
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/ContentReader.h"
 #include "platform/core/Log.h"
@@ -266,8 +265,8 @@ void SceneBuilder::fail(const std::string& reason) {
 void SceneBuilder::flatten() {
   // Pre-order, so parents are built before their children and scene order is kept.
   // Nesting is bounded by the content reader's depth limit.
-  auto visit = [&](auto&& self, const json& node, const std::string& file, std::ptrdiff_t parent,
-                   std::ptrdiff_t root, bool is_template) -> void {
+  auto visit = [&](auto&& self, const json& node, const std::string& file, std::ptrdiff_t parent, std::ptrdiff_t root,
+                   bool is_template) -> void {
     if (!node.is_object()) {
       log_error("scene " + scene_.name() + ": " + file + ": an object entry is not a JSON object (" + brief_json(node) +
                 "); skipped");

@@ -4,10 +4,9 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Runtime.h"
 
@@ -40,8 +39,8 @@ class SceneBuild {
 //              "rotation": [x,y,z] (euler degrees), "scale": [x,y,z],
 //              "components": [ { "type": "Name", "enabled": true, "fields": { ... } } ],
 //              "children": [ OBJECT, ... ] }
-// Vector fields take [x, y, z] or, for 2D values, [x, y]. Reference fields take a path of object names from a root ("Canvas/Bar"; inside a
-// template, from the template's root), "template:Name", "asset:Name", or null; button click
+// Vector fields take [x, y, z] or, for 2D values, [x, y]. Reference fields take a path of object names from a root
+// ("Canvas/Bar"; inside a template, from the template's root), "template:Name", "asset:Name", or null; button click
 // bindings take [{ "target": PATH, "handler": "Type.Handler", "arg": 3 }].
 class SceneBuilder {
  public:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Log.h"
@@ -75,11 +74,11 @@ SceneObject* SceneObject::find_path(std::string_view path) const {
   return const_cast<SceneObject*>(node);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
 }
 
-std::string SceneObject::path() const {
-  return parent_ != nullptr ? parent_->path() + "/" + name_ : name_;
-}
+std::string SceneObject::path() const { return parent_ != nullptr ? parent_->path() + "/" + name_ : name_; }
 
-SceneObject& SceneObject::add_child(std::string name) { return add_child(std::make_shared<SceneObject>(std::move(name))); }
+SceneObject& SceneObject::add_child(std::string name) {
+  return add_child(std::make_shared<SceneObject>(std::move(name)));
+}
 
 SceneObject& SceneObject::add_child(std::shared_ptr<SceneObject> child) {
   assert(child->parent_ == nullptr && "adopt only detached trees");

@@ -31,9 +31,13 @@ struct Value {
   Value(T v) : data(std::move(v)) {}  // NOLINT(google-explicit-constructor)
 
   template <class T>
-  [[nodiscard]] bool is() const { return std::holds_alternative<T>(data); }
+  [[nodiscard]] bool is() const {
+    return std::holds_alternative<T>(data);
+  }
   template <class T>
-  [[nodiscard]] const T& as() const { return std::get<T>(data); }
+  [[nodiscard]] const T& as() const {
+    return std::get<T>(data);
+  }
   [[nodiscard]] bool empty() const { return is<std::monostate>(); }
 };
 

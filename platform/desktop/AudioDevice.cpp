@@ -1,9 +1,9 @@
 #include "platform/desktop/AudioDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstring>
-#include <dlfcn.h>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"

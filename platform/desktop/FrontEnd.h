@@ -10,8 +10,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/GlRenderer.h"
-#include "platform/input/InputRouter.h"
 #include "platform/desktop/Window.h"
+#include "platform/input/InputRouter.h"
 
 namespace tr {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/core/Runtime.h"
-#include "platform/input/AdsOverlay.h"
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/GlTextureCache.h"
 #include "platform/desktop/PngFile.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/UiRenderer.h"
+#include "platform/input/AdsOverlay.h"
 
 namespace tr {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/core/Runtime.h"
-#include "platform/input/AdsOverlay.h"
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/GlTextureCache.h"
+#include "platform/input/AdsOverlay.h"
 #include "platform/render/Rect.h"
 #include "platform/ui/Text.h"
 

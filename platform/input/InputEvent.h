@@ -22,20 +22,20 @@ enum class GamepadButton { A, B, X, Start, DpadUp, DpadDown, DpadLeft, DpadRight
 // the kind; the others stay at their defaults (so events compare equal field by field).
 struct InputEvent {
   enum class Kind {
-    PointerDown,    // pointer, at
-    PointerMove,    // pointer, at
-    PointerUp,      // pointer, at
-    Scroll,         // value: wheel notches, positive away from the user
-    KeyDown,        // key, shift, repeat (a key held long enough to repeat)
-    KeyUp,          // key
-    PadAxis,        // pad_axis, value: sticks -1..1 (y grows downwards), triggers 0..1
-    PadDown,        // button
-    PadUp,          // button
-    PadLost,        // the gamepad went away: its sticks and buttons read released
-    Tilt,           // value: a motion sensor's tilt, -1..1
-    FocusLost,      // pause: whether losing focus pauses gameplay
-    ScreenSize,     // at: the screen's size in pixels
-    Axis,           // name, value: a virtual axis written directly (the harness, an autopilot)
+    PointerDown,  // pointer, at
+    PointerMove,  // pointer, at
+    PointerUp,    // pointer, at
+    Scroll,       // value: wheel notches, positive away from the user
+    KeyDown,      // key, shift, repeat (a key held long enough to repeat)
+    KeyUp,        // key
+    PadAxis,      // pad_axis, value: sticks -1..1 (y grows downwards), triggers 0..1
+    PadDown,      // button
+    PadUp,        // button
+    PadLost,      // the gamepad went away: its sticks and buttons read released
+    Tilt,         // value: a motion sensor's tilt, -1..1
+    FocusLost,    // pause: whether losing focus pauses gameplay
+    ScreenSize,   // at: the screen's size in pixels
+    Axis,         // name, value: a virtual axis written directly (the harness, an autopilot)
   };
 
   int pointer = 0;

@@ -81,9 +81,7 @@ std::optional<GamepadAxis> pad_axis_from_name(std::string_view name) {
   return i ? std::optional(static_cast<GamepadAxis>(*i)) : std::nullopt;
 }
 
-std::string_view pad_button_name(GamepadButton button) {
-  return kPadButtonNames.at(static_cast<std::size_t>(button));
-}
+std::string_view pad_button_name(GamepadButton button) { return kPadButtonNames.at(static_cast<std::size_t>(button)); }
 
 std::optional<GamepadButton> pad_button_from_name(std::string_view name) {
   const auto i = index_of(kPadButtonNames, name);
@@ -223,7 +221,8 @@ void InputRouter::apply(const InputEvent& e) {
       } else if (ui != nullptr) {
         static constexpr std::array<NavDirection, 4> kPad{NavDirection::Up, NavDirection::Down, NavDirection::Left,
                                                           NavDirection::Right};
-        (void)ui->navigate(kPad.at(static_cast<std::size_t>(e.button) - static_cast<std::size_t>(GamepadButton::DpadUp)));
+        (void)ui->navigate(
+            kPad.at(static_cast<std::size_t>(e.button) - static_cast<std::size_t>(GamepadButton::DpadUp)));
       }
       break;
     }

@@ -68,9 +68,9 @@ class RigidBody final : public ComponentOf<RigidBody> {
   void on_enabled() override;
   void on_disabled() override;
 
-  float mass = 1.0F;          // kg, dynamic bodies
-  float drag = 0.0F;          // linear damping, 0..1
-  float angular_drag = 0.05F; // angular damping, 0..1
+  float mass = 1.0F;           // kg, dynamic bodies
+  float drag = 0.0F;           // linear damping, 0..1
+  float angular_drag = 0.05F;  // angular damping, 0..1
   float friction = 0.6F;
 
  private:
@@ -86,7 +86,7 @@ class RigidBody final : public ComponentOf<RigidBody> {
   PhysicsSystem* system_ = nullptr;
   BodyId id_;
   bool pending_ = false;
-  std::size_t index_ = 0;          // place in the system's list of bodies
+  std::size_t index_ = 0;  // place in the system's list of bodies
   float registered_mass_ = 0.0F;
   // The object's pose as read back after the system last wrote it (dynamic) or pushed
   // it to the body (kinematic); a different pose means the game moved the object.

@@ -211,8 +211,8 @@ void TrafficCar::drive(VehicleModel& model, RigidBody& body) {
   Vec3 b = goal;
   const Vec3 ab = flat(b - a);
   const float ab_length = safe_length(ab);
-  float t = ab_length > 1e-3F ? std::clamp(glm::dot(flat(position - a), ab) / (ab_length * ab_length), 0.0F, 1.0F)
-                              : 1.0F;
+  float t =
+      ab_length > 1e-3F ? std::clamp(glm::dot(flat(position - a), ab) / (ab_length * ab_length), 0.0F, 1.0F) : 1.0F;
   Vec3 point = a + (b - a) * t;
   float remaining = look;
   for (int leg = 0; leg < 2; ++leg) {

@@ -128,7 +128,7 @@ std::size_t TrafficNetwork::junction_count() {
 
 Vec3 TrafficNetwork::junction_center(int junction) {
   return junction >= 0 && std::size_t(junction) < junction_count() ? junctions_[std::size_t(junction)].center
-                                                                    : Vec3(0.0F);
+                                                                   : Vec3(0.0F);
 }
 
 float TrafficNetwork::junction_radius(int junction) {

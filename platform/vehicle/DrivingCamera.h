@@ -24,11 +24,11 @@ class DrivingCamera final : public ComponentOf<DrivingCamera> {
 
   // The vehicle to follow; empty means the player vehicle.
   Ref<SceneObject> target;
-  float distance = 11.0F;     // behind the vehicle, m
-  float height = 4.8F;        // above its origin (the ground under it), m
-  float look_height = 2.2F;   // the point looked at, above its origin
-  float follow_rate = 5.0F;   // 1/s: how quickly the camera closes on its place
-  float wall_margin = 0.3F;   // kept from a wall that pulls the camera in, m
+  float distance = 11.0F;    // behind the vehicle, m
+  float height = 4.8F;       // above its origin (the ground under it), m
+  float look_height = 2.2F;  // the point looked at, above its origin
+  float follow_rate = 5.0F;  // 1/s: how quickly the camera closes on its place
+  float wall_margin = 0.3F;  // kept from a wall that pulls the camera in, m
 
  private:
   Ref<SceneObject> followed_;

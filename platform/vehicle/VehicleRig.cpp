@@ -31,9 +31,7 @@ VehicleModel* VehicleRig::model(RigidBody& body) {
   return model_.get();
 }
 
-VehicleModel* VehicleRig::current() const {
-  return model_ != nullptr && model_->attached() ? model_.get() : nullptr;
-}
+VehicleModel* VehicleRig::current() const { return model_ != nullptr && model_->attached() ? model_.get() : nullptr; }
 
 void VehicleRig::reset() {
   model_.reset();

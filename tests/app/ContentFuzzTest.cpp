@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/Game.h"
 #include "platform/animation/AnimationLoader.h"
@@ -74,9 +73,24 @@ std::string mutate(const std::string& text, std::mt19937& rng) {
   std::vector<json*> nodes;
   collect(doc, nodes);
   json& target = *nodes[rng() % nodes.size()];
-  static const json kWrong[] = {"text", 7, -1, 0, true, false, nullptr, json::array(), json::object(),
-                                3.0e38, -3.0e38, 2147483647, -2147483648LL, 100000, -2147483649LL, 4294967296LL,
-                                1.5, json::array({1, "a", nullptr})};
+  static const json kWrong[] = {"text",
+                                7,
+                                -1,
+                                0,
+                                true,
+                                false,
+                                nullptr,
+                                json::array(),
+                                json::object(),
+                                3.0e38,
+                                -3.0e38,
+                                2147483647,
+                                -2147483648LL,
+                                100000,
+                                -2147483649LL,
+                                4294967296LL,
+                                1.5,
+                                json::array({1, "a", nullptr})};
   switch (kind) {
     case 0:
       target = kWrong[rng() % std::size(kWrong)];

@@ -44,8 +44,8 @@ class Recorder final : public ComponentOf<Recorder> {
 
 std::size_t log_count(std::string_view text) {
   const auto lines = Log::global().history();
-  return static_cast<std::size_t>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 class AnimatorTest : public ::testing::Test, public RuntimeFixture {
@@ -277,7 +277,8 @@ TEST_F(AnimatorTest, disabledAnimatorAndStoppedTimeHoldThePose) {
     void (*release)(Runtime&, Animator&);
   };
   const std::array<Case, 2> cases{{
-      {"disabled", [](Runtime&, Animator& a) { a.set_enabled(false); }, [](Runtime&, Animator& a) { a.set_enabled(true); }},
+      {"disabled", [](Runtime&, Animator& a) { a.set_enabled(false); },
+       [](Runtime&, Animator& a) { a.set_enabled(true); }},
       {"time scale 0", [](Runtime& r, Animator&) { r.set_time_scale(0.0); },
        [](Runtime& r, Animator&) { r.set_time_scale(1.0); }},
   }};
@@ -341,9 +342,9 @@ TEST_F(AnimatorTest, malformedAnimationDataIsLoggedAndSkipped) {
   ASSERT_NE(partial, nullptr);
   EXPECT_FALSE(partial->states.at(0).clip);
   EXPECT_TRUE(partial->transitions.empty());
-  for (const char* message : {"clip 0: has no name", "keys must be [x, y, z]", "unknown property \"wobble\"",
-                              "is not [time, value]", "needs a time and a \"Type.Handler\"", "controller Empty",
-                              "no clip \"Unknown\"", "needs \"to\" and either"}) {
+  for (const char* message :
+       {"clip 0: has no name", "keys must be [x, y, z]", "unknown property \"wobble\"", "is not [time, value]",
+        "needs a time and a \"Type.Handler\"", "controller Empty", "no clip \"Unknown\"", "needs \"to\" and either"}) {
     EXPECT_GE(log_count(message), 1U) << message;
   }
   EXPECT_EQ(load_animation_file("/nonexistent/animations.json", runtime.assets()), 0);

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/automation/Harness.h"
-#include "tests/support/ScriptRunner.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/Dashboard.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/PhysicsTestRuntime.h"
+#include "tests/support/ScriptRunner.h"
 
 namespace tr::test {
 namespace {
@@ -84,7 +84,6 @@ class DrivingCommandsTest : public ::testing::Test, public PhysicsTestRuntime, p
     object("Sign", Vec3(-30.0F, 0.0F, 0.0F)).add_component<Bay>();
     frames(10);
   }
-
 
   SceneObject* truck = nullptr;
   Bay* bay = nullptr;

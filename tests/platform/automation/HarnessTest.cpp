@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "platform/automation/Harness.h"
-#include "tests/support/ScriptRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "tests/support/ScriptRunner.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -88,16 +88,16 @@ TEST(HarnessTokenizer, splitsWordsQuotesAndComments) {
 }
 
 TEST_F(HarnessTest, expectationsPassAndFailWithLineNumbers) {
-  const bool ok = run(
-      "expect value Counter.count 0\n"
-      "expect value Counter.ratio 0.25\n"
-      "expect value Counter.flag true\n"
-      "expect value Counter.label \"hi\"\n"
-      "expect inactive Counter.panel\n"
-      "expect active Counter.items[1]\n"
-      "expect text Counter.caption \"Go\"\n"
-      "expect value Counter.count 3\n"
-      "expect active Counter.panel\n");
+  const bool ok =
+      run("expect value Counter.count 0\n"
+          "expect value Counter.ratio 0.25\n"
+          "expect value Counter.flag true\n"
+          "expect value Counter.label \"hi\"\n"
+          "expect inactive Counter.panel\n"
+          "expect active Counter.items[1]\n"
+          "expect text Counter.caption \"Go\"\n"
+          "expect value Counter.count 3\n"
+          "expect active Counter.panel\n");
   EXPECT_FALSE(ok);
   EXPECT_EQ(passed, 7);
   EXPECT_EQ(failed, 2);
@@ -150,8 +150,9 @@ TEST_F(HarnessTest, waitAdvancesUnscaledTimeEvenWhenTimeStandsStill) {
 }
 
 TEST_F(HarnessTest, prefsRoundTripIntegersAndStrings) {
-  EXPECT_TRUE(run("pref set Color \"Green\"\npref set TotalCash -5\npref expect Color \"Green\"\n"
-                  "pref expect TotalCash -5\npref expect Missing 0\npref expect Missing \"\"\n"));
+  EXPECT_TRUE(
+      run("pref set Color \"Green\"\npref set TotalCash -5\npref expect Color \"Green\"\n"
+          "pref expect TotalCash -5\npref expect Missing 0\npref expect Missing \"\"\n"));
   EXPECT_EQ(passed, 4);
 }
 

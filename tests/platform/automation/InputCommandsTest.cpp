@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/automation/Harness.h"
-#include "tests/support/ScriptRunner.h"
 #include "platform/input/InputRouter.h"
 #include "tests/platform/ui/UiFixture.h"
+#include "tests/support/ScriptRunner.h"
 
 namespace tr::test {
 namespace {
@@ -23,8 +23,6 @@ struct InputCommandsTest : UiFixture, ScriptRunner {
     button(*canvas_object, "Button", Rect{100.0F, 520.0F, 200.0F, 100.0F});
     frames(1);
   }
-
-
 };
 
 TEST_F(InputCommandsTest, thePointerClicksWhatAMouseWouldClick) {

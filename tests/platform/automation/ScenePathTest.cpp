@@ -4,7 +4,6 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/automation/Harness.h"
-#include "tests/support/ScriptRunner.h"
 #include "platform/automation/ScenePath.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/support/ScriptRunner.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -137,7 +137,6 @@ class ScenePathTest : public ::testing::Test, public TestRuntime, public ScriptR
     Pager::instance = pager;
   }
   ~ScenePathTest() override { Pager::instance = nullptr; }
-
 
   // Runs one line; "pass", "fail" or "error", with the output for the message.
   std::string outcome(const std::string& line) {
@@ -265,20 +264,20 @@ TEST_F(ScenePathTest, eachNewExpectationPassesAndFails) {
 }
 
 TEST_F(ScenePathTest, setWritesFieldsRecordMembersAndActiveFlags) {
-  EXPECT_TRUE(run(
-      "set Pager.current 7\n"
-      "expect value Pager.current 7\n"
-      "set Pager.pages[1].title \"Last page\"\n"
-      "expect value Pager.pages[1].title \"Last page\"\n"
-      "set Pager.tint 1 0.5 0 1\n"
-      "set Pager@Spare.helper /Root/Help:Text\n"
-      "expect exists Pager@Spare.helper\n"
-      "set Pager.pages[0].Missions[2] none\n"
-      "expect missing Pager.pages[0].Missions[2]\n"
-      "set-active Pager.helper true\n"
-      "expect active Pager.helper\n"
-      "set Pager.pages[0].Missions[0]:Button.pressable false\n"
-      "expect unpressable Pager.Select 1\n"));
+  EXPECT_TRUE(
+      run("set Pager.current 7\n"
+          "expect value Pager.current 7\n"
+          "set Pager.pages[1].title \"Last page\"\n"
+          "expect value Pager.pages[1].title \"Last page\"\n"
+          "set Pager.tint 1 0.5 0 1\n"
+          "set Pager@Spare.helper /Root/Help:Text\n"
+          "expect exists Pager@Spare.helper\n"
+          "set Pager.pages[0].Missions[2] none\n"
+          "expect missing Pager.pages[0].Missions[2]\n"
+          "set-active Pager.helper true\n"
+          "expect active Pager.helper\n"
+          "set Pager.pages[0].Missions[0]:Button.pressable false\n"
+          "expect unpressable Pager.Select 1\n"));
   EXPECT_EQ(pager->pages[1].title, "Last page");
   EXPECT_EQ(pager->pages[1].number, 2);  // the other members are kept
   EXPECT_FLOAT_EQ(pager->tint.g, 0.5F);

@@ -56,7 +56,8 @@ std::string many_objects(int count) {
   for (int i = 0; i < count; ++i) {
     objects += std::string(i > 0 ? "," : "") + R"({"name":"O)" + std::to_string(i) + R"("})";
   }
-  return R"({"objects":[)" + objects + R"(,{"name":"P","components":[{"type":"Probe","fields":{"label":"p","count":3,"speed":1.5,"target":"O1","list":["O0","O2"]}}]}]})";
+  return R"({"objects":[)" + objects +
+         R"(,{"name":"P","components":[{"type":"Probe","fields":{"label":"p","count":3,"speed":1.5,"target":"O1","list":["O0","O2"]}}]}]})";
 }
 
 TEST_F(SceneLoadTest, backgroundLoadProgressesOverFramesThenReplacesTheScene) {
@@ -164,8 +165,12 @@ TEST_F(SceneLoadTest, aSceneWhoseFileCannotBeReadOrParsedCannotBeBuilt) {
 }
 
 TEST_F(SceneLoadTest, templatesFromIncludedFilesAreCopiedNotLive) {
-  write("templates/t.json", R"({"templates":[{"name":"Car","tag":"Player","components":[{"type":"Probe","fields":{"target":"Car/Wheel"}}],"children":[{"name":"Wheel"}]}]})");
-  write("scenes/S.json", R"({"include":["templates/t.json"],"objects":[{"name":"H","components":[{"type":"Probe","fields":{"target":"template:Car"}}]}]})");
+  write(
+      "templates/t.json",
+      R"({"templates":[{"name":"Car","tag":"Player","components":[{"type":"Probe","fields":{"target":"Car/Wheel"}}],"children":[{"name":"Wheel"}]}]})");
+  write(
+      "scenes/S.json",
+      R"({"include":["templates/t.json"],"objects":[{"name":"H","components":[{"type":"Probe","fields":{"target":"template:Car"}}]}]})");
   runtime_->register_scene("S", SceneRecipe{{"scenes/S.json"}, nullptr});
   ASSERT_TRUE(runtime_->load_scene_now("S"));
   Scene& scene = *runtime_->active_scene();

@@ -126,8 +126,9 @@ TEST(CommandLine, RefusesWithTheUsageAndStatusTwo) {
 }
 
 TEST(CommandLine, SettingsKeepTheirOrderAndEverythingAfterTheFirstEqualsSign) {
-  const std::vector<std::string_view> args{"--setting", "CrossPromoAddress=http://127.0.0.1:8080/p?a=b", "--setting",
-                                           "test_ads=false", "--setting", "CrossPromoAddress="};
+  const std::vector<std::string_view> args{"--setting", "CrossPromoAddress=http://127.0.0.1:8080/p?a=b",
+                                           "--setting", "test_ads=false",
+                                           "--setting", "CrossPromoAddress="};
   const CommandLineResult r = parse_command_line(args);
   ASSERT_TRUE(r.options.has_value()) << r.message;
   const std::vector<std::pair<std::string, std::string>> expected{

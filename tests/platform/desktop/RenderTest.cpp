@@ -23,8 +23,8 @@
 #include "gameplay/GameplayUIManager.h"
 #include "platform/ads/HouseAds.h"
 #include "platform/core/SceneBuilder.h"
-#include "platform/input/AdsOverlay.h"
 #include "platform/desktop/FrontEnd.h"
+#include "platform/input/AdsOverlay.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -519,7 +519,6 @@ TEST_F(Render, DrawsParticlesAndProjectedPicturesWhereTheyAre) {
   EXPECT_EQ(far, 0) << "particles drawn away from the emitter";
 }
 
-
 // Two coloured point lights over a grey floor with no sun: each brightens the floor
 // round it in its own colour and nothing beyond its reach, at the levels that draw
 // point lights; the lowest levels draw none.
@@ -527,20 +526,20 @@ TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Test Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
   runtime.assets().add(floor);
-  runtime.register_scene("Lamps", SceneRecipe{{}, [&](SceneBuild& build) {
-                                                Scene& scene = build.scene();
-                                                add_eye_and_floor(scene, *floor);
-                                                for (const float x : {-4.0F, 4.0F}) {
-                                                  SceneObject& lamp = scene.create_object("Lamp");
-                                                  lamp.set_position(Vec3(x, 1.0F, 0.0F));
-                                                  auto& light = lamp.add_component<Light>();
-                                                  light.kind = LightKind::Point;
-                                                  light.range = 3.0F;
-                                                  light.intensity = 2.0F;
-                                                  light.color = x < 0.0F ? Color{1.0F, 0.0F, 0.0F, 1.0F}
-                                                                         : Color{0.0F, 0.0F, 1.0F, 1.0F};
-                                                }
-                                              }});
+  runtime.register_scene(
+      "Lamps", SceneRecipe{{}, [&](SceneBuild& build) {
+                             Scene& scene = build.scene();
+                             add_eye_and_floor(scene, *floor);
+                             for (const float x : {-4.0F, 4.0F}) {
+                               SceneObject& lamp = scene.create_object("Lamp");
+                               lamp.set_position(Vec3(x, 1.0F, 0.0F));
+                               auto& light = lamp.add_component<Light>();
+                               light.kind = LightKind::Point;
+                               light.range = 3.0F;
+                               light.intensity = 2.0F;
+                               light.color = x < 0.0F ? Color{1.0F, 0.0F, 0.0F, 1.0F} : Color{0.0F, 0.0F, 1.0F, 1.0F};
+                             }
+                           }});
   ASSERT_TRUE(runtime.load_scene_now("Lamps"));
   struct Case {
     int level;

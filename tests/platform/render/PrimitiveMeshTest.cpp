@@ -21,7 +21,8 @@ struct Shape {
 
 // The volume of a unit-high prism with `sides` sides around a circle of radius 0.5.
 constexpr float prism(int sides) {
-  return static_cast<float>(sides) * 0.5F * 0.25F * std::sin(2.0F * std::numbers::pi_v<float> / static_cast<float>(sides));
+  return static_cast<float>(sides) * 0.5F * 0.25F *
+         std::sin(2.0F * std::numbers::pi_v<float> / static_cast<float>(sides));
 }
 constexpr float kBall = 4.0F / 3.0F * std::numbers::pi_v<float> * 0.125F;
 

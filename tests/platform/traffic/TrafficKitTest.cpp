@@ -79,8 +79,8 @@ float off_lane(const Vec3& p, const std::vector<Vec3>& loop) {
 
 TEST(TrafficCar, drivesRoundALoopOfWaypointsWithoutLeavingTheRoad) {
   Streets city;
-  const std::vector<Vec3> corners{{0, 0, 0}, {0, 0, 40}, {0, 0, 80}, {30, 0, 80}, {60, 0, 80},
-                                  {60, 0, 40}, {60, 0, 0}, {30, 0, 0}};
+  const std::vector<Vec3> corners{{0, 0, 0},   {0, 0, 40},  {0, 0, 80}, {30, 0, 80},
+                                  {60, 0, 80}, {60, 0, 40}, {60, 0, 0}, {30, 0, 0}};
   const auto lane = city.lane("Lane", corners, true);
   // On the last side of the loop, heading for its first corner.
   TrafficCar& car = city.car("Car", Vec3(20.0F, 0.3F, 0.0F), -90.0F, lane[0]);
@@ -279,9 +279,9 @@ TEST(Pedestrian, walksItsLoopAndItsTriggerMeetsThePlayer) {
     EXPECT_EQ(reached[i], loop[i % loop.size()]);
   }
   EXPECT_LT(worst, 1e-3F) << "on the pavement";
-  EXPECT_NEAR(glm::length(walker.object().forward() - glm::normalize(walker.target()->object().position() -
-                                                                      person.position())),
-              0.0F, 1e-3F)
+  EXPECT_NEAR(
+      glm::length(walker.object().forward() - glm::normalize(walker.target()->object().position() - person.position())),
+      0.0F, 1e-3F)
       << "facing where it walks";
 
   // A player body in its way meets the trigger child; the kinematic body follows the

@@ -42,8 +42,8 @@ struct Controls : TestRuntime {
     controls->handbrake_button = &element(pedals, "Handbrake", {960, 240, 120, 120}).add_component<Button>();
     controls->steering_wheel = &element(wheel, "SteeringWheel", {100, 100, 200, 200}).add_component<Image>();
     controls->joystick_area = &element(joystick, "Pad", {100, 100, 200, 200}).add_component<Image>();
-    controls->joystick_knob = element(*controls->joystick_area->object().parent(), "Knob", {175, 175, 50, 50})
-                                  .get_component<UiRect>();
+    controls->joystick_knob =
+        element(*controls->joystick_area->object().parent(), "Knob", {175, 175, 50, 50}).get_component<UiRect>();
   }
 
   static SceneObject& element(SceneObject& parent, const std::string& name, const Rect& area) {
@@ -106,28 +106,65 @@ struct FeedCase {
 
 TEST(OnScreenControls, feedTheAxesFromTheirWidgets) {
   const FeedCase cases[] = {
-      {"arrow and pedal held", ControlMode::Buttons,
-       {{Touch::Down, {260, 100}, 0}, {Touch::Down, {1180, 100}, 1}}, 0.0F, 1.0F, 1.0F, 0.0F},
-      {"left arrow, brake and handbrake", ControlMode::Buttons,
-       {{Touch::Down, {100, 100}, 0}, {Touch::Down, {1000, 100}, 1}, {Touch::Down, {1000, 300}, 2}}, 0.0F, -1.0F,
-       -1.0F, 1.0F},
-      {"released buttons ask for nothing", ControlMode::Buttons,
-       {{Touch::Down, {260, 100}, 0}, {Touch::Up, {260, 100}, 0}}, 0.0F, 0.0F, 0.0F, 0.0F},
-      {"a finger sliding off an arrow lets it go", ControlMode::Buttons,
-       {{Touch::Down, {260, 100}, 0}, {Touch::Move, {640, 500}, 0}}, 0.0F, 0.0F, 0.0F, 0.0F},
+      {"arrow and pedal held",
+       ControlMode::Buttons,
+       {{Touch::Down, {260, 100}, 0}, {Touch::Down, {1180, 100}, 1}},
+       0.0F,
+       1.0F,
+       1.0F,
+       0.0F},
+      {"left arrow, brake and handbrake",
+       ControlMode::Buttons,
+       {{Touch::Down, {100, 100}, 0}, {Touch::Down, {1000, 100}, 1}, {Touch::Down, {1000, 300}, 2}},
+       0.0F,
+       -1.0F,
+       -1.0F,
+       1.0F},
+      {"released buttons ask for nothing",
+       ControlMode::Buttons,
+       {{Touch::Down, {260, 100}, 0}, {Touch::Up, {260, 100}, 0}},
+       0.0F,
+       0.0F,
+       0.0F,
+       0.0F},
+      {"a finger sliding off an arrow lets it go",
+       ControlMode::Buttons,
+       {{Touch::Down, {260, 100}, 0}, {Touch::Move, {640, 500}, 0}},
+       0.0F,
+       0.0F,
+       0.0F,
+       0.0F},
       // From the wheel's right edge round to its bottom: a quarter turn clockwise.
-      {"the wheel turned a quarter clockwise", ControlMode::Wheel,
-       {{Touch::Down, {290, 200}, 0}, {Touch::Move, {270, 140}, 0}, {Touch::Move, {200, 110}, 0}}, 0.0F,
-       90.0F / 270.0F, 0.0F, 0.0F},
-      {"the wheel turned anticlockwise", ControlMode::Wheel,
-       {{Touch::Down, {290, 200}, 0}, {Touch::Move, {270, 260}, 0}, {Touch::Move, {200, 290}, 0}}, 0.0F,
-       -90.0F / 270.0F, 0.0F, 0.0F},
+      {"the wheel turned a quarter clockwise",
+       ControlMode::Wheel,
+       {{Touch::Down, {290, 200}, 0}, {Touch::Move, {270, 140}, 0}, {Touch::Move, {200, 110}, 0}},
+       0.0F,
+       90.0F / 270.0F,
+       0.0F,
+       0.0F},
+      {"the wheel turned anticlockwise",
+       ControlMode::Wheel,
+       {{Touch::Down, {290, 200}, 0}, {Touch::Move, {270, 260}, 0}, {Touch::Move, {200, 290}, 0}},
+       0.0F,
+       -90.0F / 270.0F,
+       0.0F,
+       0.0F},
       {"tilt steers, pedals drive", ControlMode::Tilt, {{Touch::Down, {1180, 100}, 0}}, 0.4F, 0.6F, 1.0F, 0.0F},
       {"hard tilt is full lock", ControlMode::Tilt, {}, -0.9F, -1.0F, 0.0F, 0.0F},
-      {"joystick pushed up and right to its rim", ControlMode::Joystick,
-       {{Touch::Down, {200, 200}, 0}, {Touch::Move, {300, 300}, 0}}, 0.0F, 0.70710678F, 0.70710678F, 0.0F},
-      {"joystick half way down", ControlMode::Joystick,
-       {{Touch::Down, {200, 200}, 0}, {Touch::Move, {200, 150}, 0}}, 0.0F, 0.0F, -0.5F, 0.0F},
+      {"joystick pushed up and right to its rim",
+       ControlMode::Joystick,
+       {{Touch::Down, {200, 200}, 0}, {Touch::Move, {300, 300}, 0}},
+       0.0F,
+       0.70710678F,
+       0.70710678F,
+       0.0F},
+      {"joystick half way down",
+       ControlMode::Joystick,
+       {{Touch::Down, {200, 200}, 0}, {Touch::Move, {200, 150}, 0}},
+       0.0F,
+       0.0F,
+       -0.5F,
+       0.0F},
   };
   for (const FeedCase& k : cases) {
     SCOPED_TRACE(k.name);

@@ -106,8 +106,8 @@ TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
   struct Case {
     const char* name;
     VehicleKind kind;
-    float top_low;   // km/h
-    float top_high;  // km/h
+    float top_low;      // km/h
+    float top_high;     // km/h
     float stop_within;  // m, from top speed
   };
   const Case cases[] = {
