@@ -1,5 +1,6 @@
 # The tree is kept in one format (.clang-format at the root, clang-format 14): every C++
 # source and header of the game, the runtime, the tests and the benchmarks.
+get_filename_component(ROOT ${ROOT} ABSOLUTE)
 find_program(FORMATTER NAMES clang-format-14)
 if(NOT FORMATTER)
   message(FATAL_ERROR "clang-format-14 is not installed (./test installs it)")
