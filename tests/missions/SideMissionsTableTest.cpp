@@ -10,6 +10,7 @@
 #include "missions/SideMissions.h"
 #include "platform/core/TextFile.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/GroundAreas.h"
 #include "world/CityPlan.h"
 #include "world/TrashLevels.h"
 
@@ -18,47 +19,11 @@ namespace {
 
 const std::filesystem::path kContent = TR_CONTENT_DIR;
 
-// A rectangle on the ground plane; the city's roads and everything on them stand
-// square to the axes.
-struct Area {
-  Vec2 min;
-  Vec2 max;
-  [[nodiscard]] bool overlaps(const Area& o, float gap = 0.0F) const {
-    return min.x < o.max.x + gap && o.min.x < max.x + gap && min.y < o.max.y + gap && o.min.y < max.y + gap;
-  }
-  [[nodiscard]] bool inside(const Area& o) const {
-    return min.x >= o.min.x && min.y >= o.min.y && max.x <= o.max.x && max.y <= o.max.y;
-  }
-};
-
-Area area_of(const Vec3& centre, const Vec3& size, float yaw_degrees) {
-  const float yaw = glm::radians(yaw_degrees);
-  const float c = std::abs(std::cos(yaw));
-  const float s = std::abs(std::sin(yaw));
-  const Vec2 half(0.5F * (size.x * c + size.z * s), 0.5F * (size.x * s + size.z * c));
-  return {Vec2(centre.x, centre.z) - half, Vec2(centre.x, centre.z) + half};
-}
-
 // A zone as placed: what it is (for messages), its volume on the ground.
 struct Zone {
   std::string name;
   Area area;
 };
-
-// Every object placed (given a position) under the given objects of a scene file, by
-// world position (these files place objects by position alone).
-void collect_positions(const nlohmann::json& objects, const Vec3& base, std::vector<Vec3>& out) {
-  for (const auto& o : objects) {
-    Vec3 at = base;
-    if (const auto p = o.find("position"); p != o.end() && p->is_array() && p->size() == 3) {
-      at += Vec3((*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>());
-      out.push_back(at);
-    }
-    if (const auto children = o.find("children"); children != o.end()) {
-      collect_positions(*children, at, out);
-    }
-  }
-}
 
 // The shipped city, level table and side-mission table.
 class SideMissionsTableTest : public ::testing::Test {
