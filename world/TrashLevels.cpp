@@ -32,17 +32,17 @@ using nlohmann::json;
 std::string level_path(std::size_t n, const char* member) { return "levels[" + std::to_string(n) + "]." + member; }
 
 // One level's entry; the first problem found is written to `error`.
-bool read_spec(const json& entry, std::size_t n, TrashBaySpec& spec, std::string& error) {
+bool read_entry(const json& item, std::size_t n, TrashBayEntry& entry, std::string& error) {
   auto fail = [&](const char* member, const std::string& what) {
     error = level_path(n, member) + ": " + what;
     return false;
   };
-  if (!entry.is_object()) {
+  if (!item.is_object()) {
     error = "levels[" + std::to_string(n) + "]: must be an object";
     return false;
   }
-  const auto road = entry.find("road");
-  if (road == entry.end() || !road->is_array() || road->size() != 3 || !(*road)[0].is_number_integer() ||
+  const auto road = item.find("road");
+  if (road == item.end() || !road->is_array() || road->size() != 3 || !(*road)[0].is_number_integer() ||
       !(*road)[1].is_number_integer() || !(*road)[2].is_string()) {
     return fail("road", "must be [i, j, \"N\"|\"E\"|\"S\"|\"W\"]");
   }
@@ -53,17 +53,17 @@ bool read_spec(const json& entry, std::size_t n, TrashBaySpec& spec, std::string
       std::string("NESW").find(heading[0]) == std::string::npos) {
     return fail("road", "must be [i, j, \"N\"|\"E\"|\"S\"|\"W\"] with junction numbers from 0");
   }
-  spec.i = static_cast<int>(i);
-  spec.j = static_cast<int>(j);
-  spec.heading = heading[0];
-  const auto side = entry.find("side");
-  if (side == entry.end() || !side->is_string() || (*side != "right" && *side != "left")) {
+  entry.i = static_cast<int>(i);
+  entry.j = static_cast<int>(j);
+  entry.heading = heading[0];
+  const auto side = item.find("side");
+  if (side == item.end() || !side->is_string() || (*side != "right" && *side != "left")) {
     return fail("side", "must be \"right\" or \"left\"");
   }
-  spec.right = *side == "right";
+  entry.right = *side == "right";
   auto number = [&](const char* member, float& out, double lo, double hi, bool required) {
-    const auto it = entry.find(member);
-    if (it == entry.end()) {
+    const auto it = item.find(member);
+    if (it == item.end()) {
       return !required || fail(member, "missing");
     }
     if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < lo || it->get<double>() > hi) {
@@ -73,20 +73,20 @@ bool read_spec(const json& entry, std::size_t n, TrashBaySpec& spec, std::string
     out = it->get<float>();
     return true;
   };
-  if (!number("at", spec.at, 0.0, 1.0, true) || !number("margin", spec.margin, 0.4, 3.0, true)) {
+  if (!number("at", entry.at, 0.0, 1.0, true) || !number("margin", entry.margin, 0.4, 3.0, true)) {
     return false;
   }
-  if (const auto it = entry.find("reversed"); it != entry.end()) {
+  if (const auto it = item.find("reversed"); it != item.end()) {
     if (!it->is_boolean()) {
       return fail("reversed", "must be true or false");
     }
-    spec.reversed = it->get<bool>();
+    entry.reversed = it->get<bool>();
   }
-  if (const auto it = entry.find("parked"); it != entry.end()) {
+  if (const auto it = item.find("parked"); it != item.end()) {
     if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 2) {
       return fail("parked", "must be 0, 1 or 2");
     }
-    spec.parked = static_cast<int>(it->get<std::int64_t>());
+    entry.parked = static_cast<int>(it->get<std::int64_t>());
   }
   return true;
 }
@@ -120,13 +120,13 @@ TrashLevelTableResult parse_trash_levels(std::string_view text, std::string_view
   }
   TrashLevelTable table;
   for (std::size_t n = 0; n < levels->size(); ++n) {
-    TrashBaySpec spec;
+    TrashBayEntry entry;
     std::string error;
-    if (!read_spec((*levels)[n], n, spec, error)) {
+    if (!read_entry((*levels)[n], n, entry, error)) {
       result.error = prefix + error;
       return result;
     }
-    table.levels.push_back(spec);
+    table.levels.push_back(entry);
   }
   result.table = std::move(table);
   return result;
@@ -140,37 +140,37 @@ bool has_trash_bay_road(const CityLayout& city, int i, int j, char heading) {
          tj <= city.rows;
 }
 
-TrashBay place_trash_bay(const CityLayout& city, const TrashBaySpec& spec, const Vec3& truck_half) {
+TrashBay place_trash_bay(const CityLayout& city, const TrashBayEntry& entry, const Vec3& truck_half) {
   TrashBay bay;
-  const Vec3 along = heading_vector(spec.heading);
+  const Vec3 along = heading_vector(entry.heading);
   // Right of the direction of travel, seen from above (X east, Z north).
   const Vec3 right(along.z, 0.0F, -along.x);
-  const Vec3 kerb_side = spec.right ? right : -right;
+  const Vec3 kerb_side = entry.right ? right : -right;
   const float clear = junction_clearance(city);
   const float free_length = city.pitch() - 2.0F * clear;
-  const float half_length = truck_half.z + spec.margin + kBayLengthExtra;
+  const float half_length = truck_half.z + entry.margin + kBayLengthExtra;
   // The whole volume stays off the crossings, wherever `at` puts it.
   const float usable = std::max(0.0F, free_length - 2.0F * half_length);
-  const float from_junction = clear + half_length + usable * spec.at;
+  const float from_junction = clear + half_length + usable * entry.at;
   const float lateral = city.road_width * 0.5F - kBayKerbGap - truck_half.x;
-  bay.centre = city.junction(spec.i, spec.j) + along * from_junction + kerb_side * lateral;
+  bay.centre = city.junction(entry.i, entry.j) + along * from_junction + kerb_side * lateral;
   // A bay on the left kerb is driven along against the traffic of its side.
-  bay.road_direction = spec.right ? along : -along;
-  const Vec3 facing = spec.reversed ? -bay.road_direction : bay.road_direction;
+  bay.road_direction = entry.right ? along : -along;
+  const Vec3 facing = entry.reversed ? -bay.road_direction : bay.road_direction;
   bay.yaw = std::atan2(facing.x, facing.z) * 180.0F / 3.14159265F;
-  bay.volume = Vec3(2.0F * (truck_half.x + spec.margin), kBayHeight, 2.0F * half_length);
+  bay.volume = Vec3(2.0F * (truck_half.x + entry.margin), kBayHeight, 2.0F * half_length);
   bay.basket = bay.centre - facing * (truck_half.z + 1.6F) + kerb_side * 0.6F;
   const float car_offset = half_length + kParkedCarGap + kParkedCarHalfExtents.z;
   const Vec3 car_lateral = kerb_side * (city.road_width * 0.5F - kBayKerbGap - kParkedCarHalfExtents.x);
-  const Vec3 car_base = city.junction(spec.i, spec.j) + along * from_junction + car_lateral;
-  if (spec.parked >= 1) {
+  const Vec3 car_base = city.junction(entry.i, entry.j) + along * from_junction + car_lateral;
+  if (entry.parked >= 1) {
     bay.parked.push_back(car_base + facing * car_offset);
   }
-  if (spec.parked >= 2) {
+  if (entry.parked >= 2) {
     // Behind the container too.
     bay.parked.push_back(car_base - facing * (car_offset + 2.4F));
   }
-  const Vec3 lane = city.junction(spec.i, spec.j) + along * from_junction +
+  const Vec3 lane = city.junction(entry.i, entry.j) + along * from_junction +
                     kerb_side * (static_cast<float>(city.lanes_per_direction) * city.lane_width * 0.5F);
   bay.approach = lane - bay.road_direction * 20.0F;
   return bay;

@@ -28,7 +28,7 @@ namespace tr {
 //       ...
 //     ]
 //   }
-struct TrashBaySpec {
+struct TrashBayEntry {
   int i = 0;
   int j = 0;
   char heading = 'N';
@@ -40,7 +40,7 @@ struct TrashBaySpec {
 };
 
 struct TrashLevelTable {
-  std::vector<TrashBaySpec> levels;
+  std::vector<TrashBayEntry> levels;
 };
 
 struct TrashLevelTableResult {
@@ -76,7 +76,7 @@ inline constexpr Vec3 kParkedCarHalfExtents{0.95F, 0.75F, 2.3F};
 
 // Whether a road goes from junction (i, j) towards `heading` in that city.
 [[nodiscard]] bool has_trash_bay_road(const CityLayout& city, int i, int j, char heading);
-[[nodiscard]] TrashBay place_trash_bay(const CityLayout& city, const TrashBaySpec& spec, const Vec3& truck_half);
+[[nodiscard]] TrashBay place_trash_bay(const CityLayout& city, const TrashBayEntry& entry, const Vec3& truck_half);
 
 // A drive along the city's lanes, from a vehicle at `from` facing `heading` to a lane
 // point near `to` met while travelling along `arrive_heading`: the lane points to pass

@@ -76,8 +76,8 @@ void TrashLevelsBuilder::on_creation() {
   const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
   std::vector<Ref<SceneObject>> levels;
   for (std::size_t n = 0; n < parsed.table->levels.size(); ++n) {
-    const TrashBaySpec& spec = parsed.table->levels[n];
-    if (!has_trash_bay_road(*city, spec.i, spec.j, spec.heading)) {
+    const TrashBayEntry& entry = parsed.table->levels[n];
+    if (!has_trash_bay_road(*city, entry.i, entry.j, entry.heading)) {
       log_error("TrashLevelsBuilder: " + levelsFile + ": levels[" + std::to_string(n) +
                 "].road: no road leaves that junction that way; the level is left empty");
       bays_.push_back(TrashBay{});
@@ -86,7 +86,7 @@ void TrashLevelsBuilder::on_creation() {
       levels.back()->set_active(false);
       continue;
     }
-    TrashBay bay = place_trash_bay(*city, spec, truck);
+    TrashBay bay = place_trash_bay(*city, entry, truck);
     local_bays_.push_back(bay);
     bay.centre = CityBuilder::instance->to_world(bay.centre);
     bay.basket = CityBuilder::instance->to_world(bay.basket);

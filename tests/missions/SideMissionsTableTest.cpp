@@ -41,7 +41,7 @@ class SideMissionsTableTest : public ::testing::Test {
     ASSERT_TRUE(levels.table) << levels.error;
     bays = new std::vector<TrashBay>;
     const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
-    for (const TrashBaySpec& mission : levels.table->levels) {
+    for (const TrashBayEntry& mission : levels.table->levels) {
       bays->push_back(place_trash_bay(*city, mission, truck));
     }
     const auto text = read_text_file(kContent / "missions" / "side_missions.json");

@@ -63,12 +63,12 @@ TEST_F(TrashLevelsTest, thereIsABayForEveryLevelOnARoadOfTheCity) {
   const float half_road = city->road_width * 0.5F;
   for (std::size_t n = 0; n < kLevelCount; ++n) {
     SCOPED_TRACE("level " + std::to_string(n));
-    const TrashBaySpec& spec = table->levels[n];
-    ASSERT_TRUE(has_trash_bay_road(*city, spec.i, spec.j, spec.heading));
+    const TrashBayEntry& entry = table->levels[n];
+    ASSERT_TRUE(has_trash_bay_road(*city, entry.i, entry.j, entry.heading));
     // The truck stands on asphalt: inside its road's width, clear of the crossings.
     const Area truck_area = footprint(bay(n));
-    const Vec3 from = city->junction(spec.i, spec.j);
-    const bool north_south = spec.heading == 'N' || spec.heading == 'S';
+    const Vec3 from = city->junction(entry.i, entry.j);
+    const bool north_south = entry.heading == 'N' || entry.heading == 'S';
     const float across_min = north_south ? truck_area.min.x - from.x : truck_area.min.y - from.z;
     const float across_max = north_south ? truck_area.max.x - from.x : truck_area.max.y - from.z;
     EXPECT_GE(across_min, -half_road);
