@@ -82,6 +82,7 @@
 #include "world/AudioMixerForVehicle.h"
 #include "world/CarControl.h"
 #include "world/CityBuilder.h"
+#include "world/DragMouseOrbitAutomated.h"
 #include "world/Hydraulics.h"
 #include "world/ImageLookAt.h"
 #include "world/LightScriptForVehicle.h"
@@ -172,6 +173,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<ArrowTarget>();
   types.add<ImageLookAt>();
   types.add<lookAt>();
+  types.add<DragMouseOrbitAutomated>();
   types.add<VehicleCatalogueBuilder>();
   // Garage.
   types.add<BrushPaint>();

@@ -22,6 +22,7 @@ void Input::set_key(std::string_view name, bool held) {
 void Input::clear() {
   axes_.clear();
   keys_.clear();
+  pointer_button_ = PointerButton{};
 }
 
 }  // namespace tr

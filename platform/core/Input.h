@@ -12,6 +12,14 @@ namespace tr {
 // through the input router; the game and the vehicle kit read them.
 class Input {
  public:
+  // The primary pointer's button (the mouse's left button, the first finger) for the
+  // world beneath the UI: held now, and whether it went down or up since the last frame.
+  struct PointerButton {
+    bool held = false;
+    bool pressed = false;
+    bool released = false;
+  };
+
   using Axes = std::map<std::string, float, std::less<>>;
 
   [[nodiscard]] float axis(std::string_view name) const;
@@ -23,9 +31,13 @@ class Input {
   [[nodiscard]] bool key(std::string_view name) const;
   void set_key(std::string_view name, bool held);
 
+  [[nodiscard]] const PointerButton& pointer_button() const { return pointer_button_; }
+  void set_pointer_button(const PointerButton& button) { pointer_button_ = button; }
+
   void clear();
 
  private:
+  PointerButton pointer_button_;
   Axes axes_;
   std::set<std::string, std::less<>> keys_;
 };

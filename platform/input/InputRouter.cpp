@@ -289,6 +289,9 @@ void InputRouter::press(int pointer, const Vec2& at) {
     ads_held_[pointer] = true;
     return;
   }
+  if (pointer == kPrimaryPointer) {
+    primary_pressed_ = true;
+  }
   if (UiSystem* ui = runtime_.system<UiSystem>()) {
     ui->pointer_down(screen_at, pointer);
   }
@@ -324,6 +327,9 @@ void InputRouter::release(int pointer, const Vec2& at, bool nowhere) {
       (void)ads_.pointer_up(*ads, screen_at, screen_);
     }
     return;
+  }
+  if (pointer == kPrimaryPointer) {
+    primary_released_ = true;
   }
   if (UiSystem* ui = runtime_.system<UiSystem>()) {
     ui->pointer_up(screen_at, pointer);
@@ -377,6 +383,13 @@ void InputRouter::begin_frame(Runtime& runtime) {
   }
   write_tilt(runtime);
   map_.apply(runtime.input());
+  // The UI sees these presses at its own start of this frame, just after; the world
+  // reads the button from then on, whatever the UI made of it (the orbit camera asks
+  // the UI whether a button was pressed).
+  runtime.input().set_pointer_button(Input::PointerButton{
+      held_.contains(kPrimaryPointer) && !ads_held_[kPrimaryPointer], primary_pressed_, primary_released_});
+  primary_pressed_ = false;
+  primary_released_ = false;
 }
 
 void InputRouter::render(Runtime& runtime) {

@@ -110,6 +110,10 @@ class InputRouter final : public System {
   bool tilt_seen_ = false;  // a pointer or a sensor has steered: the router owns "Tilt"
   double tilt_from_sensor_until_ = -1.0;
   Input::Axes axes_after_frame_;  // the axes as the last frame left them
+  // The primary button's presses and releases since the last frame that the ads
+  // overlay did not take: the world's pointer button (Input::pointer_button).
+  bool primary_pressed_ = false;
+  bool primary_released_ = false;
 };
 
 }  // namespace tr
