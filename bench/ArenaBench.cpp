@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/Percentiles.h"
 #include "missions/SideMissions.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/core/Runtime.h"
@@ -233,15 +234,8 @@ class BareArena {
 
 #endif
 
-struct Percentiles {
-  double p50;
-  double p99;
-};
-
-Percentiles percentiles(std::vector<double> micros) {
-  std::sort(micros.begin(), micros.end());
-  return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
-}
+using tr::bench::percentiles;
+using tr::bench::Percentiles;
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/Percentiles.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/VehicleModel.h"
 
@@ -462,15 +463,8 @@ class BareScene {
 
 #endif
 
-struct Percentiles {
-  double p50;
-  double p99;
-};
-
-Percentiles percentiles(std::vector<double> micros) {
-  std::sort(micros.begin(), micros.end());
-  return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
-}
+using tr::bench::percentiles;
+using tr::bench::Percentiles;
 
 template <class Scene>
 double timed_step(Scene& scene, int i) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Percentiles.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/BoxCollider.h"
@@ -400,15 +401,8 @@ class BareCity {
   std::uint64_t steps_ = 0;
 };
 
-struct Percentiles {
-  double p50;
-  double p99;
-};
-
-Percentiles percentiles(std::vector<double> micros) {
-  std::sort(micros.begin(), micros.end());
-  return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
-}
+using tr::bench::percentiles;
+using tr::bench::Percentiles;
 
 }  // namespace
 

@@ -256,10 +256,6 @@ std::optional<ScenePoint> Harness::locate(std::string_view path) {
   return found->point;
 }
 
-Component* Harness::select(std::string_view selector) { return resolve_component(selector); }
-
-std::optional<Value> Harness::read_field(std::string_view path) { return read_path(path); }
-
 std::optional<Value> Harness::read_path(std::string_view path) {
   auto point = locate(path);
   if (!point) {
@@ -489,7 +485,7 @@ void Harness::register_builtin_commands() {
                   if (!need(h, args, 1, 1, want_active ? "expect active PATH" : "expect inactive PATH")) {
                     return;
                   }
-                  auto value = h.read_field(args[0].text);
+                  auto value = h.read_path(args[0].text);
                   if (!value) {
                     return;
                   }
@@ -509,7 +505,7 @@ void Harness::register_builtin_commands() {
     if (!need(h, args, 2, 2, "expect text PATH \"TEXT\"")) {
       return;
     }
-    auto value = h.read_field(args[0].text);
+    auto value = h.read_path(args[0].text);
     if (!value) {
       return;
     }
@@ -534,7 +530,7 @@ void Harness::register_builtin_commands() {
     if (!need(h, args, 2, 2, "expect value PATH VALUE")) {
       return;
     }
-    auto value = h.read_field(args[0].text);
+    auto value = h.read_path(args[0].text);
     if (!value) {
       return;
     }

@@ -74,10 +74,6 @@ class Harness {
   std::optional<SceneLookup> lookup(std::string_view path);
   // Where a path ends; an error unless it was found (an empty reference counts as found).
   std::optional<ScenePoint> locate(std::string_view path);
-  // The component a path ends at, or null after reporting an error.
-  Component* select(std::string_view selector);
-  // Same as read_path (the name commands used before paths).
-  std::optional<Value> read_field(std::string_view path);
   // The value a path names: a field's value, or the
   // component or scene object it ends at (as an Entity*). Nullopt after an error.
   std::optional<Value> read_path(std::string_view path);

@@ -112,7 +112,7 @@ void expect_color(Harness& h, const Args& args) {
     }
     want[i] = static_cast<float>(*v);
   }
-  const auto value = h.read_field(args[0].text);
+  const auto value = h.read_path(args[0].text);
   if (!value) {
     return;
   }

@@ -11,6 +11,7 @@
 #include "platform/core/TextFile.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/GroundAreas.h"
+#include "tests/support/ShippedCity.h"
 #include "world/CityPlan.h"
 #include "world/TrashLevels.h"
 
@@ -29,20 +30,14 @@ struct Zone {
 class SideMissionsTableTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const auto city_text = read_text_file(kContent / "cities" / "eastfield.json");
-    ASSERT_TRUE(city_text);
-    const CityLayoutResult city_parsed = parse_city_layout(*city_text, "eastfield.json");
-    ASSERT_TRUE(city_parsed.layout) << city_parsed.error;
-    city = new CityLayout(*city_parsed.layout);
-    plan = new CityPlan(plan_city(*city));
-    const auto levels_text = read_text_file(kContent / "levels" / "trash_levels.json");
-    ASSERT_TRUE(levels_text);
-    const TrashLevelTableResult levels = parse_trash_levels(*levels_text, "trash_levels.json");
-    ASSERT_TRUE(levels.table) << levels.error;
+    std::string error;
+    shipped = load_shipped_city(kContent, error);
+    ASSERT_TRUE(shipped) << error;
+    city = &shipped->city;
+    plan = &shipped->plan;
     bays = new std::vector<TrashBay>;
-    const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
-    for (const TrashBayEntry& mission : levels.table->levels) {
-      bays->push_back(place_trash_bay(*city, mission, truck));
+    for (const TrashBayEntry& level : shipped->levels.levels) {
+      bays->push_back(place_trash_bay(*city, level, shipped->truck));
     }
     const auto text = read_text_file(kContent / "missions" / "side_missions.json");
     ASSERT_TRUE(text);
@@ -51,8 +46,7 @@ class SideMissionsTableTest : public ::testing::Test {
     table = new SideMissionTable(*parsed.table);
   }
   static void TearDownTestSuite() {
-    delete city;
-    delete plan;
+    shipped.reset();
     delete bays;
     delete table;
   }
@@ -93,13 +87,15 @@ class SideMissionsTableTest : public ::testing::Test {
     return spots;
   }
 
-  static CityLayout* city;
-  static CityPlan* plan;
+  static std::optional<ShippedCity> shipped;
+  static const CityLayout* city;
+  static const CityPlan* plan;
   static std::vector<TrashBay>* bays;
   static SideMissionTable* table;
 };
-CityLayout* SideMissionsTableTest::city = nullptr;
-CityPlan* SideMissionsTableTest::plan = nullptr;
+std::optional<ShippedCity> SideMissionsTableTest::shipped;
+const CityLayout* SideMissionsTableTest::city = nullptr;
+const CityPlan* SideMissionsTableTest::plan = nullptr;
 std::vector<TrashBay>* SideMissionsTableTest::bays = nullptr;
 SideMissionTable* SideMissionsTableTest::table = nullptr;
 

@@ -8,6 +8,7 @@
 #include "platform/core/TextFile.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/GroundAreas.h"
+#include "tests/support/ShippedCity.h"
 #include "world/CityPlan.h"
 #include "world/TrashLevels.h"
 
@@ -22,25 +23,15 @@ constexpr float kMinimumMargin = 0.4F;
 class TrashLevelsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const auto city_text = read_text_file(kContent / "cities" / "eastfield.json");
-    ASSERT_TRUE(city_text);
-    const CityLayoutResult city_parsed = parse_city_layout(*city_text, "eastfield.json");
-    ASSERT_TRUE(city_parsed.layout) << city_parsed.error;
-    city = new CityLayout(*city_parsed.layout);
-    plan = new CityPlan(plan_city(*city));
-    const auto text = read_text_file(kContent / "levels" / "trash_levels.json");
-    ASSERT_TRUE(text);
-    const TrashLevelTableResult parsed = parse_trash_levels(*text, "trash_levels.json");
-    ASSERT_TRUE(parsed.table) << parsed.error;
-    table = new TrashLevelTable(*parsed.table);
-    truck = new Vec3(description_for(VehicleKind::Truck).chassis_half_extents);
+    std::string error;
+    shipped = load_shipped_city(kContent, error);
+    ASSERT_TRUE(shipped) << error;
+    city = &shipped->city;
+    plan = &shipped->plan;
+    table = &shipped->levels;
+    truck = &shipped->truck;
   }
-  static void TearDownTestSuite() {
-    delete city;
-    delete plan;
-    delete table;
-    delete truck;
-  }
+  static void TearDownTestSuite() { shipped.reset(); }
   static TrashBay bay(std::size_t n) { return place_trash_bay(*city, table->levels[n], *truck); }
   static std::vector<Vec3> route(std::size_t n) {
     const float heading = glm::radians(plan->start_heading);
@@ -48,15 +39,17 @@ class TrashLevelsTest : public ::testing::Test {
   }
   static Area footprint(const TrashBay& b) { return area_of(b.centre, *truck * 2.0F, b.yaw); }
 
-  static CityLayout* city;
-  static CityPlan* plan;
-  static TrashLevelTable* table;
-  static Vec3* truck;
+  static std::optional<ShippedCity> shipped;
+  static const CityLayout* city;
+  static const CityPlan* plan;
+  static const TrashLevelTable* table;
+  static const Vec3* truck;
 };
-CityLayout* TrashLevelsTest::city = nullptr;
-CityPlan* TrashLevelsTest::plan = nullptr;
-TrashLevelTable* TrashLevelsTest::table = nullptr;
-Vec3* TrashLevelsTest::truck = nullptr;
+std::optional<ShippedCity> TrashLevelsTest::shipped;
+const CityLayout* TrashLevelsTest::city = nullptr;
+const CityPlan* TrashLevelsTest::plan = nullptr;
+const TrashLevelTable* TrashLevelsTest::table = nullptr;
+const Vec3* TrashLevelsTest::truck = nullptr;
 
 TEST_F(TrashLevelsTest, thereIsABayForEveryLevelOnARoadOfTheCity) {
   ASSERT_EQ(table->levels.size(), kLevelCount);
