@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -161,6 +162,54 @@ TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
     }
     EXPECT_LT(v.forward_speed(), 0.3F);
     EXPECT_LE(glm::distance(o.position(), braking_at), c.stop_within);
+  }
+}
+
+// What a truck drifting off its lane meets on a pavement: the kerb (a 15 cm slab) it
+// climbs, and a trunk or lamp post (a thin round post) its front corner clips; neither
+// holds it (a square post would: the corner meets a flat face square on).
+TEST(VehicleController, aTruckClimbsTheKerbAndGlancesOffAPostItClips) {
+  struct Case {
+    const char* name;
+    float heading_degrees;  // from +Z towards +X
+    bool kerb;
+    bool post;
+  };
+  const Case cases[] = {
+      {"onto the kerb at a slant", 12.0F, true, false},
+      {"clipping a post with the front corner", 0.0F, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsTestRuntime rt;
+    rt.ground(200.0F, 400.0F, Vec3(0.0F, 0.0F, 150.0F));
+    if (c.kerb) {
+      SceneObject& pavement = rt.object("Pavement", Vec3(54.0F, 0.075F, 150.0F));
+      pavement.add_component<BoxCollider>().size = Vec3(100.0F, 0.15F, 400.0F);
+    }
+    if (c.post) {
+      // Where the truck's right side passes 6 cm inside its edge.
+      const float half_width = description_for(VehicleKind::Truck).chassis_half_extents.x;
+      SceneObject& post = rt.object("Post", Vec3(half_width + 0.175F - 0.06F, 3.0F, 30.0F));
+      post.set_local_scale(Vec3(0.35F, 6.0F, 0.35F));
+      post.add_component<CylinderCollider>();
+    }
+    SceneObject& truck = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), false);
+    truck.set_euler_angles(Vec3(0.0F, c.heading_degrees, 0.0F));
+    VehicleController& v = controller_of(truck);
+    v.set_controls({0.0F, 1.0F, 0.0F});
+    while (v.forward_speed() < 30.0F * kKmh && rt.runtime.time().frame_count < 2000) {
+      rt.steps(1);
+    }
+    ASSERT_GE(v.forward_speed(), 30.0F * kKmh);
+    v.set_controls({0.0F, 0.4F, 0.0F});
+    float slowest = v.forward_speed();
+    for (int i = 0; i < 150; ++i) {  // 3 s: on past the kerb and the post
+      rt.steps(1);
+      slowest = std::min(slowest, v.forward_speed());
+    }
+    EXPECT_GT(slowest, 8.0F * kKmh) << "held by it";
+    EXPECT_GT(truck.up().y, 0.9F);
   }
 }
 
