@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CylinderCollider.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -269,18 +270,40 @@ TEST(VehicleController, aDrivenRunIsDeterministic) {
 TEST(DrivingCamera, followsBehindAndIsPulledInFrontOfAWall) {
   struct Case {
     const char* name;
-    bool wall;
+    std::function<void(PhysicsTestRuntime&)> behind;  // puts something 5.5 m behind the truck
+    bool pulls_in;
   };
-  const Case cases[] = {{"open street", false}, {"a wall behind the vehicle", true}};
+  const Case cases[] = {
+      {"open street", [](PhysicsTestRuntime&) {}, false},
+      {"a wall behind the vehicle",
+       [](PhysicsTestRuntime& rt) {
+         SceneObject& wall = rt.object("Wall", Vec3(0.0F, 3.0F, -5.5F));
+         wall.add_component<BoxCollider>().size = Vec3(20.0F, 6.0F, 1.0F);
+       },
+       true},
+      {"a car beside the line to the camera",
+       [](PhysicsTestRuntime& rt) {
+         SceneObject& car = rt.object("Car", Vec3(0.4F, 3.0F, -5.5F));
+         car.set_layer(kTrafficLayer);
+         car.add_component<RigidBody>().set_kinematic(true);
+         car.add_component<BoxCollider>().size = Vec3(0.4F, 6.0F, 2.0F);
+       },
+       true},
+      {"a lamp post is looked past",
+       [](PhysicsTestRuntime& rt) {
+         SceneObject& post = rt.object("Post", Vec3(0.0F, 3.0F, -5.5F));
+         post.set_layer(kStreetPropLayer);
+         post.set_local_scale(Vec3(0.2F, 6.0F, 0.2F));
+         post.add_component<CylinderCollider>();
+       },
+       false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PhysicsTestRuntime rt;
     rt.ground();
     SceneObject& truck = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), true);
-    if (c.wall) {
-      SceneObject& wall = rt.object("Wall", Vec3(0.0F, 3.0F, -5.5F));
-      wall.add_component<BoxCollider>().size = Vec3(20.0F, 6.0F, 1.0F);
-    }
+    c.behind(rt);
     SceneObject& cam = rt.object("DrivingCam", Vec3(0.0F, 50.0F, 50.0F));
     cam.add_component<Camera>();
     auto& chase = cam.add_component<DrivingCamera>();
@@ -290,8 +313,8 @@ TEST(DrivingCamera, followsBehindAndIsPulledInFrontOfAWall) {
     EXPECT_LT(p.z, truck.position().z) << "behind";
     EXPECT_GT(p.y, pivot.y) << "above";
     EXPECT_GT(glm::dot(cam.forward(), glm::normalize(pivot - p)), 0.999F) << "looking at the vehicle";
-    if (c.wall) {
-      EXPECT_GT(p.z, -5.0F) << "in front of the wall";
+    if (c.pulls_in) {
+      EXPECT_GT(p.z, -5.0F) << "in front of it";
     } else {
       EXPECT_NEAR(glm::length(Vec3(p.x, 0.0F, p.z) - Vec3(truck.position().x, 0.0F, truck.position().z)),
                   chase.distance, 0.3F);
