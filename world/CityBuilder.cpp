@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
@@ -144,13 +145,13 @@ void CityBuilder::on_creation() {
   const std::filesystem::path file = Runtime::current().content_dir() / cityFile;
   const std::optional<std::string> text = cityFile.empty() ? std::nullopt : read_text_file(file);
   if (!text) {
-    log_error("CityBuilder: cannot read the city file " + file.string() + "; building a plain ground instead");
+    report_error("CityBuilder", "cannot read the city file ", file.string(), "; building a plain ground instead");
     build_fallback();
     return;
   }
   CityLayoutResult parsed = parse_city_layout(*text, cityFile);
   if (!parsed.layout) {
-    log_error("CityBuilder: " + parsed.error + "; building a plain ground instead");
+    report_error("CityBuilder", parsed.error, "; building a plain ground instead");
     build_fallback();
     return;
   }
@@ -315,7 +316,7 @@ void CityBuilder::make_traffic(const std::vector<SceneObject*>& lanes, const std
       }
     }
   } else if (!plan_.cars.empty()) {
-    log_error("CityBuilder: no traffic car template; the lanes stay empty");
+    report_error("CityBuilder", "no traffic car template; the lanes stay empty");
   }
   if (const SceneObject* person = pedestrian.get()) {
     for (const CitySpawn& spawn : plan_.people) {
@@ -327,7 +328,7 @@ void CityBuilder::make_traffic(const std::vector<SceneObject*>& lanes, const std
       }
     }
   } else if (!plan_.people.empty()) {
-    log_error("CityBuilder: no pedestrian template; the pavements stay empty");
+    report_error("CityBuilder", "no pedestrian template; the pavements stay empty");
   }
 }
 
