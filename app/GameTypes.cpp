@@ -27,6 +27,9 @@
 #include "missions/ParkingArrow.h"
 #include "missions/ParkingPoint.h"
 #include "missions/SideMissionsBuilder.h"
+#include "missions/SpeedCamFailed.h"
+#include "missions/SpeedCameraTrigger.h"
+#include "missions/SpeedCamerasBuilder.h"
 #include "platform/animation/AnimationLoader.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioMixer.h"
@@ -34,6 +37,7 @@
 #include "platform/audio/Synth.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
@@ -81,16 +85,26 @@
 #include "world/ArrowTarget.h"
 #include "world/AudioMixerForVehicle.h"
 #include "world/CarControl.h"
+#include "world/CarController.h"
 #include "world/CityBuilder.h"
+#include "world/Disable.h"
 #include "world/DragMouseOrbitAutomated.h"
+#include "world/FemalePadestrian.h"
 #include "world/Hydraulics.h"
+#include "world/IgnoreBoundries_forPedestrians.h"
+#include "world/IgnoreBoundries_forTrafficVehicles.h"
 #include "world/ImageLookAt.h"
+#include "world/ItemsScript.h"
 #include "world/LightScriptForVehicle.h"
+#include "world/MalePadestrian.h"
+#include "world/PickupsBuilder.h"
+#include "world/RagdollConverter.h"
 #include "world/TrashAnimHandler.h"
 #include "world/TrashContainer.h"
 #include "world/TrashLevelsBuilder.h"
 #include "world/TrashTruckMissions.h"
 #include "world/VehicleCatalogueBuilder.h"
+#include "world/flashScript.h"
 #include "world/lookAt.h"
 
 namespace tr {
@@ -103,6 +117,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<AudioSource>();
   types.add<Animator>();
   types.add<RigidBody>();
+  types.add<Joint>();
   types.add<Canvas>();
   types.add<UiRect>();
   types.add<Image>();
@@ -152,6 +167,9 @@ void register_game_types(TypeRegistry& types) {
   types.add<MissionStartTrigger>();
   types.add<CheckpointTrigger>();
   types.add<SideMissionsBuilder>();
+  types.add<SpeedCameraTrigger>();
+  types.add<SpeedCamFailed>();
+  types.add<SpeedCamerasBuilder>();
   types.add<ParkingPoint>();
   types.add<ParkingArrow>();
   types.add<MissionsManager>();
@@ -161,6 +179,16 @@ void register_game_types(TypeRegistry& types) {
   types.add<AudioMixerForVehicle>();
   types.add<LightScriptForVehicle>();
   types.add<CarControl>();
+  types.add<CarController>();
+  types.add<ItemsScript>();
+  types.add<Disable>();
+  types.add<flashScript>();
+  types.add<PickupsBuilder>();
+  types.add<FemalePadestrian>();
+  types.add<MalePadestrian>();
+  types.add<RagdollConverter>();
+  types.add<IgnoreBoundries_forPedestrians>();
+  types.add<IgnoreBoundries_forTrafficVehicles>();
   types.add<CityBuilder>();
   types.add<TrashLevelsBuilder>();
   types.add<TrashTruckMissions>();
@@ -223,7 +251,21 @@ void register_game_content(Runtime& runtime) {
       {"ArenaCrate", Color{0.62F, 0.44F, 0.24F, 1.0F}},
       {"ArenaBarrel", Color{0.16F, 0.36F, 0.72F, 1.0F}},
       {"ArenaCone", Color{1.0F, 0.45F, 0.05F, 1.0F}},
-      {"ArenaFence", Color{0.88F, 0.86F, 0.8F, 1.0F}}};
+      {"ArenaFence", Color{0.88F, 0.86F, 0.8F, 1.0F}},
+      // Speed cameras and their signs, the pickups, the women of the pavements.
+      {"SpeedCamPost", Color{0.55F, 0.57F, 0.6F, 1.0F}},
+      {"SpeedCamHead", Color{0.95F, 0.78F, 0.1F, 1.0F}},
+      {"SpeedCamLens", Color{0.05F, 0.06F, 0.08F, 1.0F}},
+      {"SpeedSignRing", Color{0.85F, 0.08F, 0.08F, 1.0F}},
+      {"SpeedSignFace", Color{0.97F, 0.97F, 0.95F, 1.0F}},
+      {"SpeedSignInk", Color{0.05F, 0.05F, 0.05F, 1.0F}},
+      {"PickupCash", Color{0.2F, 0.72F, 0.3F, 1.0F}},
+      {"PickupCoin", Color{1.0F, 0.8F, 0.15F, 1.0F}},
+      {"PickupCup", Color{0.95F, 0.68F, 0.1F, 1.0F}},
+      {"PickupDiamond", Color{0.45F, 0.9F, 1.0F, 0.85F}},
+      {"PickupGift", Color{0.86F, 0.12F, 0.3F, 1.0F}},
+      {"PickupRibbon", Color{1.0F, 0.92F, 0.3F, 1.0F}},
+      {"ClothesRed", Color{0.72F, 0.16F, 0.2F, 1.0F}}};
   for (const auto& [name, color] : materials) {
     runtime.assets().add(std::make_shared<Material>(name, color));
   }

@@ -138,6 +138,7 @@ void CityBuilder::describe(Describe<CityBuilder>& d) {
   d.field("pedestriansParent", &CityBuilder::pedestriansParent);
   d.field("trafficCar", &CityBuilder::trafficCar);
   d.field("pedestrian", &CityBuilder::pedestrian);
+  d.field("femalePedestrian", &CityBuilder::femalePedestrian);
 }
 
 void CityBuilder::on_creation() {
@@ -319,9 +320,11 @@ void CityBuilder::make_traffic(const std::vector<SceneObject*>& lanes, const std
     report_error("CityBuilder", "no traffic car template; the lanes stay empty");
   }
   if (const SceneObject* person = pedestrian.get()) {
-    for (const CitySpawn& spawn : plan_.people) {
+    for (std::size_t n = 0; n < plan_.people.size(); ++n) {
+      const CitySpawn& spawn = plan_.people[n];
+      const SceneObject* look = n % 2 == 1 && femalePedestrian ? femalePedestrian.get() : person;
       SceneObject& copy = runtime.copy_template(
-          *person, to_world(spawn.position), object().rotation() * quat_from_euler_degrees(Vec3(0.0F, spawn.yaw, 0.0F)),
+          *look, to_world(spawn.position), object().rotation() * quat_from_euler_degrees(Vec3(0.0F, spawn.yaw, 0.0F)),
           pedestriansParent.get());
       if (auto* walker = copy.get_component<Pedestrian>()) {
         walker->start_waypoint = walks[static_cast<std::size_t>(spawn.waypoint)];

@@ -46,6 +46,8 @@ class CityBuilder final : public ComponentOf<CityBuilder> {
   Ref<SceneObject> pedestriansParent;
   Ref<SceneObject> trafficCar;
   Ref<SceneObject> pedestrian;
+  // A second pedestrian template: when set, every other pedestrian is a copy of it.
+  Ref<SceneObject> femalePedestrian;
 
  private:
   void build(const CityLayout& layout);
