@@ -37,6 +37,7 @@
 #include "platform/audio/Synth.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -127,6 +128,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<BoxCollider>();
   types.add<SphereCollider>();
   types.add<CapsuleCollider>();
+  types.add<CylinderCollider>();
   types.add<MeshCollider>();
   types.add<VehicleController>();
   types.add<Dashboard>();
@@ -229,6 +231,9 @@ void register_game_content(Runtime& runtime) {
       {"Tyre", Color{0.08F, 0.08F, 0.09F, 1.0F}},
       {"Glass", Color{0.35F, 0.5F, 0.6F, 1.0F}},
       {"Lamp", Color{1.0F, 0.95F, 0.75F, 1.0F}},
+      {"TailLamp", Color{0.85F, 0.08F, 0.06F, 1.0F}},
+      {"Indicator", Color{1.0F, 0.55F, 0.05F, 1.0F}},
+      {"Grille", Color{0.12F, 0.12F, 0.13F, 1.0F}},
       {"CarBody", Color{0.75F, 0.15F, 0.12F, 1.0F}},
       {"Skin", Color{0.85F, 0.65F, 0.5F, 1.0F}},
       {"Clothes", Color{0.2F, 0.3F, 0.6F, 1.0F}},

@@ -10,6 +10,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/render/Light.h"
@@ -89,6 +90,21 @@ std::shared_ptr<Texture> marking_texture(const CityMaterial& m, const Color& asp
           if (divider || row_end) {
             t->set_texel(x, y, rgba(kWhite));
           }
+        }
+      }
+      return t;
+    }
+    case CityTexture::Barrier: {
+      // Four red and white diagonal stripes along a board.
+      constexpr int kW = 128;
+      constexpr int kH = 16;
+      auto t = Texture::create(m.name, kW, kH);
+      const Color red{0.8F, 0.1F, 0.08F, 1.0F};
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const float u = (static_cast<float>(x) + 0.5F) / kW;
+          const float v = (static_cast<float>(y) + 0.5F) / kH;
+          t->set_texel(x, y, rgba(striped(u + v * 0.06F, 4.0F, 0.5F) ? red : kWhite));
         }
       }
       return t;
@@ -231,6 +247,9 @@ void CityBuilder::build(const CityLayout& layout) {
     renderer.cast_shadows = p.cast_shadows;
     if (p.collider == CityCollider::Box) {
       o.add_component<BoxCollider>();
+    } else if (p.collider == CityCollider::Post) {
+      o.set_layer(kStreetPropLayer);
+      o.add_component<CylinderCollider>();  // the primitive cylinder's own size
     } else if (p.collider == CityCollider::Ground) {
       auto& ground = o.add_component<MeshCollider>();
       ground.primitive = PrimitiveMesh::Plane;

@@ -14,7 +14,8 @@ namespace tr {
 // Builds the city of a data file (content/cities/, format in world/CityLayout.h) under
 // its object when it is created: roads with their markings, pavements, buildings,
 // parks, trees and street lights as MeshRenderers sharing one Material per look, with
-// static colliders; invisible walls round the city on layer 13; the sun and the sky;
+// static colliders (tree trunks and lamp posts as thin cylinders on the street props'
+// layer, the trees' crowns none); invisible walls round the city on layer 13; the sun and the sky;
 // the traffic lanes (TrafficWaypoint) and pavement loops (PedestrianWaypoint), with
 // copies of the traffic car and pedestrian templates placed on them; and the player's
 // start pose, written into `startPoint`. Place it before the gameplay handler in the
