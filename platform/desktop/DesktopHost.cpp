@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Toast.h"
 
@@ -29,7 +30,7 @@ void DesktopHost::open_address(const std::string& address) {
   reap();
   // Only web addresses go to the browser; anything else is data that must not run.
   if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0) {
-    log_error("open address: " + address + " is not a web address; not opened");
+    report_error("open address", address, " is not a web address; not opened");
     return;
   }
   std::string program = "xdg-open";
@@ -38,7 +39,7 @@ void DesktopHost::open_address(const std::string& address) {
   pid_t pid = 0;
   const int failed = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
   if (failed != 0) {
-    log_error("open address: cannot start xdg-open: " + std::string(std::strerror(failed)));
+    report_error("open address", "cannot start xdg-open: ", std::strerror(failed));
     return;
   }
   children_.push_back(pid);
@@ -49,7 +50,7 @@ void DesktopHost::share_text(const std::string& text) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0) {
     show_toast(kSharedToast, ToastPosition::Bottom, 2);
   } else {
-    log_error(std::string("share text: no clipboard: ") + SDL_GetError());
+    report_error("share text", "no clipboard: ", SDL_GetError());
   }
 }
 
