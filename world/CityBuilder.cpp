@@ -220,6 +220,7 @@ void CityBuilder::make_sun(const CityLayout& layout) {
   light.color = layout.sun.color;
   light.intensity = layout.sun.intensity;
   light.cast_shadows = true;
+  sun_ = &light;
   if (layout.sky) {
     if (auto* settings = Runtime::current().system<RenderSettings>()) {
       SkyMaterial sky = settings->sky();
@@ -245,6 +246,9 @@ void CityBuilder::build(const CityLayout& layout) {
     renderer.mesh = p.mesh;
     renderer.material = materials_[static_cast<std::size_t>(p.material)].get();
     renderer.cast_shadows = p.cast_shadows;
+    if (p.name == "Lamp") {
+      add_street_light(o);
+    }
     if (p.collider == CityCollider::Box) {
       o.add_component<BoxCollider>();
     } else if (p.collider == CityCollider::Post) {
@@ -273,6 +277,19 @@ void CityBuilder::build(const CityLayout& layout) {
   for (const Vec3& corner : plan_.route) {
     route_.push_back(to_world(corner));
   }
+}
+
+void CityBuilder::add_street_light(SceneObject& lamp) {
+  // Just under the lamp's head, lighting the road below it; off until night.
+  SceneObject& glow = lamp.add_child("LampLight");
+  glow.set_position(lamp.position() - Vec3(0.0F, 0.6F, 0.0F));
+  auto& light = glow.add_component<Light>();
+  light.kind = LightKind::Point;
+  light.color = Color{1.0F, 0.82F, 0.55F, 1.0F};
+  light.intensity = 1.6F;
+  light.range = 16.0F;
+  light.set_enabled(false);
+  street_lights_.emplace_back(&light);
 }
 
 Vec3 CityBuilder::to_world(const Vec3& local) const { return Vec3(object().world_matrix() * glm::vec4(local, 1.0F)); }
