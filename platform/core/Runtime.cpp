@@ -4,6 +4,7 @@
 #include <cassert>
 #include <map>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/core/SceneBuilder.h"
@@ -337,7 +338,7 @@ std::vector<std::string> Runtime::scene_names() const {
 std::shared_ptr<SceneLoad> Runtime::load_scene_in_background(std::string_view name) {
   auto it = recipes_.find(name);
   if (it == recipes_.end()) {
-    log_error("scene \"" + std::string(name) + "\" is not part of the game; nothing loaded");
+    report_error("runtime", "scene \"", name, "\" is not part of the game; nothing loaded");
     return nullptr;
   }
   if (pending_load_ != nullptr) {
@@ -372,7 +373,7 @@ bool Runtime::load_scene_now(std::string_view name) {
 }
 
 void Runtime::fail(std::string reason) {
-  log_error("the game cannot go on: " + reason);
+  report_error("runtime", "the game cannot go on: ", reason);
   ++failures_;
   if (failure_.empty()) {
     failure_ = std::move(reason);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Toast.h"
 
@@ -50,7 +51,7 @@ std::string DesktopHost::failed_toast(const std::string& reason, const std::stri
 }
 
 void DesktopHost::failed(const std::string& reason, const std::string& address) {
-  log_error("open address: " + address + ": " + reason);
+  report_error("open address", address, ": ", reason);
   show_toast(failed_toast(reason, address), ToastPosition::Bottom, 3);
 }
 
@@ -94,7 +95,7 @@ void DesktopHost::share_text(const std::string& text) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0) {
     show_toast(kSharedToast, ToastPosition::Bottom, 2);
   } else {
-    log_error(std::string("share text: no clipboard: ") + SDL_GetError());
+    report_error("share text", "no clipboard: ", SDL_GetError());
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/ads/HouseAds.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/render/Camera.h"
@@ -137,7 +138,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
     if (font != nullptr) {
       break;
     }
-    log_error("renderer: " + why);
+    report_error("renderer", why);
   }
   fe->renderer_ = GlRenderer::create(std::move(font), error);
   if (fe->renderer_ == nullptr) {
@@ -170,7 +171,7 @@ DesktopFrontEnd::~DesktopFrontEnd() {
 void DesktopFrontEnd::show_error(const std::string& message) const {
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Trash Route cannot go on", message.c_str(),
                                window_ != nullptr ? window_->handle() : nullptr) != 0) {
-    log_error(std::string("the message could not be shown: ") + SDL_GetError());
+    report_error("desktop", "the message could not be shown: ", SDL_GetError());
   }
 }
 
@@ -189,13 +190,13 @@ void DesktopFrontEnd::attach(Runtime& runtime) {
   }
   AudioSystem* audio = runtime.system<AudioSystem>();
   if (audio == nullptr) {
-    log_error("sound: the runtime has no audio system; playing silent");
+    report_error("sound", "the runtime has no audio system; playing silent");
     return;
   }
   std::string error;
   audio_ = AudioDevice::open(*audio, error);
   if (audio_ == nullptr) {
-    log_error(error + "; playing silent");
+    report_error("sound", error, "; playing silent");
   }
 }
 

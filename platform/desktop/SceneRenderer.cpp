@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/LitPrograms.h"
 #include "platform/desktop/SceneShaders.h"
@@ -181,8 +182,8 @@ void SceneRenderer::ensure_target(Target& target, int width, int height, int sam
   gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth.id());
   if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    log_error("renderer: a " + std::to_string(width) + " x " + std::to_string(height) + " target with " +
-              std::to_string(samples) + " samples is not supported; drawing without multisampling");
+    report_error("renderer", "a ", width, " x ", height, " target with ", samples,
+                 " samples is not supported; drawing without multisampling");
     if (samples > 0) {
       ensure_target(target, width, height, 0);
     }

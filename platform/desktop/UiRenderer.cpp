@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "platform/ads/HouseAds.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -115,7 +116,7 @@ UiRenderer::UiRenderer(GlTextureCache& textures, std::unique_ptr<FontFace> font)
   gl.BindVertexArray(0);
   ok_ = true;
   if (font_ == nullptr) {
-    log_error("renderer: no UI font; texts are not drawn");
+    report_error("renderer", "no UI font; texts are not drawn");
   }
 }
 

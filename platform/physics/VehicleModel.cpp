@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsConversions.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -55,7 +56,7 @@ VehicleDescription sanitized(VehicleDescription d) {
                     std::isfinite(w.max_suspension_force) && w.max_suspension_force > 0.0F &&
                     std::isfinite(w.friction) && w.friction >= 0.0F;
     if (!ok) {
-      log_error("vehicle: wheel " + std::to_string(i) + " has invalid values; using default suspension and tyre");
+      report_error("vehicle", "wheel ", i, " has invalid values; using default suspension and tyre");
       const glm::vec3 position = is_finite(w.position) ? w.position : glm::vec3(0.0F);
       const bool steered = w.steered;
       const bool driven = w.driven;
@@ -68,7 +69,7 @@ VehicleDescription sanitized(VehicleDescription d) {
     }
   }
   if (d.wheels.empty()) {
-    log_error("vehicle: description has no wheels; the vehicle will not drive");
+    report_error("vehicle", "description has no wheels; the vehicle will not drive");
   }
   EngineDescription& e = d.engine;
   const bool ratios_ok = !e.gear_ratios.empty() && std::all_of(e.gear_ratios.begin(), e.gear_ratios.end(),
@@ -81,12 +82,12 @@ VehicleDescription sanitized(VehicleDescription d) {
       std::isfinite(e.downshift_rpm) && e.downshift_rpm < e.upshift_rpm && std::isfinite(e.top_speed) &&
       e.top_speed > 0.0F && std::isfinite(e.reverse_top_speed) && e.reverse_top_speed > 0.0F;
   if (!engine_ok) {
-    log_error("vehicle: engine description has invalid values; using the default engine");
+    report_error("vehicle", "engine description has invalid values; using the default engine");
     e = EngineDescription{};
   }
   auto non_negative = [](float& value, float fallback, const char* name) {
     if (!std::isfinite(value) || value < 0.0F) {
-      log_error(std::string("vehicle: ") + name + " must be a non-negative number; using the default");
+      report_error("vehicle", name, " must be a non-negative number; using the default");
       value = fallback;
     }
   };
@@ -102,7 +103,7 @@ VehicleDescription sanitized(VehicleDescription d) {
   non_negative(d.drag_area, defaults.drag_area, "drag_area");
   non_negative(d.rolling_resistance, defaults.rolling_resistance, "rolling_resistance");
   if (!std::isfinite(d.steer_reference_speed) || d.steer_reference_speed <= 0.0F) {
-    log_error("vehicle: steer_reference_speed must be positive; using the default");
+    report_error("vehicle", "steer_reference_speed must be positive; using the default");
     d.steer_reference_speed = defaults.steer_reference_speed;
   }
   d.roll_influence =
@@ -196,7 +197,7 @@ void VehicleModel::Impl::attach() {
   rpm = desc.engine.idle_rpm;
   body = PhysicsWorldInternals::engine_body(*world, chassis);
   if (body == nullptr || world->body_type(chassis) == BodyType::Static) {
-    log_error("vehicle: the chassis is not a moving body of this world; the vehicle is inert");
+    report_error("vehicle", "the chassis is not a moving body of this world; the vehicle is inert");
     body = nullptr;
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -27,9 +28,8 @@ const QualityLevel& current_quality(Runtime& runtime) { return quality_level(run
 
 bool set_quality_level(Runtime& runtime, int index) {
   if (index < 0 || index >= kQualityLevelCount) {
-    log_error("quality level " + std::to_string(index) + " does not exist (0.." +
-              std::to_string(kQualityLevelCount - 1) + "); level stays " +
-              std::to_string(runtime.globals().quality_level));
+    report_error("render", "quality level ", index, " does not exist (0..", kQualityLevelCount - 1, "); level stays ",
+                 runtime.globals().quality_level);
     return false;
   }
   runtime.globals().quality_level = index;
