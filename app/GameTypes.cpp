@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/BodyLooks.h"
+#include "app/MenuSprites.h"
 #include "app/MissionSprites.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
@@ -362,10 +363,7 @@ void register_game_content(Runtime& runtime) {
   for (const auto& file : animation_files) {
     load_animation_file(file, runtime.assets());
   }
-  // Plain sprites of the menus: unlit and lit rating stars.
-  runtime.assets().add(
-      std::make_shared<Sprite>("StarEmpty", Texture::create("StarEmpty", 64, 64, Color{0.35F, 0.35F, 0.35F, 1.0F})));
-  runtime.assets().add(std::make_shared<Sprite>("StarFilled", Texture::create("StarFilled", 64, 64, Color::yellow())));
+  add_menu_sprites(runtime.assets());
   add_mission_sprites(runtime.assets());
   add_night_sky(runtime.assets());
   add_parking_gauge_sprite(runtime.assets());
