@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -302,12 +303,12 @@ VehicleCatalogueResult parse_vehicle_catalogue(std::string_view text_in, std::st
 std::optional<VehicleCatalogue> load_vehicle_catalogue(const std::string& path) {
   const auto file = read_text_file(Runtime::current().content_dir() / path);
   if (!file) {
-    log_error("Vehicle catalogue: cannot read " + path + "; there are no vehicles");
+    report_error("VehicleCatalogue", "cannot read ", path, "; there are no vehicles");
     return std::nullopt;
   }
   VehicleCatalogueResult parsed = parse_vehicle_catalogue(*file, path);
   if (!parsed.catalogue) {
-    log_error("Vehicle catalogue: " + parsed.error + "; there are no vehicles");
+    report_error("VehicleCatalogue", parsed.error, "; there are no vehicles");
   }
   return std::move(parsed.catalogue);
 }
@@ -344,7 +345,7 @@ void add_part(SceneObject& parent, const VehiclePart& part) {
     renderer.mesh = part.mesh;
     renderer.material = Runtime::current().assets().find_as<Material>(part.material);
     if (!renderer.material) {
-      log_error("Vehicle catalogue: part " + part.name + " names the unknown material " + part.material);
+      report_error("VehicleCatalogue", "part ", part.name, " names the unknown material ", part.material);
     }
   }
   for (const VehiclePart& child : part.children) {
