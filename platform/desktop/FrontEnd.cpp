@@ -110,6 +110,10 @@ std::optional<GamepadAxis> axis_of(Uint8 axis) {
       return GamepadAxis::TriggerLeft;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
       return GamepadAxis::TriggerRight;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return GamepadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return GamepadAxis::RightY;
     default:
       return std::nullopt;
   }

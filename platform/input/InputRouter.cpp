@@ -14,6 +14,7 @@ namespace tr {
 namespace {
 
 constexpr int kPrimaryPointer = 0;
+constexpr int kSecondaryPointer = 1;
 // Unscaled seconds a motion sensor keeps the tilt after its last report.
 constexpr double kSensorHold = 0.5;
 // A canvas position no element covers, for releases that must not click anything.
@@ -40,7 +41,8 @@ constexpr std::array<KeyNaming, 14> kKeyNames{{
     {Key::F12, "F12"},
 }};
 
-constexpr std::array<std::string_view, 4> kPadAxisNames{"LeftX", "LeftY", "TriggerLeft", "TriggerRight"};
+constexpr std::array<std::string_view, 6> kPadAxisNames{"LeftX",        "LeftY",  "TriggerLeft",
+                                                        "TriggerRight", "RightX", "RightY"};
 constexpr std::array<std::string_view, 8> kPadButtonNames{"A",      "B",        "X",        "Start",
                                                           "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
 
@@ -312,6 +314,8 @@ void InputRouter::press(int pointer, const Vec2& at) {
   }
   if (pointer == kPrimaryPointer) {
     primary_pressed_ = true;
+  } else if (pointer == kSecondaryPointer) {
+    secondary_pressed_ = true;
   }
   if (UiSystem* ui = runtime_.system<UiSystem>()) {
     ui->pointer_down(screen_at, pointer);
@@ -356,6 +360,8 @@ void InputRouter::release(int pointer, const Vec2& at, bool nowhere) {
   }
   if (pointer == kPrimaryPointer) {
     primary_released_ = true;
+  } else if (pointer == kSecondaryPointer) {
+    secondary_released_ = true;
   }
   if (UiSystem* ui = runtime_.system<UiSystem>()) {
     ui->pointer_up(screen_at, pointer);
@@ -465,6 +471,13 @@ void InputRouter::begin_frame(Runtime& runtime) {
       held_.contains(kPrimaryPointer) && !ads_held_[kPrimaryPointer], primary_pressed_, primary_released_});
   primary_pressed_ = false;
   primary_released_ = false;
+  runtime.input().set_secondary_button(Input::PointerButton{
+      held_.contains(kSecondaryPointer) && !ads_held_[kSecondaryPointer], secondary_pressed_, secondary_released_});
+  secondary_pressed_ = false;
+  secondary_released_ = false;
+  if (const auto at = pointer_position(kPrimaryPointer)) {
+    runtime.input().set_pointer_position(to_screen(*at));
+  }
 }
 
 void InputRouter::render(Runtime& runtime) {

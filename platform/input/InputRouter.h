@@ -125,6 +125,9 @@ class InputRouter final : public System {
   // overlay did not take: the world's pointer button (Input::pointer_button).
   bool primary_pressed_ = false;
   bool primary_released_ = false;
+  // The same for the secondary button (the mouse's right button).
+  bool secondary_pressed_ = false;
+  bool secondary_released_ = false;
   bool was_covered_ = false;
 };
 
