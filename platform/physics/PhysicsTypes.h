@@ -67,13 +67,18 @@ struct CapsuleShape {
   float radius = 0.5F;
   float height = 2.0F;
 };
+// Along the collider's Y axis, flat-ended: `height` end to end.
+struct CylinderShape {
+  float radius = 0.5F;
+  float height = 1.0F;
+};
 // Static geometry only (the city ground and roads): colliders of static bodies or
 // static colliders. Triangles are index triples into `vertices`.
 struct MeshShape {
   std::vector<glm::vec3> vertices;
   std::vector<std::uint32_t> indices;
 };
-using Shape = std::variant<BoxShape, SphereShape, CapsuleShape, MeshShape>;
+using Shape = std::variant<BoxShape, SphereShape, CapsuleShape, CylinderShape, MeshShape>;
 
 // Contact properties of a surface (not the render Material).
 struct PhysicsMaterial {
