@@ -23,7 +23,7 @@ struct KeyNaming {
   Key key;
   std::string_view name;
 };
-constexpr std::array<KeyNaming, 14> kKeyNames{{
+constexpr std::array<KeyNaming, 17> kKeyNames{{
     {Key::Left, "Left"},
     {Key::Right, "Right"},
     {Key::Up, "Up"},
@@ -32,6 +32,9 @@ constexpr std::array<KeyNaming, 14> kKeyNames{{
     {Key::D, "D"},
     {Key::W, "W"},
     {Key::S, "S"},
+    {Key::E, "E"},
+    {Key::F, "F"},
+    {Key::R, "R"},
     {Key::Space, "Space"},
     {Key::Escape, "Escape"},
     {Key::Enter, "Enter"},
