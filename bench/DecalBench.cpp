@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/SceneObject.h"
@@ -15,6 +16,21 @@
 namespace {
 
 using namespace tr;
+
+// A round brush whose edge fades out, as the garage's brushes do, when `soft`; a
+// solid square otherwise.
+std::shared_ptr<Texture> make_brush(bool soft) {
+  auto brush = Texture::create("Brush", 64, 64, Color{1, 0, 0, 1});
+  if (soft) {
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const float r = glm::length(Vec2(static_cast<float>(x) - 31.5F, static_cast<float>(y) - 31.5F)) / 32.0F;
+        brush->set_pixel(x, y, Color{1, 1, 1, std::clamp(1.5F - 1.5F * r, 0.0F, 1.0F)});
+      }
+    }
+  }
+  return brush;
+}
 
 void BM_StampOnBody(benchmark::State& state) {
   auto texture = Texture::create("Body", 1024, 1024, Color::white());
@@ -32,15 +48,20 @@ void BM_StampOnBody(benchmark::State& state) {
     part.set_local_scale(p.scale);
     part.add_component<MeshRenderer>().material = material.get();
   }
-  auto brush = Texture::create("Brush", 64, 64, Color{1, 0, 0, 1});
+  auto brush = make_brush(state.range(0) != 0);
   DecalPainter painter;
   // From the right of the cab, looking left (-X).
   const Quat left = glm::angleAxis(glm::radians(-90.0F), Vec3(0, 1, 0));
   for (auto _ : state) {
     painter.create_decal(truck, Vec3(3.0F, 1.9F, 3.4F), left, *brush, DecalOptions{0.6F, Color{1, 0, 0, 1}, {}, {}});
   }
+  const auto texels = texture->texels();
+  state.counters["texels painted"] =
+      static_cast<double>(std::count_if(texels.begin(), texels.end(), [](const Rgba8& t) {
+        return t != Rgba8{255, 255, 255, 255};
+      }));
 }
-BENCHMARK(BM_StampOnBody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StampOnBody)->ArgName("soft")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
