@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Math.h"
+
 namespace tr {
 
 // Named virtual input axes ("Horizontal", "Vertical", "Jump", "Mouse X", ...) and the
@@ -33,11 +35,19 @@ class Input {
 
   [[nodiscard]] const PointerButton& pointer_button() const { return pointer_button_; }
   void set_pointer_button(const PointerButton& button) { pointer_button_ = button; }
+  // Where the primary pointer last was, in screen pixels from the bottom-left corner,
+  // and the screen's size in pixels; both as of this frame's start.
+  [[nodiscard]] const Vec2& pointer_position() const { return pointer_position_; }
+  void set_pointer_position(const Vec2& pixels) { pointer_position_ = pixels; }
+  [[nodiscard]] const Vec2& screen_size() const { return screen_size_; }
+  void set_screen_size(const Vec2& pixels) { screen_size_ = pixels; }
 
   void clear();
 
  private:
   PointerButton pointer_button_;
+  Vec2 pointer_position_{0.0F};
+  Vec2 screen_size_{1.0F};
   Axes axes_;
   std::set<std::string, std::less<>> keys_;
 };

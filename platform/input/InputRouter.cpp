@@ -389,6 +389,10 @@ void InputRouter::begin_frame(Runtime& runtime) {
   // The UI sees these presses at its own start of this frame, just after; the world
   // reads the button from then on, whatever the UI made of it (the orbit camera asks
   // the UI whether a button was pressed).
+  runtime.input().set_screen_size(screen_);
+  if (const auto at = pointer_position(kPrimaryPointer)) {
+    runtime.input().set_pointer_position(to_screen(*at));
+  }
   runtime.input().set_pointer_button(Input::PointerButton{
       held_.contains(kPrimaryPointer) && !ads_held_[kPrimaryPointer], primary_pressed_, primary_released_});
   primary_pressed_ = false;
