@@ -43,6 +43,10 @@ void BrushPaint::on_start() {
   posPalette = kSquare;
   RightPickPalette = Rect{posPalette.x + posPalette.width + 12.0F, posPalette.y, 20.0F, posPalette.height};
   proj = Brush ? Brush->get_component<TextureProjector>() : nullptr;
+  // The brush stands at the camera: its stamps reach as far as the preview does.
+  if (proj) {
+    painter_.set_depth(proj->far_clip);
+  }
   // Primes the kit on the body with an invisible stamp, so it keeps the unpainted
   // texture before the first stroke.
   if (Texture* stamp = brush_at(BrushInt); stamp != nullptr && Obj && Brush) {

@@ -80,7 +80,7 @@ void DecalPainter::prepare_stamp(const Texture& decal, const Color& tint, float 
 void DecalPainter::stamp(SceneObject& target, const Vec3& position, const Quat& rotation, const Texture& decal,
                          const DecalOptions& options, bool erase) {
   const float size = std::max(options.size.value_or(1.0F), 1.0e-4F);
-  const float depth = size * kDepthPerSize;
+  const float depth = depth_.has_value() ? std::max(*depth_, 0.0F) : size * kDepthPerSize;
   const float half = size * 0.5F;
   const Color tint = options.color.value_or(Color::white());
   const float opacity = std::clamp(options.alpha.value_or(1.0F), 0.0F, 1.0F);

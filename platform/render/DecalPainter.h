@@ -42,6 +42,11 @@ class DecalPainter {
                     const DecalOptions& options);
   void restore(SceneObject& target, const Vec3& position, const Quat& rotation, const Texture& decal,
                const DecalOptions& options);
+  // How deep the projector's box reaches, metres; empty (the default): size ×
+  // kDepthPerSize. A painter aiming from a camera sets its reach to the far surface it
+  // paints. There is no occlusion: every surface in the box that faces the projector
+  // is painted.
+  void set_depth(std::optional<float> depth) { depth_ = depth; }
   // The material slot later operations paint into; stays in force.
   void set_texture_property(std::string slot) { slot_ = std::move(slot); }
   [[nodiscard]] const std::string& texture_property() const { return slot_; }
@@ -67,6 +72,7 @@ class DecalPainter {
   void prepare_stamp(const Texture& decal, const Color& tint, float opacity);
 
   std::string slot_ = "main";
+  std::optional<float> depth_;
   std::map<const Texture*, Kept> kept_;
   std::uint32_t stamp_number_ = 0;
   // Kept between stamps so a stamp allocates nothing once the first has been made.
