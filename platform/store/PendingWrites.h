@@ -39,7 +39,7 @@ struct PendingWrite {
 // mark_applied() from one other (the applier).
 class PendingWrites {
  public:
-  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20U;
+  static constexpr std::size_t kDefaultCapacity = std::size_t{4} << 20U;
 
   PendingWrites() = default;
   ~PendingWrites();
