@@ -12,6 +12,7 @@ void register_game_content(Runtime& runtime);
 // Scene names of the game.
 inline constexpr const char* kStartupScene = "Splash";
 // "scene" is the brush painter's (the name the exit panel's garage button loads).
-inline constexpr const char* kSceneNames[] = {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay", "scene"};
+inline constexpr const char* kSceneNames[] = {"Splash",   "MainMenu",    "Garage", "LevelSelection",
+                                              "Gameplay", "EndlessRoad", "scene"};
 
 }  // namespace tr

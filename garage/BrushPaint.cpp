@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -199,8 +200,7 @@ Texture* BrushPaint::brush_at(std::int32_t index) const {
   }
   if (!logged_bad_brush_) {
     logged_bad_brush_ = true;
-    log_error("BrushPaint: BrushInt " + std::to_string(index) + " is not one of the " + std::to_string(brush.size()) +
-              " brushes; nothing is stamped");
+    report_error("BrushPaint", "BrushInt ", index, " is not one of the ", brush.size(), " brushes; nothing is stamped");
   }
   return nullptr;
 }

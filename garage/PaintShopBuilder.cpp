@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/MeshRenderer.h"
@@ -34,7 +34,7 @@ void PaintShopBuilder::describe(Describe<PaintShopBuilder>& d) {
 
 void PaintShopBuilder::on_creation() {
   if (!vehicle) {
-    log_error("PaintShopBuilder on " + object().path() + ": vehicle must be set");
+    report_error({"PaintShopBuilder", object().path()}, "vehicle must be set");
     return;
   }
   const std::optional<VehicleCatalogue> catalogue = load_vehicle_catalogue(catalogueFile);
@@ -47,8 +47,7 @@ void PaintShopBuilder::on_creation() {
   if (stored >= 0 && static_cast<std::size_t>(stored) < catalogue->vehicles.size()) {
     index = static_cast<std::size_t>(stored);
   } else {
-    log_error("PaintShopBuilder: SelectedCar " + std::to_string(stored) +
-              " is not in the catalogue; painting vehicle 0");
+    report_error("PaintShopBuilder", "SelectedCar ", stored, " is not in the catalogue; painting vehicle 0");
   }
   const CatalogueVehicle& chosen = catalogue->vehicles[index];
   SceneObject& root = vehicle->add_child(chosen.id);

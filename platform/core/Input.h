@@ -35,10 +35,14 @@ class Input {
 
   [[nodiscard]] const PointerButton& pointer_button() const { return pointer_button_; }
   void set_pointer_button(const PointerButton& button) { pointer_button_ = button; }
-  // Where the primary pointer last was, in screen pixels from the bottom-left corner,
-  // and the screen's size in pixels; both as of this frame's start.
+  // The secondary button (the mouse's right button), the same way.
+  [[nodiscard]] const PointerButton& secondary_button() const { return secondary_button_; }
+  void set_secondary_button(const PointerButton& button) { secondary_button_ = button; }
+  // Where the mouse (or the first finger) is, in screen pixels from the bottom-left
+  // corner, as of the start of this frame.
   [[nodiscard]] const Vec2& pointer_position() const { return pointer_position_; }
-  void set_pointer_position(const Vec2& pixels) { pointer_position_ = pixels; }
+  void set_pointer_position(const Vec2& at) { pointer_position_ = at; }
+  // The screen's size in pixels, as of the start of this frame.
   [[nodiscard]] const Vec2& screen_size() const { return screen_size_; }
   void set_screen_size(const Vec2& pixels) { screen_size_ = pixels; }
 
@@ -46,6 +50,7 @@ class Input {
 
  private:
   PointerButton pointer_button_;
+  PointerButton secondary_button_;
   Vec2 pointer_position_{0.0F};
   Vec2 screen_size_{1.0F};
   Axes axes_;

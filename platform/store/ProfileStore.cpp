@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -224,8 +225,8 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
         const int copied = copy_rows_from(recovered_file_);
         notice_ = "Your saved progress was damaged and set aside as " + recovered_file_.filename().string() + "; " +
                   std::to_string(copied) + " saved values could still be read";
-        log_error("profile store: copied " + std::to_string(copied) + " values that could still be read from " +
-                  recovered_file_.string() + " into the fresh profile");
+        report_error("profile store", "copied ", copied, " values that could still be read from ",
+                     recovered_file_.string(), " into the fresh profile");
       }
     } else {
       result = {OpenOutcome::CannotOpen, "it is damaged (" + result.reason + ") and could not be moved aside"};
@@ -248,9 +249,9 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
   // What the file holds is still shown: the player keeps their progress on screen,
   // though nothing of this session reaches the file.
   const int copied = copy_rows_from(unwritable);
-  log_error("profile store: cannot open " + unwritable.string() + " for writing (" + result.reason + "); " +
-            (copied > 0 ? "its " + std::to_string(copied) + " values are read, and " : std::string()) +
-            "this session's progress is kept in memory only");
+  report_error("profile store", "cannot open ", unwritable.string(), " for writing (", result.reason, "); ",
+               (copied > 0 ? "its " + std::to_string(copied) + " values are read, and " : std::string()),
+               "this session's progress is kept in memory only");
   notice_ = "Progress will not be saved this time: the profile cannot be written (" + result.reason + ")";
   load_cache();
 }
@@ -295,7 +296,7 @@ ProfileStore::~ProfileStore() {
     std::lock_guard lock(db_mutex_);
     if (const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         rc != SQLITE_OK) {
-      log_error("profile store: final checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+      report_error("profile store", "final checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
     } else if (pending_.is_open() && pending_.drained()) {
       // Everything it held is in the file itself now.
       std::error_code ec;
@@ -395,8 +396,8 @@ void ProfileStore::open_memory() {
   if (opened == SQLITE_OK && prepare_statements().outcome == OpenOutcome::Opened) {
     return;
   }
-  log_error("profile store: cannot create an in-memory store (" + error_text(db_.get(), opened) +
-            "); reads give defaults and writes are dropped");
+  report_error("profile store", "cannot create an in-memory store (", error_text(db_.get(), opened),
+               "); reads give defaults and writes are dropped");
   close();
 }
 
@@ -415,7 +416,7 @@ bool ProfileStore::move_aside(const std::string& reason) {
     std::error_code ec;
     fs::rename(file_, target, ec);
     if (ec) {
-      log_error("profile store: cannot move " + file_.string() + " to " + target.string() + ": " + ec.message());
+      report_error("profile store", "cannot move ", file_.string(), " to ", target.string(), ": ", ec.message());
       return false;
     }
     recovered_file_ = target;
@@ -428,15 +429,15 @@ bool ProfileStore::move_aside(const std::string& reason) {
       }
       fs::rename(side, with_suffix(target, suffix), ec);
       if (ec) {
-        log_error("profile store: cannot move " + side.string() + " aside: " + ec.message());
+        report_error("profile store", "cannot move ", side.string(), " aside: ", ec.message());
         return false;
       }
     }
-    log_error("profile store: " + file_.string() + " is damaged (" + reason + "); moved it to " + target.string() +
-              " and started a fresh profile");
+    report_error("profile store", file_.string(), " is damaged (", reason, "); moved it to ", target.string(),
+                 " and started a fresh profile");
     return true;
   }
-  log_error("profile store: too many earlier damaged copies of " + file_.string());
+  report_error("profile store", "too many earlier damaged copies of ", file_.string());
   return false;
 }
 
@@ -452,8 +453,8 @@ bool ProfileStore::open_pending() {
     applied = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && applied;
     if (!applied) {
       // Kept as they are for the next open to try again.
-      log_error("profile store: cannot apply the " + std::to_string(leftover.records.size()) + " writes left in " +
-                ring_file.string() + ": " + error_text(db_.get(), SQLITE_ERROR));
+      report_error("profile store", "cannot apply the " + std::to_string(leftover.records.size()) + " writes left in " +
+                                        ring_file.string() + ": " + error_text(db_.get(), SQLITE_ERROR));
       (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
       return false;
@@ -463,7 +464,7 @@ bool ProfileStore::open_pending() {
   }
   std::string error;
   if (!pending_.open(ring_file, leftover.last_sequence, error)) {
-    log_error("profile store: " + error + "; writes commit on the calling thread instead");
+    report_error("profile store", "" + error + "; writes commit on the calling thread instead");
     sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
     return false;
   }
@@ -477,7 +478,7 @@ void ProfileStore::load_cache() {
   }
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs", -1, &raw, nullptr) != SQLITE_OK) {
-    log_error(std::string("profile store: cannot read the profile: ") + sqlite3_errmsg(db_.get()));
+    report_error("profile store", std::string("cannot read the profile: ") + sqlite3_errmsg(db_.get()));
     return;
   }
   const ScopedStatement statement(raw, &sqlite3_finalize);
@@ -499,7 +500,7 @@ void ProfileStore::load_cache() {
     cache_[key != nullptr ? std::string(key, key_bytes) : std::string()] = std::move(value);
   }
   if (rc != SQLITE_DONE) {
-    log_error(std::string("profile store: cannot read every value of the profile: ") + sqlite3_errmsg(db_.get()));
+    report_error("profile store", std::string("cannot read every value of the profile: ") + sqlite3_errmsg(db_.get()));
   }
 }
 
@@ -508,8 +509,8 @@ void ProfileStore::start_committer() {
   try {
     committer_ = std::thread(&ProfileStore::run_committer, this);
   } catch (const std::system_error& error) {
-    log_error(std::string("profile store: no committer thread (") + error.what() +
-              "); writes commit on the calling thread instead");
+    report_error("profile store", std::string("no committer thread (") + error.what() +
+                                      "); writes commit on the calling thread instead");
     sqlite3_wal_hook(db_.get(), nullptr, nullptr);
     sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
   }
@@ -545,7 +546,7 @@ void ProfileStore::run_committer() {
       const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       // BUSY only means another process holds the checkpoint lock; the next one retries.
       if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != last_rc) {
-        log_error("profile store: background checkpoint failed: " + error_text(db_.get(), rc));
+        report_error("profile store", "background checkpoint failed: " + error_text(db_.get(), rc));
       }
       last_rc = rc;
       if (rc == SQLITE_OK) {
@@ -562,7 +563,7 @@ void ProfileStore::commit_batch() {
   if (rc != SQLITE_OK) {
     // Another process holds the file past the busy handler's patience: the records
     // stay in the ring (safe against a kill) and the next wake-up tries again.
-    log_error("profile store: cannot commit writes yet: " + error_text(db, rc));
+    report_error("profile store", "cannot commit writes yet: " + error_text(db, rc));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return;
   }
@@ -572,7 +573,7 @@ void ProfileStore::commit_batch() {
   });
   rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    log_error("profile store: cannot commit writes: " + error_text(db, rc));
+    report_error("profile store", "cannot commit writes: " + error_text(db, rc));
     (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return;
@@ -601,7 +602,7 @@ void ProfileStore::checkpoint() {
   std::lock_guard lock(db_mutex_);
   const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    log_error("profile store: checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+    report_error("profile store", "checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
   } else {
     log_pages_.store(0);
   }
@@ -616,8 +617,8 @@ std::int32_t ProfileStore::get_int(std::string_view key) const {
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   const std::int64_t stored = found->second.number;
   if (stored < kMin || stored > kMax) {
-    log_error("profile store: " + printable(key) + " holds " + std::to_string(stored) +
-              ", outside the 32-bit range; reading the nearest limit");
+    report_error("profile store", printable(key), " holds ", stored,
+                 ", outside the 32-bit range; reading the nearest limit");
     return static_cast<std::int32_t>(std::clamp(stored, kMin, kMax));
   }
   return static_cast<std::int32_t>(stored);
@@ -658,8 +659,8 @@ bool ProfileStore::upsert(std::string_view key, bool is_integer, std::int32_t nu
     rc = sqlite3_step(statement);
   }
   if (rc != SQLITE_DONE) {
-    log_error("profile store: cannot write " + std::string(is_integer ? "an integer" : "a string") + " to " +
-              printable(key) + ": " + error_text(db_.get(), rc));
+    report_error("profile store", "cannot write " + std::string(is_integer ? "an integer" : "a string") + " to " +
+                                      printable(key) + ": " + error_text(db_.get(), rc));
     return false;
   }
   return true;

@@ -102,6 +102,31 @@ TEST(Dashboard, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
   EXPECT_EQ(reader.read, "80");
 }
 
+// Backing up shows "R" beside the speed until the truck is driven forward again; the
+// speed label itself stays a bare number (speed cameras read it).
+TEST(Dashboard, showsRBesideTheSpeedWhileInReverse) {
+  PhysicsTestRuntime rt;
+  rt.ground(40.0F, 400.0F);
+  SceneObject& panel = rt.object("Speedometer");
+  auto& speed = panel.add_child("Speed").add_component<Text>();
+  auto& gear = panel.add_child("Gear").add_component<Text>();
+  auto& dashboard = panel.add_component<Dashboard>();
+  dashboard.label = &speed;
+  dashboard.gear_label = &gear;
+  SceneObject& truck = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), true);
+  rt.steps(50);
+  EXPECT_EQ(gear.text, "");
+  rt.runtime.input().set_axis("Vertical", -1.0F);
+  rt.steps(150);
+  ASSERT_LT(controller_of(truck).forward_speed(), -1.0F);
+  EXPECT_EQ(gear.text, "R");
+  EXPECT_EQ(speed.text, std::to_string(Dashboard::shown_speed(controller_of(truck).forward_speed())));
+  rt.runtime.input().set_axis("Vertical", 1.0F);
+  rt.steps(150);
+  ASSERT_GT(controller_of(truck).forward_speed(), 1.0F);
+  EXPECT_EQ(gear.text, "");
+}
+
 TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
   struct Case {
     const char* name;
