@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 
 namespace tr {
 
@@ -19,8 +19,7 @@ std::optional<Shape> CylinderCollider::make_shape(const Vec3& scale) const {
   const float r = radius * std::max(std::abs(scale.x), std::abs(scale.z));
   const float h = height * std::abs(scale.y);
   if (!(r > 0.0F) || !(h > 0.0F) || !std::isfinite(r) || !std::isfinite(h)) {
-    log_error("CylinderCollider on " + object().path() +
-              ": radius and height must be positive; the cylinder is left out");
+    report_error("CylinderCollider", object().path(), ": radius and height must be positive; the cylinder is left out");
     return std::nullopt;
   }
   return CylinderShape{r, h};
