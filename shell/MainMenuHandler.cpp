@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "services/AdsManager.h"
@@ -44,7 +45,7 @@ void MainMenuHandler::on_start() {
 
 void MainMenuHandler::set_panel(const Ref<SceneObject>& panel, const char* field, bool active) const {
   if (!panel) {
-    log_error(std::string("MainMenuHandler on ") + object().name() + ": " + field + " is not set in the scene");
+    report_error({"MainMenuHandler", object().name()}, field, " is not set in the scene");
     return;
   }
   panel->set_active(active);
@@ -56,7 +57,7 @@ void MainMenuHandler::leave_for(const char* scene) const {
     AdsManager::instance->ShowInterstitialAd();
   }
   if (!LoadingManager::instance) {
-    log_error(std::string("MainMenuHandler: no loading manager in this scene; cannot open ") + scene);
+    report_error("MainMenuHandler", "no loading manager in this scene; cannot open ", scene);
     return;
   }
   LoadingManager::instance->LoadScene(scene);

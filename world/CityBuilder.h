@@ -15,8 +15,9 @@ namespace tr {
 // Builds the city of a data file (content/cities/, format in world/CityLayout.h) under
 // its object when it is created: roads with their markings, pavements, buildings,
 // parks, trees and street lights as MeshRenderers (each lamp with a point light for the
-// night, off by day) sharing one Material per look, with
-// static colliders; invisible walls round the city on layer 13; the sun and the sky;
+// night, off by day) sharing one Material per look, with static colliders (tree trunks
+// and lamp posts as thin cylinders on the street props' layer, the trees' crowns none);
+// invisible walls round the city on layer 13; the sun and the sky;
 // the traffic lanes (TrafficWaypoint) and pavement loops (PedestrianWaypoint), with
 // copies of the traffic car and pedestrian templates placed on them; and the player's
 // start pose, written into `startPoint`. Place it before the gameplay handler in the
@@ -52,6 +53,8 @@ class CityBuilder final : public ComponentOf<CityBuilder> {
   Ref<SceneObject> pedestriansParent;
   Ref<SceneObject> trafficCar;
   Ref<SceneObject> pedestrian;
+  // A second pedestrian template: when set, every other pedestrian is a copy of it.
+  Ref<SceneObject> femalePedestrian;
 
  private:
   void build(const CityLayout& layout);

@@ -4,12 +4,11 @@
 
 namespace tr {
 
-// A popup's own switch: the popup clip's last event hides it.
+// An animation-event hook that hides its own object: a popup, at the end of its animation.
 class Disable final : public ComponentOf<Disable> {
  public:
   static void describe(Describe<Disable>& d);
 
-  // Animation event: sets its own object inactive.
   void TurnOff();
 };
 

@@ -1,6 +1,7 @@
 #include "world/VehicleCatalogueBuilder.h"
 
 #include "gameplay/GameplayHandler.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -57,7 +58,7 @@ std::shared_ptr<SceneObject> build_vehicle_template(const SceneObject& base, con
 
 void VehicleCatalogueBuilder::on_creation() {
   if (!baseTemplate) {
-    log_error("VehicleCatalogueBuilder on " + object().path() + ": baseTemplate is not set; no vehicles built");
+    report_error({"VehicleCatalogueBuilder", object().path()}, "baseTemplate is not set; no vehicles built");
     return;
   }
   const std::optional<VehicleCatalogue> catalogue = load_vehicle_catalogue(catalogueFile);

@@ -4,12 +4,11 @@
 
 namespace tr {
 
-// A screen flash's own switch: the flash clip's last event hides it.
+// An animation-event hook that hides its own object: the screen flash, at the end of its fade.
 class flashScript final : public ComponentOf<flashScript> {
  public:
   static void describe(Describe<flashScript>& d);
 
-  // Animation event: sets its own object inactive.
   void DisableFlash();
 };
 

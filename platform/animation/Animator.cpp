@@ -127,7 +127,7 @@ void Animator::build() {
   }
   for (const auto& t : transitions_) {
     if (find_state(t.to) == kNoState) {
-      report_error_once("animator", object().name(), ": transition to unknown state \"", t.to, "\" ignored");
+      report_error_once({"animator", object().name()}, "transition to unknown state \"", t.to, "\" ignored");
     }
   }
 }
@@ -145,7 +145,7 @@ bool Animator::play(std::string state) {
   build();
   const std::size_t index = find_state(state);
   if (index == kNoState) {
-    report_error_once("animator", object().name(), ": no state \"", state, "\" to play");
+    report_error_once({"animator", object().name()}, "no state \"", state, "\" to play");
     return false;
   }
   enter(index);
@@ -193,7 +193,7 @@ void Animator::take_transition() {
 void Animator::warn_once(std::size_t track, const std::string& why) {
   if (track < bindings_.warned.size() && !bindings_.warned[track]) {
     bindings_.warned[track] = true;
-    report_error("animator", object().name(), ": ", why);
+    report_error({"animator", object().name()}, why);
   }
 }
 

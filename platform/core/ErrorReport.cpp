@@ -14,8 +14,12 @@ std::string ErrorChannel::place() const {
 
 void error_report::write(const ErrorChannel& channel, std::string_view message, bool once) {
   std::string line;
-  line.reserve(channel.name().size() + message.size() + 32);
+  line.reserve(channel.name().size() + channel.subject().size() + message.size() + 40);
   line += channel.name();
+  if (!channel.subject().empty()) {
+    line += " on ";
+    line += channel.subject();
+  }
   line += ": ";
   line += message;
   if (once) {

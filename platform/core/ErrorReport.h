@@ -38,14 +38,21 @@ class ErrorChannel {
   ErrorChannel(const std::string& name, std::source_location where = std::source_location::current())
       : name_(name), where_(where) {}
   // NOLINTEND(google-explicit-constructor,hicpp-explicit-conversions)
+  // The channel speaking of one thing, an object of the scene most often:
+  // `report_error({"BoxCollider", object().path()}, ...)` writes "BoxCollider on PATH: ...".
+  ErrorChannel(const char* name, std::string_view subject, std::source_location where = std::source_location::current())
+      : name_(name), subject_(subject), where_(where) {}
 
   [[nodiscard]] std::string_view name() const { return name_; }
+  // What the line is about; empty for the channel as a whole.
+  [[nodiscard]] std::string_view subject() const { return subject_; }
   [[nodiscard]] const std::source_location& where() const { return where_; }
   // "File.cpp:123": the file's own name (no folders) and the line.
   [[nodiscard]] std::string place() const;
 
  private:
   std::string_view name_;
+  std::string_view subject_;
   std::source_location where_;
 };
 
@@ -74,8 +81,8 @@ requires std::is_convertible_v<const T&, std::string_view> &&(!std::is_same_v<st
   out += std::string_view(text);
 }
 
-// Writes "channel: message (place)" at error level; with `once`, only the first time
-// this site writes this message since the log's history was last cleared.
+// Writes "channel: message (place)" ("channel on subject: ..." with a subject) at error level; with `once`, only the
+// first time this site writes this message since the log's history was last cleared.
 void write(const ErrorChannel& channel, std::string_view message, bool once);
 
 }  // namespace error_report

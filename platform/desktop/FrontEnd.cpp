@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
+#include "platform/desktop/DesktopHost.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
 
@@ -402,6 +403,10 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     }
   }
   window_->keep_screen_awake(runtime.globals().screen_sleep_timeout == -1);
+  if (auto* host = dynamic_cast<DesktopHost*>(&runtime.host())) {
+    // An address that did not open says so now.
+    host->poll();
+  }
   if (before_frame) {
     before_frame(runtime);
   }

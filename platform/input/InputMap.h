@@ -82,6 +82,12 @@ class InputMap {
 
   void add_pointer_motion(float dx_pixels, float dy_pixels);
   void add_wheel(float notches) { wheel_ += notches; }
+  // Forgets pointer motion and wheel notches not yet applied (they went to an ad).
+  void drop_motion() {
+    motion_x_ = 0.0F;
+    motion_y_ = 0.0F;
+    wheel_ = 0.0F;
+  }
 
   // The value the keys and the gamepad give an axis now.
   [[nodiscard]] float axis(std::string_view name) const;

@@ -25,7 +25,7 @@ std::optional<Shape> MeshCollider::make_shape(const Vec3& scale) const {
     mesh.indices.reserve(indices.size());
     for (const std::int32_t i : indices) {
       if (i < 0) {
-        report_error("MeshCollider", object().path(), ": negative index ", i, "; the mesh is left out");
+        report_error({"MeshCollider", object().path()}, "negative index ", i, "; the mesh is left out");
         return std::nullopt;
       }
       mesh.indices.push_back(static_cast<std::uint32_t>(i));
@@ -33,7 +33,7 @@ std::optional<Shape> MeshCollider::make_shape(const Vec3& scale) const {
   } else {
     const int kind = static_cast<int>(primitive);
     if (kind < static_cast<int>(PrimitiveMesh::Box) || kind > static_cast<int>(PrimitiveMesh::Wedge)) {
-      report_error("MeshCollider", object().path(), ": unknown primitive ", static_cast<int>(primitive),
+      report_error({"MeshCollider", object().path()}, "unknown primitive ", static_cast<int>(primitive),
                    "; the mesh is left out");
       return std::nullopt;
     }

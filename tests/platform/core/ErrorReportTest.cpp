@@ -66,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(Parts, ErrorReportPartsTest, ::testing::ValuesIn(parts_
 
 void bad_force(float x) { report_error_once("physics", "ignored a non-finite force ", x); }
 
+TEST_F(ErrorReportTest, aSubjectNamesWhatTheLineIsAbout) {
+  const std::string path = "City/Bay 3";
+  report_error({"BoxCollider", path}, "size must be positive");
+  ASSERT_EQ(lines().size(), 1U);
+  EXPECT_EQ(lines()[0].rfind("error: BoxCollider on City/Bay 3: size must be positive (ErrorReportTest.cpp:", 0), 0U)
+      << lines()[0];
+}
+
 TEST_F(ErrorReportTest, aOnceReportSaysEachMessageOfItsSiteOnce) {
   for (int step = 0; step < 50; ++step) {
     bad_force(std::nanf(""));
