@@ -599,6 +599,54 @@ TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
   }
 }
 
+// Four lamps in a row in view and one behind the camera, nearest it, at Medium: by day
+// the two point lights nearest the camera shine, the hidden lamp taking one of them;
+// by night (a dim sun) the night's four go to the lamps in view, all of them.
+TEST_F(Render, AtNightThePointLightsGoToTheLampsInView) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Night Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
+  runtime.assets().add(floor);
+  Light* sun = nullptr;
+  constexpr std::array<float, 4> kRow{-6.0F, -2.0F, 2.0F, 6.0F};
+  runtime.register_scene("NightLamps", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                     Scene& scene = build.scene();
+                                                     add_eye_and_floor(scene, *floor);
+                                                     SceneObject& sky = scene.create_object("Sun");
+                                                     sky.set_euler_angles(Vec3(60.0F, 30.0F, 0.0F));
+                                                     sun = &sky.add_component<Light>();
+                                                     const auto lamp = [&](const Vec3& at) {
+                                                       SceneObject& o = scene.create_object("Lamp");
+                                                       o.set_position(at);
+                                                       auto& light = o.add_component<Light>();
+                                                       light.kind = LightKind::Point;
+                                                       light.range = 1.8F;
+                                                       light.intensity = 1.5F;
+                                                     };
+                                                     for (const float x : kRow) {
+                                                       lamp(Vec3(x, 1.0F, 0.0F));
+                                                     }
+                                                     lamp(Vec3(0.0F, 8.0F, -16.0F));  // behind the eye
+                                                   }});
+  ASSERT_TRUE(runtime.load_scene_now("NightLamps"));
+  ASSERT_NE(sun, nullptr);
+  hold_quality(2);
+  for (const bool night : {false, true}) {
+    SCOPED_TRACE(night ? "night" : "day");
+    sun->intensity = night ? 0.05F : 0.5F;
+    frames(2);
+    const Picture p = shoot(std::string("night-lamps-") + (night ? "night" : "day") + ".png");
+    const Camera* camera = active_camera(runtime);
+    ASSERT_NE(camera, nullptr);
+    const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
+    int lit = 0;
+    for (const float x : kRow) {
+      const Vec3 under = p.seen_at(*camera, Vec3(x, 0.0F, 0.0F));
+      lit += under.r > between.r + 0.15F ? 1 : 0;
+    }
+    EXPECT_EQ(lit, night ? 4 : 1);
+  }
+}
+
 // A pillar under a low sun shining towards +X: its shadow lies on the floor on the
 // pillar's +X side.
 TEST_F(Render, TheSunShadowsWhatStandsInItsWayAtTheLevelsThatHaveShadows) {
