@@ -18,6 +18,7 @@
 #include "platform/core/ContentReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
+#include "services/SelfCrossPromotionHandler.h"
 #include "world/CityLayout.h"
 #include "world/TrashLevels.h"
 
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // What reads a content file, by where it lives under content/.
-enum class Loader { Scene, City, Levels, Animations, BuildSettings };
+enum class Loader { Scene, City, Levels, Animations, BuildSettings, Catalogue };
 
 Loader loader_for(const std::string& relative) {
   if (relative.rfind("cities/", 0) == 0) {
@@ -42,6 +43,9 @@ Loader loader_for(const std::string& relative) {
   }
   if (relative.rfind("settings/", 0) == 0) {
     return Loader::BuildSettings;
+  }
+  if (relative.rfind("crosspromo/", 0) == 0) {
+    return Loader::Catalogue;
   }
   return Loader::Scene;
 }
@@ -136,7 +140,9 @@ std::string mutate(const std::string& text, std::mt19937& rng) {
 class ContentFuzzTest : public ::testing::Test {
  protected:
   ContentFuzzTest() {
-    work_ = fs::path(TR_TEST_TMP) / "content_fuzz";
+    // A folder per test: ctest runs the cases side by side.
+    work_ = fs::path(TR_TEST_TMP) /
+            (std::string("content_fuzz_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(work_);
     fs::create_directories(work_);
     fs::copy(TR_CONTENT_DIR, work_ / "content", fs::copy_options::recursive);
@@ -172,6 +178,9 @@ class ContentFuzzTest : public ::testing::Test {
         (void)settings.load(file);
         break;
       }
+      case Loader::Catalogue:
+        (void)SelfCrossPromotionHandler::parseResponse(text);
+        break;
       case Loader::Scene: {
         Runtime& runtime = *game_->runtime();
         const std::string name = "Fuzz" + std::to_string(loads_++);
