@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "platform/ads/HouseAds.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -115,7 +116,7 @@ UiRenderer::UiRenderer(GlTextureCache& textures, std::unique_ptr<FontFace> font)
   gl.BindVertexArray(0);
   ok_ = true;
   if (font_ == nullptr) {
-    log_error("renderer: no UI font; texts are not drawn");
+    report_error("renderer", "no UI font; texts are not drawn");
   }
 }
 
@@ -334,15 +335,24 @@ void UiRenderer::draw_toast(Runtime& runtime) {
   }
   const float size = 26.0F * unit_;
   float width = 300.0F * unit_;
+  // One line a line of the message (a failed address: the reason over the address).
+  const std::u32string codepoints = decode_utf8(message->text);
+  const auto lines = static_cast<float>(std::count(codepoints.begin(), codepoints.end(), U'\n') + 1);
   if (Atlas* a = atlas(atlas_size_for(size))) {
-    width = std::max(width, text_width(*a->atlas, decode_utf8(message->text)) + 60.0F * unit_);
+    std::size_t start = 0;
+    while (start <= codepoints.size()) {
+      const std::size_t end = std::min(codepoints.find(U'\n', start), codepoints.size());
+      width = std::max(
+          width, text_width(*a->atlas, std::u32string_view(codepoints).substr(start, end - start)) + 60.0F * unit_);
+      start = end + 1;
+    }
   }
   width = std::min(width, static_cast<float>(width_) * 0.9F);
-  const float height = 64.0F * unit_;
+  const float height = (64.0F + 32.0F * (lines - 1.0F)) * unit_;
   const float margin = 60.0F * unit_;
   const float y = message->position == ToastPosition::Top ? static_cast<float>(height_) - margin - height : margin;
   const Rect box{(static_cast<float>(width_) - width) * 0.5F, y, width, height};
-  rounded(box, height * 0.5F, Color{0.08F, 0.08F, 0.08F, 0.88F});
+  rounded(box, 32.0F * unit_, Color{0.08F, 0.08F, 0.08F, 0.88F});
   text(message->text, inset(box, 12.0F * unit_), size, Color::white(), TextAlignment::Center);
 }
 
@@ -373,13 +383,12 @@ void UiRenderer::draw_ads(Runtime& runtime, const AdsOverlay& overlay) {
     const float pad = strip.height * 0.12F;
     const Rect picture{strip.x + pad, strip.y + pad, strip.height - 2.0F * pad, strip.height - 2.0F * pad};
     icon(banner.creative.icon_texture, banner.creative.advertiser, picture);
-    const float button_w = strip.width * 0.24F;
-    const Rect action{strip.x + strip.width - button_w - pad, strip.y + pad * 1.5F, button_w,
-                      strip.height - 3.0F * pad};
+    const Rect action = banner_action_rect(strip);
     const Rect words{picture.x + picture.width + pad, strip.y, action.x - picture.x - picture.width - 2.0F * pad,
                      strip.height};
     text(banner.creative.headline, words, strip.height * 0.26F, Color{0.1F, 0.1F, 0.1F, 1.0F}, TextAlignment::Left);
-    rounded(action, action.height * 0.3F, Color{0.16F, 0.55F, 0.25F, 1.0F});
+    rounded(action, action.height * 0.3F,
+            overlay.action_held(banner.id) ? Color{0.10F, 0.40F, 0.17F, 1.0F} : Color{0.16F, 0.55F, 0.25F, 1.0F});
     text(banner.creative.call_to_action, action, action.height * 0.42F, Color::white(), TextAlignment::Center);
   }
   const HouseAds::Panel panel = ads->showing();
@@ -392,7 +401,8 @@ void UiRenderer::draw_ads(Runtime& runtime, const AdsOverlay& overlay) {
   icon(panel.creative.icon_texture, panel.creative.advertiser, l.icon);
   text(panel.creative.headline, l.headline, 34.0F * unit_, Color{0.08F, 0.08F, 0.08F, 1.0F}, TextAlignment::Left);
   text(panel.creative.advertiser, l.advertiser, 24.0F * unit_, Color{0.35F, 0.35F, 0.35F, 1.0F}, TextAlignment::Left);
-  rounded(l.action, l.action.height * 0.3F, Color{0.16F, 0.55F, 0.25F, 1.0F});
+  rounded(l.action, l.action.height * 0.3F,
+          overlay.action_held() ? Color{0.10F, 0.40F, 0.17F, 1.0F} : Color{0.16F, 0.55F, 0.25F, 1.0F});
   text(panel.creative.call_to_action, l.action, 32.0F * unit_, Color::white(), TextAlignment::Center);
   text(l.status_text, l.status, 20.0F * unit_, Color{0.3F, 0.3F, 0.3F, 1.0F}, TextAlignment::Center);
   if (l.close_shown) {
