@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 #include "shell/LoadingManager.h"
+#include "world/ArrowScript.h"
 #include "world/Road.h"
 
 namespace tr {
@@ -58,6 +59,10 @@ void RoadRunHandler::on_creation() {
   const Vec3 position = instantiatePoint ? instantiatePoint->position() : Vec3(0.0F);
   const Quat rotation = instantiatePoint ? instantiatePoint->rotation() : Quat(1, 0, 0, 0);
   playerCar = &runtime.copy_template(*prototype, position, rotation);
+  // The road has no side missions: the vehicle's mission arrow stays off.
+  for (ArrowScript* arrow : playerCar->get_components_in_children<ArrowScript>(true)) {
+    arrow->object().set_active(false);
+  }
   start_x_ = position.x;
   if (road) {
     road->car = playerCar;

@@ -20,7 +20,9 @@ void gui::describe(Describe<gui>& d) {
   d.handler("Toggle", &gui::Toggle);
 }
 
-void gui::on_start() {
+void gui::on_start() { capture_day(); }
+
+void gui::capture_day() {
   if (started_) {
     return;
   }
@@ -45,6 +47,9 @@ void gui::on_frame() {
 }
 
 void gui::Toggle() {
+  // Pressed before it ever showed (an animation event, a script): the day it leaves is
+  // the scene's as it is now.
+  capture_day();
   Runtime& runtime = Runtime::current();
   RenderSettings* settings = runtime.system<RenderSettings>();
   if (name == "DAY") {

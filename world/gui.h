@@ -39,6 +39,7 @@ class gui final : public ComponentOf<gui> {
   [[nodiscard]] bool night() const { return night_; }
 
  private:
+  void capture_day();
   void set_night_lights(bool on);
   void restore_day();
 
