@@ -5,7 +5,7 @@
 
 #include "missions/SpeedCameraTrigger.h"
 #include "missions/SpeedCameras.h"
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
 #include "platform/physics/BoxCollider.h"
@@ -76,22 +76,22 @@ void SpeedCamerasBuilder::on_creation() {
   const CityBuilder* builder = CityBuilder::instance.get();
   const CityLayout* city = builder != nullptr ? builder->layout() : nullptr;
   if (city == nullptr) {
-    log_error("SpeedCamerasBuilder: the city was not built from a layout; there are no speed cameras");
+    report_error("SpeedCamerasBuilder", "the city was not built from a layout; there are no speed cameras");
     return;
   }
   if (!cameraTemplate || !camerasParent) {
-    log_error("SpeedCamerasBuilder on " + object().path() + ": cameraTemplate and camerasParent must be set");
+    report_error({"SpeedCamerasBuilder", object().path()}, "cameraTemplate and camerasParent must be set");
     return;
   }
   const auto text = read_text_file(Runtime::current().content_dir() / camerasFile);
   if (!text) {
-    log_error("SpeedCamerasBuilder: cannot read the speed-camera table " + camerasFile +
-              "; there are no speed cameras");
+    report_error("SpeedCamerasBuilder", "cannot read the speed-camera table ", camerasFile,
+                 "; there are no speed cameras");
     return;
   }
   const SpeedCameraTableResult parsed = parse_speed_cameras(*text, camerasFile);
   if (!parsed.table) {
-    log_error("SpeedCamerasBuilder: " + parsed.error + "; there are no speed cameras");
+    report_error("SpeedCamerasBuilder", parsed.error, "; there are no speed cameras");
     return;
   }
   Runtime& runtime = Runtime::current();
@@ -99,8 +99,8 @@ void SpeedCamerasBuilder::on_creation() {
   for (std::size_t n = 0; n < parsed.table->cameras.size(); ++n) {
     const SpeedCameraEntry& entry = parsed.table->cameras[n];
     if (!has_trash_bay_road(*city, entry.spot.i, entry.spot.j, entry.spot.heading)) {
-      log_error("SpeedCamerasBuilder: " + camerasFile + ": cameras[" + std::to_string(n) +
-                "].road: no road leaves that junction that way; the camera is left out");
+      report_error("SpeedCamerasBuilder", camerasFile, ": cameras[", n,
+                   "].road: no road leaves that junction that way; the camera is left out");
       continue;
     }
     const SpeedCameraPlace place = place_speed_camera(*city, entry);

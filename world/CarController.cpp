@@ -1,7 +1,7 @@
 #include "world/CarController.h"
 
 #include "gameplay/GameplayUIManager.h"
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -55,11 +55,10 @@ void CarController::PlayDeath() {
   if (SceneObject* walker = Pedestrian.get(); walker != nullptr && !walker->destroyed()) {
     runtime.destroy(*walker);
   }
-  Pedestrian = nullptr;
   if (const SceneObject* body = ragDollPrefab.get()) {
     (void)runtime.copy_template(*body, at, facing, nullptr);
   } else {
-    log_error("CarController: no ragdoll template was handed over; the pedestrian just goes");
+    report_error("CarController", "no ragdoll template was handed over; the pedestrian just goes");
   }
   if (audio && bum) {
     audio->play_once(bum.get());

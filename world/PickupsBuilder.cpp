@@ -1,6 +1,6 @@
 #include "world/PickupsBuilder.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
 #include "world/CityBuilder.h"
@@ -23,21 +23,21 @@ void PickupsBuilder::on_creation() {
   const CityBuilder* builder = CityBuilder::instance.get();
   const CityLayout* city = builder != nullptr ? builder->layout() : nullptr;
   if (city == nullptr) {
-    log_error("PickupsBuilder: the city was not built from a layout; there are no pickups");
+    report_error("PickupsBuilder", "the city was not built from a layout; there are no pickups");
     return;
   }
   if (!itemsParent) {
-    log_error("PickupsBuilder on " + object().path() + ": itemsParent must be set");
+    report_error({"PickupsBuilder", object().path()}, "itemsParent must be set");
     return;
   }
   const auto text = read_text_file(Runtime::current().content_dir() / pickupsFile);
   if (!text) {
-    log_error("PickupsBuilder: cannot read the pickup table " + pickupsFile + "; there are no pickups");
+    report_error("PickupsBuilder", "cannot read the pickup table ", pickupsFile, "; there are no pickups");
     return;
   }
   const PickupTableResult parsed = parse_pickups(*text, pickupsFile);
   if (!parsed.table) {
-    log_error("PickupsBuilder: " + parsed.error + "; there are no pickups");
+    report_error("PickupsBuilder", parsed.error, "; there are no pickups");
     return;
   }
   const Ref<SceneObject>* templates[] = {&cashTemplate, &coinTemplate, &cupTemplate, &diamondTemplate, &giftTemplate};
@@ -46,7 +46,7 @@ void PickupsBuilder::on_creation() {
     const PickupEntry& entry = parsed.table->pickups[n];
     const std::string where = pickupsFile + ": pickups[" + std::to_string(n) + "]";
     if (entry.column >= city->columns || entry.row >= city->rows) {
-      log_error("PickupsBuilder: " + where + ".block: not a block of the city; the pickup is left out");
+      report_error("PickupsBuilder", where, ".block: not a block of the city; the pickup is left out");
       continue;
     }
     const SceneObject* look = nullptr;
@@ -56,7 +56,7 @@ void PickupsBuilder::on_creation() {
       }
     }
     if (look == nullptr) {
-      log_error("PickupsBuilder: no template for the kind " + entry.kind + "; " + where + " is left out");
+      report_error("PickupsBuilder", "no template for the kind ", entry.kind, "; ", where, " is left out");
       continue;
     }
     SceneObject& item = runtime.copy_template(*look, builder->to_world(place_pickup(*city, entry)),

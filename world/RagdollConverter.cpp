@@ -1,7 +1,7 @@
 #include "world/RagdollConverter.h"
 
 #include "gameplay/GameplayUIManager.h"
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "world/CarController.h"
@@ -39,7 +39,7 @@ void RagdollConverter::on_trigger_enter(Collider& other) {
     hud->UpdateUI();
   }
   if (car == nullptr) {
-    log_error("RagdollConverter on " + object().path() + ": the player's vehicle has no CarController; no fall");
+    report_error({"RagdollConverter", object().path()}, "the player's vehicle has no CarController; no fall");
     return;
   }
   car->PlayDeath();

@@ -1,6 +1,6 @@
 #include "platform/physics/Joint.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
@@ -53,7 +53,7 @@ void Joint::on_physics_step() {
   a_ = desc.a;
   b_ = desc.b;
   if (!id_.valid()) {
-    log_error("Joint on " + object().path() + ": the joint could not be made; the bodies move apart");
+    report_error({"Joint", object().path()}, "the joint could not be made; the bodies move apart");
     connected_body = nullptr;
   }
 }

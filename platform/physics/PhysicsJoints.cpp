@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace tr {
@@ -66,14 +66,14 @@ JointId PhysicsWorld::create_joint(const JointDesc& desc) {
   BodyRecord* a = w.body(desc.a);
   BodyRecord* b = w.body(desc.b);
   if (a == nullptr || b == nullptr || a == b || !a->rigid || !b->rigid) {
-    log_error("physics: a joint needs two different moving bodies; none made");
+    report_error("physics", "a joint needs two different moving bodies; none made");
     return {};
   }
   const bool finite = is_finite(desc.anchor) && is_finite(desc.axis) && std::isfinite(desc.swing_limit) &&
                       std::isfinite(desc.twist_limit) && std::isfinite(desc.low_limit) &&
                       std::isfinite(desc.high_limit);
   if (!finite || glm::length(desc.axis) < 1e-6F) {
-    log_error("physics: a joint with a zero axis or non-finite values; none made");
+    report_error("physics", "a joint with a zero axis or non-finite values; none made");
     return {};
   }
   const bool hinge = desc.kind == JointKind::Hinge;

@@ -226,3 +226,57 @@ TEST_F(CityLifeTablesTest, everyPickupStandsInTheOpenClearOfBaysZonesCamerasAndE
 
 }  // namespace
 }  // namespace tr::test
+
+namespace tr::test {
+namespace {
+
+// A table that cannot be used is refused whole with the member at fault named.
+struct BadTable {
+  const char* name;
+  bool cameras;  // a speed-camera table, else a pickup table
+  const char* text;
+  const char* error;
+};
+
+class CityLifeTableRefusals : public ::testing::TestWithParam<BadTable> {};
+
+TEST_P(CityLifeTableRefusals, nameTheMemberAtFault) {
+  const BadTable& c = GetParam();
+  const std::string error =
+      c.cameras ? parse_speed_cameras(c.text, "t.json").error : parse_pickups(c.text, "t.json").error;
+  EXPECT_EQ(error, c.error);
+  EXPECT_EQ(c.cameras ? parse_speed_cameras(c.text, "t.json").table.has_value()
+                      : parse_pickups(c.text, "t.json").table.has_value(),
+            false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CityLifeTableRefusals,
+    ::testing::Values(
+        BadTable{"camerasNotJson", true, "{", "t.json: not a JSON object"},
+        BadTable{"camerasOfAnotherFormat", true, R"({"format": 2, "cameras": []})", "t.json: format: must be 1"},
+        BadTable{"aCameraNamedTwice", true,
+                 R"({"format": 1, "cameras": [{"name": "C1", "road": [0, 1, "E"], "at": 0.5, "speed": 60, "reward": 1},
+                                              {"name": "C1", "road": [1, 1, "E"], "at": 0.5, "speed": 70, "reward": 2}]})",
+                 R"(t.json: cameras[1].name: "C1" is already a camera's name)"},
+        BadTable{"aCameraWithoutSpeed", true,
+                 R"({"format": 1, "cameras": [{"name": "C1", "road": [0, 1, "E"], "at": 0.5, "reward": 100}]})",
+                 "t.json: cameras[0].speed: must be a whole number of km/h from 1 to 300"},
+        BadTable{
+            "aCameraOnAHeadingThatIsNone", true,
+            R"({"format": 1, "cameras": [{"name": "C1", "road": [0, 1, "X"], "at": 0.5, "speed": 60, "reward": 1}]})",
+            R"(t.json: cameras[0].road: must be [i, j, "N"|"E"|"S"|"W"] with junction numbers from 0)"},
+        BadTable{"aPickupOfAnUnknownKind", false,
+                 R"({"format": 1, "pickups": [{"name": "P1", "kind": "Gold", "block": [0, 0], "offset": [0, 0]}]})",
+                 R"(t.json: pickups[0].kind: must be "Cash", "Coin", "Cup", "Diamond" or "Gift")"},
+        BadTable{"aPickupNamedTwice", false,
+                 R"({"format": 1, "pickups": [{"name": "P1", "kind": "Coin", "block": [0, 0], "offset": [0, 0]},
+                                              {"name": "P1", "kind": "Cash", "block": [1, 0], "offset": [0, 0]}]})",
+                 R"(t.json: pickups[1].name: "P1" is already a pickup's name)"},
+        BadTable{"aPickupFarOutOfItsBlock", false,
+                 R"({"format": 1, "pickups": [{"name": "P1", "kind": "Coin", "block": [0, 0], "offset": [0, 90]}]})",
+                 "t.json: pickups[0].offset: must be [x, z], metres from the block's centre, at most 40 each way"}),
+    [](const ::testing::TestParamInfo<BadTable>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tr::test
