@@ -22,7 +22,9 @@
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/web/WebRequests.h"
 #include "services/AdsManager.h"
+#include "services/CrossPromoInterstitial.h"
 
 #ifndef TR_SOURCE_CONTENT_DIR
 #define TR_SOURCE_CONTENT_DIR ""
@@ -186,6 +188,9 @@ bool Game::start(const std::string& scene) {
   if (runtime_ == nullptr) {
     RuntimeOptions options;
     options.content_dir = content_dir_;
+    if (dynamic_cast<MemoryStore*>(store_.get()) == nullptr) {
+      options.data_dir = data_dir_;
+    }
     options.store = store_.get();
     options.host = host_.get();
     options.seed = seed_;
@@ -209,6 +214,8 @@ bool Game::start(const std::string& scene) {
     runtime_->add_system(std::make_shared<AnimationSystem>());
     runtime_->add_system(std::make_shared<AudioSystem>());
     runtime_->add_system(std::make_shared<HouseAds>());
+    // The network: transfers move on once per frame, before the frame's components run.
+    runtime_->add_system(std::make_shared<WebRequests>());
     AnalyticsService::Options analytics;
     analytics.data_dir = data_dir_;
     analytics.enabled = runtime_->build_settings().analytics;
@@ -226,6 +233,10 @@ bool Game::start(const std::string& scene) {
     SceneObject& ads = runtime_->survivors().create_object("AdsManager");
     ads.add_component<AdsManager>();
     ads.mark_survivor();
+    // The cross-promotion interstitial too, for whichever scene asks for it.
+    SceneObject& promo = runtime_->survivors().create_object("CrossPromoInterstitial");
+    promo.add_component<CrossPromoInterstitial>();
+    promo.mark_survivor();
   }
   const std::string target = scene.empty() ? kStartupScene : scene;
   return runtime_->load_scene_now(target);

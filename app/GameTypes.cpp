@@ -9,6 +9,7 @@
 #include "app/MenuSprites.h"
 #include "app/MissionSprites.h"
 #include "app/PaintShopAssets.h"
+#include "app/PromoIcons.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/LevelFailWatch.h"
@@ -74,6 +75,12 @@
 #include "platform/vehicle/VehicleController.h"
 #include "services/AdsDemoPanel.h"
 #include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/CrossPromo.h"
+#include "services/CrossPromoInterstitial.h"
+#include "services/NativeAd.h"
+#include "services/NativeAd_LoadingScreen.h"
+#include "services/SelfCrossPromotionHandler.h"
 #include "shell/BlackoutCanvas.h"
 #include "shell/DontDestroy.h"
 #include "shell/Exit.h"
@@ -240,6 +247,12 @@ void register_game_types(TypeRegistry& types) {
   // Ads, analytics and promotion.
   types.add<AdsManager>();
   types.add<AdsDemoPanel>();
+  types.add<NativeAd>();
+  types.add<NativeAd_LoadingScreen>();
+  types.add<AnalyticsManager>();
+  types.add<SelfCrossPromotionHandler>();
+  types.add<CrossPromo>();
+  types.add<CrossPromoInterstitial>();
 }
 
 namespace {
@@ -371,6 +384,8 @@ void register_game_content(Runtime& runtime) {
   add_mission_sprites(runtime.assets());
   add_night_sky(runtime.assets());
   add_parking_gauge_sprite(runtime.assets());
+  // The house ads' icons, drawn in code.
+  add_house_ad_textures(runtime.assets());
 
   for (const char* name : kSceneNames) {
     runtime.register_scene(name, SceneRecipe{{std::string("scenes/") + name + ".json"}, nullptr});

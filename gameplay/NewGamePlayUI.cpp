@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
 #include "shell/LoadingManager.h"
 
 namespace tr {
@@ -24,11 +25,20 @@ void NewGamePlayUI::describe(Describe<NewGamePlayUI>& d) {
   d.handler("Next", &NewGamePlayUI::Next);
 }
 
-void NewGamePlayUI::on_start() { instance = this; }
+// The level flow's analytics: each level's start and completion, by level number.
+void NewGamePlayUI::on_start() {
+  instance = this;
+  if (AnalyticsManager::instance) {
+    AnalyticsManager::instance->SendLevelEvent("LevelStart", Runtime::current().store().get_int("SelectedLevel"));
+  }
+}
 
 void NewGamePlayUI::LevelCompleteUI() {
   if (LevelCompletePanel) {
     LevelCompletePanel->set_active(true);
+  }
+  if (AnalyticsManager::instance) {
+    AnalyticsManager::instance->SendLevelEvent("LevelComplete", Runtime::current().store().get_int("SelectedLevel"));
   }
   if (AdsManager::instance) {
     AdsManager::instance->ShowVideoAd();

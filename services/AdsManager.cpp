@@ -18,7 +18,7 @@ constexpr const char* kNotAvailable = "Video Ad Not Available";
 constexpr const char* kCoinsAdded = "100 Coins Added";
 
 // Account values of the build; the build settings replace them when they name one.
-constexpr const char* kDefaultAppId = "ca-app-pub-0000000000000000~0000000000";
+constexpr const char* kDefaultAppId = "house/app";
 constexpr const char* kDefaultTestModeVideoGameId = "1234567";
 
 // The shortest decimal form that reads back as the same number ("10", "2.5").

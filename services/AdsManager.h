@@ -22,10 +22,10 @@ class AdsManager final : public ComponentOf<AdsManager> {
   static Instance<AdsManager> instance;
 
   // Sample ad units of the mobile ads service, used for every request in test mode.
-  static constexpr const char* kTestBannerUnit = "ca-app-pub-3940256099942544/6300978111";
-  static constexpr const char* kTestInterstitialUnit = "ca-app-pub-3940256099942544/1033173712";
-  static constexpr const char* kTestRewardedUnit = "ca-app-pub-3940256099942544/5224354917";
-  static constexpr const char* kTestNativeUnit = "ca-app-pub-3940256099942544/2247696110";
+  static constexpr const char* kTestBannerUnit = "sample/banner";
+  static constexpr const char* kTestInterstitialUnit = "sample/interstitial";
+  static constexpr const char* kTestRewardedUnit = "sample/rewarded";
+  static constexpr const char* kTestNativeUnit = "sample/native";
   // What the mobile rewarded ad always credits to `Earning`, whatever the ad reports.
   static constexpr std::int32_t kRewardCredit = 100;
 

@@ -12,9 +12,10 @@ TR_PACKAGES=(
   libgl-dev libgl1-mesa-dri xvfb xauth
 )
 # What ./test needs besides: key presses into the virtual X server (a recording made in
-# the window), and the one formatter version the tree is kept in.
+# the window), the one formatter version the tree is kept in, and the HTTP server the
+# network tests run on 127.0.0.1.
 TR_TEST_PACKAGES=(
-  xdotool clang-format-14
+  xdotool clang-format-14 libcpp-httplib-dev
 )
 
 tr_missing_packages() {

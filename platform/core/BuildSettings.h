@@ -23,7 +23,7 @@ struct BuildSettings {
   bool analytics = true;
   // Ads identifiers by setting name (MobileAppID, MobileInterstitialID, VideoAdGameID, ...).
   std::map<std::string, std::string, std::less<>> ads;
-  // Settings that scenes and services read by name (CrossPromoAddress, ...), from the
+  // Settings that scenes and services read by name (configFileUrl, ...), from the
   // file's "scene_settings" object.
   std::map<std::string, std::string, std::less<>> extra;
 

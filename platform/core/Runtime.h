@@ -95,6 +95,9 @@ class SceneLoad {
 
 struct RuntimeOptions {
   std::filesystem::path content_dir = "content";
+  // The game's persistent data folder (the profile's, the log's); empty when the run
+  // keeps nothing on disk (a replay).
+  std::filesystem::path data_dir;
   KeyValueStore* store = nullptr;
   Host* host = nullptr;
   // Objects built per frame by a background scene load.
@@ -145,6 +148,7 @@ class Runtime {
   [[nodiscard]] std::mt19937& random() { return random_; }
   [[nodiscard]] std::uint32_t seed() const { return options_.seed; }
   [[nodiscard]] const std::filesystem::path& content_dir() const { return options_.content_dir; }
+  [[nodiscard]] const std::filesystem::path& data_dir() const { return options_.data_dir; }
 
   void add_system(std::shared_ptr<System> system);
   // Web requests in flight, over every service.

@@ -31,7 +31,7 @@ struct TimedInputEvent {
 //   trashroute-recording 1
 //   scene "Gameplay"
 //   seed 1234
-//   setting "CrossPromoAddress" "http://127.0.0.1:8080/promo.json"
+//   setting "configFileUrl" "http://127.0.0.1:8080/catalogue.json"
 //   profile int "TotalCash" 500
 //   profile string "SelectedCar" "Truck"
 //   0 screen 1280 720

@@ -18,6 +18,7 @@
 #include "platform/core/ContentReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
+#include "services/SelfCrossPromotionHandler.h"
 #include "world/CityLayout.h"
 #include "world/TrashLevels.h"
 
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // What reads a content file, by where it lives under content/.
-enum class Loader { Scene, City, Levels, Animations, BuildSettings };
+enum class Loader { Scene, City, Levels, Animations, BuildSettings, Catalogue };
 
 Loader loader_for(const std::string& relative) {
   if (relative.rfind("cities/", 0) == 0) {
@@ -42,6 +43,9 @@ Loader loader_for(const std::string& relative) {
   }
   if (relative.rfind("settings/", 0) == 0) {
     return Loader::BuildSettings;
+  }
+  if (relative.rfind("crosspromo/", 0) == 0) {
+    return Loader::Catalogue;
   }
   return Loader::Scene;
 }
@@ -174,6 +178,9 @@ class ContentFuzzTest : public ::testing::Test {
         (void)settings.load(file);
         break;
       }
+      case Loader::Catalogue:
+        (void)SelfCrossPromotionHandler::parseResponse(text);
+        break;
       case Loader::Scene: {
         Runtime& runtime = *game_->runtime();
         const std::string name = "Fuzz" + std::to_string(loads_++);

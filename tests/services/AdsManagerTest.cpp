@@ -27,10 +27,10 @@ struct AdsWorld : TestRuntime {
     toast = toasts.get();
     runtime.add_system(toasts);
     runtime.build_settings().ads = {{"VideoAdGameID", "4455667"},
-                                    {"MobileAppID", "ca-app-pub-1111111111111111~2222222222"},
-                                    {"MobileInterstitialID", "ca-app-pub-1111111111111111/0000000001"},
-                                    {"MobileRewardedID", "ca-app-pub-1111111111111111/0000000002"},
-                                    {"MobileBannerID", "ca-app-pub-1111111111111111/0000000003"},
+                                    {"MobileAppID", "house/live-app"},
+                                    {"MobileInterstitialID", "house/live-unit-1"},
+                                    {"MobileRewardedID", "house/live-unit-2"},
+                                    {"MobileBannerID", "house/live-unit-3"},
                                     {"TestModeVideoGameID", "7654321"}};
   }
 
@@ -56,12 +56,12 @@ class AdsManagerTest : public ::testing::Test, public AdsWorld {};
 TEST_F(AdsManagerTest, takesItsIdentifiersFromTheBuildSettingsWhenCreated) {
   make(false);
   EXPECT_FALSE(manager->TestAds);
-  EXPECT_EQ(manager->MobileAppID, "ca-app-pub-1111111111111111~2222222222");
-  EXPECT_EQ(manager->MobileBannerID, "ca-app-pub-1111111111111111/0000000003");
+  EXPECT_EQ(manager->MobileAppID, "house/live-app");
+  EXPECT_EQ(manager->MobileBannerID, "house/live-unit-3");
   EXPECT_EQ(manager->VideoAdGameID, "4455667");
   // Names the build does not list keep their defaults.
   EXPECT_EQ(manager->videoRewardedKey, "rewardedVideo");
-  EXPECT_EQ(manager->Test_AppId.rfind("ca-app-pub-", 0), 0U);
+  EXPECT_EQ(manager->Test_AppId, "house/app");
   EXPECT_EQ(manager->test_mode_video_game_id(), "7654321");
 }
 
@@ -71,8 +71,8 @@ TEST_F(AdsManagerTest, startRegistersSurvivesAndInitialisesBothFacesForItsMode) 
     const char* app_id;
     const char* game_id;
   } cases[] = {
-      {true, "ca-app-pub-0000000000000000~0000000000", "7654321"},
-      {false, "ca-app-pub-1111111111111111~2222222222", "4455667"},
+      {true, "house/app", "7654321"},
+      {false, "house/live-app", "4455667"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.test_ads ? "test mode" : "live mode");
@@ -81,8 +81,8 @@ TEST_F(AdsManagerTest, startRegistersSurvivesAndInitialisesBothFacesForItsMode) 
     t.runtime.add_system(service);
     t.runtime.build_settings().test_ads = c.test_ads;
     t.runtime.build_settings().ads = {{"VideoAdGameID", "4455667"},
-                                      {"MobileAppID", "ca-app-pub-1111111111111111~2222222222"},
-                                      {"Test_AppId", "ca-app-pub-0000000000000000~0000000000"},
+                                      {"MobileAppID", "house/live-app"},
+                                      {"Test_AppId", "house/app"},
                                       {"TestModeVideoGameID", "7654321"}};
     SceneObject& holder = t.runtime.survivors().create_object("AdsManager");
     AdsManager& m = holder.add_component<AdsManager>();

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Runtime.h"
+
+namespace tr {
+
+// One GET as the game sees it: not done until the frame in which the web service
+// found it finished; then either an error text or the body, as received.
+class WebRequest {
+ public:
+  [[nodiscard]] const std::string& url() const { return url_; }
+  [[nodiscard]] bool done() const { return done_; }
+  // Done without an error: the server answered 2xx with a whole body within the cap.
+  [[nodiscard]] bool ok() const { return done_ && error_.empty(); }
+  [[nodiscard]] const std::string& error() const { return error_; }
+  // The body's bytes (text or an image), as received.
+  [[nodiscard]] const std::string& body() const { return body_; }
+  // The last HTTP status the server sent (0 when none answered).
+  [[nodiscard]] long status() const { return status_; }
+
+ private:
+  friend class WebRequests;
+  std::string url_;
+  std::string body_;
+  std::string error_;
+  long status_ = 0;
+  std::size_t max_bytes_ = 0;
+  bool over_cap_ = false;
+  bool done_ = false;
+};
+
+// The game's only network client: HTTP GETs on a multi-transfer engine that the frame
+// loop polls once per frame (begin_frame). Nothing here ever waits on the network
+// during a frame: get() only queues the transfer and every poll does what the sockets
+// allow without blocking.
+//
+// What it fetches is input from outside, so it is held tight: GET only, http and https
+// addresses only (a redirect elsewhere is an error), a connect timeout of 5 s and 15 s
+// for the whole transfer, at most 5 redirects, the server's certificate and host name
+// verified for https, and a body cap per request (a larger body is an error, not a
+// truncated success). An HTTP status of 400 or more is an error.
+class WebRequests final : public System {
+ public:
+  struct Options {
+    long connect_timeout_ms = 5000;
+    long total_timeout_ms = 15000;
+    long max_redirects = 5;
+  };
+
+  WebRequests();
+  explicit WebRequests(Options options);
+  ~WebRequests() override;
+  WebRequests(const WebRequests&) = delete;
+  WebRequests& operator=(const WebRequests&) = delete;
+
+  // Starts a GET of `url`; the result is done on a later poll. A malformed address or
+  // one that is not http or https is done, with its error, on the next poll.
+  [[nodiscard]] std::shared_ptr<const WebRequest> get(std::string url, std::size_t max_bytes);
+
+  // Moves every transfer on as far as it can go without waiting and finishes those
+  // that ended. The frame loop calls it once per frame.
+  void poll();
+  // For tests and benchmarks that have nothing else to do: waits up to `timeout_ms`
+  // for a socket to be ready, then polls.
+  void wait(int timeout_ms);
+
+  [[nodiscard]] int requests_in_flight() const override;
+  [[nodiscard]] const Options& options() const { return options_; }
+
+  void begin_frame(Runtime& runtime) override;
+
+ private:
+  struct Engine;
+  Options options_;
+  std::unique_ptr<Engine> engine_;
+};
+
+// `reference` read against `base` (RFC 3986): an absolute address as it is, a relative
+// one resolved. Empty when either does not parse.
+[[nodiscard]] std::string resolve_address(std::string_view base, std::string_view reference);
+// The scheme of an address in lower case ("http"), or empty when it has none.
+[[nodiscard]] std::string address_scheme(std::string_view address);
+
+}  // namespace tr

@@ -1,0 +1,300 @@
+#include "services/SelfCrossPromotionHandler.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/TextFile.h"
+#include "platform/web/WebRequests.h"
+#include "services/RoutineResult.h"
+#include "services/SelfCrossPromoUtils.h"
+
+namespace tr {
+
+bool SelfCrossPromotionHandler::_updatesChecked = false;
+
+namespace {
+
+constexpr const char* kPlayHandler = "SelfCrossPromotionHandler.OpenStorePage";
+
+std::string string_member(const nlohmann::json& node, const char* name) {
+  const auto it = node.find(name);
+  if (it == node.end() || !it->is_string()) {
+    throw std::runtime_error(std::string("an app's \"") + name + "\" is missing or not a string");
+  }
+  return it->get<std::string>();
+}
+
+// Waits for a GET to finish; the web service moves it on once per frame.
+Routine await_request(std::shared_ptr<const WebRequest> request) {
+  while (!request->done()) {
+    co_await next_frame();
+  }
+}
+
+std::shared_ptr<const WebRequest> start_get(const std::string& url, std::size_t max_bytes, std::string& error) {
+  WebRequests* web = Runtime::has_current() ? Runtime::current().system<WebRequests>() : nullptr;
+  if (web == nullptr) {
+    error = "the game runs no web service";
+    return nullptr;
+  }
+  return web->get(url, max_bytes);
+}
+
+}  // namespace
+
+void SelfCrossPromotionHandler::describe(Describe<SelfCrossPromotionHandler>& d) {
+  d.name("SelfCrossPromotionHandler");
+  d.field("logOn", &SelfCrossPromotionHandler::logOn);
+  d.field("configFileUrl", &SelfCrossPromotionHandler::configFileUrl);
+  d.field("PromoImage", &SelfCrossPromotionHandler::PromoImage);
+  d.field("PlayBtn", &SelfCrossPromotionHandler::PlayBtn);
+  d.field("OkBtn", &SelfCrossPromotionHandler::OkBtn);
+  d.field("PromoWindow", &SelfCrossPromotionHandler::PromoWindow);
+  d.field("randomNumberofApps", &SelfCrossPromotionHandler::randomNumberofApps);
+  d.field("id", &SelfCrossPromotionHandler::id);
+  d.handler("OpenStorePage", &SelfCrossPromotionHandler::OpenStorePage);
+}
+
+SelfCrossPromotionHandler::SelfCrossPromotionHandler() {
+  // The descriptor's address is a setting of the build (--setting configFileUrl=...).
+  if (Runtime::has_current()) {
+    configFileUrl = Runtime::current().build_settings().get("configFileUrl");
+    pick_.seed(Runtime::current().random()());
+  }
+}
+
+void SelfCrossPromotionHandler::info(const std::string& line) const {
+  if (logOn) {
+    log_info(line);
+  }
+}
+
+void SelfCrossPromotionHandler::on_start() {
+  if (SelfCrossPromoUtils::GetSettingsFilePath().empty()) {
+    log_error("SelfCrossPromo: this run keeps no files; the catalogue is not fetched");
+    return;
+  }
+  if (SelfCrossPromoUtils::ConfigFileExists()) {
+    loadConfig();
+    if (_currentDesc) {
+      start_routine(updateUI(false));
+    } else {
+      // A cache that does not parse would block the catalogue for good: it is set
+      // aside (kept for a look) and the catalogue is fetched as on a first start.
+      const std::filesystem::path cache = SelfCrossPromoUtils::GetSettingsFilePath();
+      std::filesystem::path aside = cache;
+      aside += ".broken";
+      std::error_code ec;
+      std::filesystem::rename(cache, aside, ec);
+      if (ec) {
+        std::filesystem::remove(cache, ec);
+      }
+      log_error("SelfCrossPromo: the cached descriptor does not parse; set aside as " + aside.filename().string());
+      if (!_updatesChecked) {
+        checkForUpdates();
+      }
+    }
+  } else {
+    checkForUpdates();
+  }
+  info("SelfCrossPromo: data path: " + SelfCrossPromoUtils::GetSettingsFilePath().string());
+}
+
+AppItem SelfCrossPromotionHandler::parseItem(const nlohmann::json& node) {
+  if (!node.is_object()) {
+    throw std::runtime_error("an app of the list is not an object");
+  }
+  return AppItem{string_member(node, "AppTitle"), string_member(node, "IconUrl"), string_member(node, "Id")};
+}
+
+std::optional<CrossPromoDescriptor> SelfCrossPromotionHandler::parseResponse(std::string_view text) {
+  CrossPromoDescriptor descriptor;
+  try {
+    const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end());
+    if (!root.is_object()) {
+      throw std::runtime_error("the descriptor is not a JSON object");
+    }
+    const auto version = root.find(KEY_VERSION);
+    if (version == root.end() || !version->is_number_integer()) {
+      throw std::runtime_error("\"Version\" is missing or not an integer");
+    }
+    const bool fits = version->is_number_unsigned()
+                          ? version->get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
+                          : version->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                                version->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+    if (!fits) {
+      throw std::runtime_error("\"Version\" does not fit in 32 bits");
+    }
+    descriptor.Version = static_cast<std::int32_t>(version->get<std::int64_t>());
+    const std::string list_key = std::string(KEY_APPLIST) + KEY_ANDROID;
+    const auto list = root.find(list_key);
+    if (list == root.end() || !list->is_array()) {
+      throw std::runtime_error("\"" + list_key + "\" is missing or not an array");
+    }
+    descriptor.AppsCount = static_cast<std::int32_t>(list->size());
+    for (const nlohmann::json& node : *list) {
+      descriptor.Items.push_back(parseItem(node));
+    }
+  } catch (const std::exception& e) {
+    log_error("SelfCrossPromo: Json parse error");
+    log_error(std::string("SelfCrossPromo: ") + e.what());
+    return std::nullopt;
+  }
+  return descriptor;
+}
+
+void SelfCrossPromotionHandler::loadConfig() {
+  const std::optional<std::string> text = read_text_file(SelfCrossPromoUtils::GetSettingsFilePath());
+  _currentDesc = text ? parseResponse(*text) : std::nullopt;
+}
+
+void SelfCrossPromotionHandler::checkForUpdates() {
+  _updatesChecked = true;
+  start_routine(DownloadJsonDescriptor());
+}
+
+Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
+  std::string error;
+  auto request = start_get(configFileUrl, kDescriptorMaxBytes, error);
+  if (request == nullptr) {
+    log_error("SelfCrossPromo: WWW error: " + error);
+    co_return;
+  }
+  co_await await_request(request);
+  if (!request->ok()) {
+    log_error("SelfCrossPromo: WWW error: " + request->error());
+    co_return;
+  }
+  info("SelfCrossPromo: Descriptor downloaded");
+  co_await updateMoreAppsPage(request->body());
+}
+
+Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
+  std::optional<CrossPromoDescriptor> downloaded = parseResponse(responseJson);
+  if (!downloaded) {
+    log_error("SelfCrossPromo: Error parsing downloaded descriptor file");
+    co_return;
+  }
+  bool forceReplace = false;
+  if (SelfCrossPromoUtils::ConfigFileExists() && _currentDesc) {
+    if (downloaded->Version <= _currentDesc->Version) {
+      info("SelfCrossPromo: Downloaded version is not new.");
+      co_return;
+    }
+    for (std::int32_t index = downloaded->AppsCount; index < _currentDesc->AppsCount; ++index) {
+      SelfCrossPromoUtils::DeleteIfExists(SelfCrossPromoUtils::GetImagePath(index));
+    }
+    forceReplace = true;
+  } else {
+    info("SelfCrossPromo: First time file load");
+  }
+  std::string error;
+  if (!SelfCrossPromoUtils::WriteReplacing(SelfCrossPromoUtils::GetSettingsFilePath(), responseJson, error)) {
+    log_error("SelfCrossPromo: " + error);
+  }
+  _currentDesc = std::move(downloaded);
+  co_await updateUI(forceReplace);
+}
+
+Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
+  if (!_currentDesc) {
+    log_error("SelfCrossPromo: desciptor is NULL");
+    co_return;
+  }
+  for (std::int32_t index = 0; index < _currentDesc->AppsCount; ++index) {
+    std::error_code ec;
+    if (forceReplace || !std::filesystem::exists(SelfCrossPromoUtils::GetImagePath(index), ec)) {
+      RoutineResult download(*this, downloadImage(index));
+      co_await wait_for(download.routine);
+      if (!download.succeeded()) {
+        log_error("SelfCrossPromo: Failded to load image");
+      }
+    }
+  }
+  if (_currentDesc->Items.empty()) {
+    log_error("SelfCrossPromo: the catalogue lists no apps; the card keeps its picture");
+  } else {
+    std::uniform_int_distribution<std::size_t> pick(0, _currentDesc->Items.size() - 1);
+    const std::size_t r = pick(pick_);
+    randomNumberofApps = static_cast<std::int32_t>(r);
+    id = _currentDesc->Items[r].Id;
+    bool wire = true;
+    if (id == Runtime::current().build_settings().application_id) {
+      if (PromoImage) {
+        PromoImage->object().set_active(false);
+      }
+    } else if (std::shared_ptr<Sprite> sprite = SelfCrossPromoUtils::GetSprite(randomNumberofApps)) {
+      shown_sprite_ = std::move(sprite);
+      if (PromoImage) {
+        PromoImage->sprite = shown_sprite_.get();
+      }
+    } else {
+      log_error("SelfCrossPromo: the icon of app " + std::to_string(r) +
+                " is missing or does not decode; the card keeps its picture");
+      wire = false;
+    }
+    if (wire) {
+      wire_play_button(id);
+    }
+  }
+  if (!forceReplace && !_updatesChecked) {
+    checkForUpdates();
+  }
+}
+
+Routine SelfCrossPromotionHandler::downloadImage(std::int32_t index) {
+  if (!_currentDesc || index < 0 || index >= static_cast<std::int32_t>(_currentDesc->Items.size())) {
+    co_yield false;
+    co_return;
+  }
+  // An icon address may be relative to the descriptor's.
+  const std::string& listed = _currentDesc->Items[static_cast<std::size_t>(index)].IconUrl;
+  std::string url = resolve_address(configFileUrl, listed);
+  if (url.empty()) {
+    url = listed;
+  }
+  std::string error;
+  auto request = start_get(url, kIconMaxBytes, error);
+  if (request != nullptr) {
+    co_await await_request(request);
+    error = request->error();
+  }
+  if (!error.empty()) {
+    log_error("SelfCrossPromo: WWW error: " + error);
+    co_yield false;
+    co_return;
+  }
+  if (!SelfCrossPromoUtils::WriteReplacing(SelfCrossPromoUtils::GetImagePath(index), request->body(), error)) {
+    log_error("SelfCrossPromo: " + error);
+    co_yield false;
+    co_return;
+  }
+  co_yield true;
+}
+
+ButtonBinding SelfCrossPromotionHandler::getBtnAction(const std::string& app_id) {
+  return ButtonBinding{&object(), kPlayHandler, HandlerArg(app_id)};
+}
+
+void SelfCrossPromotionHandler::wire_play_button(const std::string& app_id) {
+  if (!PlayBtn) {
+    return;
+  }
+  // One action at a time: a later pass replaces the earlier app's, so one press
+  // opens one store page.
+  std::erase_if(PlayBtn->on_click,
+                [this](const ButtonBinding& b) { return b.handler == kPlayHandler && b.target.get() == &object(); });
+  PlayBtn->on_click.push_back(getBtnAction(app_id));
+}
+
+void SelfCrossPromotionHandler::OpenStorePage(std::string app_id) {
+  Runtime& runtime = Runtime::current();
+  runtime.host().open_address(runtime.build_settings().app_details_address(app_id));
+}
+
+}  // namespace tr
