@@ -425,6 +425,10 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
 
 void DesktopFrontEnd::finish_gl() { gl.Finish(); }
 
+void DesktopFrontEnd::flush_gl() { gl.Flush(); }
+
+void DesktopFrontEnd::present() { window_->swap(); }
+
 const std::vector<std::uint8_t>& DesktopFrontEnd::captured(int& width, int& height) const {
   width = captured_width_;
   height = captured_height_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/render/AdaptiveQuality.h"
 
 namespace tr {
 
@@ -23,7 +24,9 @@ const QualityLevel& quality_level(int index) {
   return quality_levels()[static_cast<std::size_t>(std::clamp(index, 0, kQualityLevelCount - 1))];
 }
 
-const QualityLevel& current_quality(Runtime& runtime) { return quality_level(runtime.globals().quality_level); }
+QualityLevel current_quality(Runtime& runtime) {
+  return AdaptiveQuality::adapted(runtime.globals().quality_level, runtime.globals().quality_steps);
+}
 
 bool set_quality_level(Runtime& runtime, int index) {
   if (index < 0 || index >= kQualityLevelCount) {
@@ -31,6 +34,9 @@ bool set_quality_level(Runtime& runtime, int index) {
               std::to_string(kQualityLevelCount - 1) + "); level stays " +
               std::to_string(runtime.globals().quality_level));
     return false;
+  }
+  if (runtime.globals().quality_level != index) {
+    runtime.globals().quality_steps = 0;
   }
   runtime.globals().quality_level = index;
   return true;
