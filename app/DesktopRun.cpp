@@ -475,6 +475,8 @@ int run_desktop(const CommandLine& options) {
   // Frames are paced to the display (the swap may not wait for it), and, unless the
   // command line holds a level, the quality adapts to hold the frame budget.
   FramePacer pacer(fe->window().refresh_rate());
+  // A menu that has not changed is not drawn again.
+  fe->renderer().set_skip_unchanged(!recording);
   const auto epoch = Clock::now();
   const bool adapting = options.quality < 0;
   AdaptiveQuality adaptation;

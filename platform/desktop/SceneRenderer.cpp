@@ -917,11 +917,22 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
 // The frame, in the steps docs/architecture.md gives for the desktop renderer.
 
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
+  collect(runtime);  // 1
+  render_collected(runtime, width, height, stats);
+}
+
+bool SceneRenderer::collect_plain(Runtime& runtime, Color& clear) {
+  collect(runtime);
+  const Camera* camera = camera_.get();
+  clear = camera != nullptr ? camera->background : Color::black();
+  return items_.empty() && blocks_.empty() && emitters_.empty();
+}
+
+void SceneRenderer::render_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   stats = SceneFrameStats{};
   bare_.valid = false;
   ++frame_number_;
   lit_.begin_frame(frame_number_);
-  collect(runtime);  // 1
   const Camera* camera = camera_.get();
   if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
     clear_only(camera, width, height);

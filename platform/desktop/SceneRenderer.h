@@ -79,6 +79,11 @@ class SceneRenderer {
 
   // Draws into the default framebuffer, `width` × `height` pixels.
   void render(Runtime& runtime, int width, int height, SceneFrameStats& stats);
+  // Collects the scene; true when it draws nothing but a clear (no meshes, particles or
+  // camera-less content), with that clear's colour in `clear`. render_collected()
+  // then draws the frame without walking the scene again.
+  [[nodiscard]] bool collect_plain(Runtime& runtime, Color& clear);
+  void render_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats);
 
   // The camera the last render() drew from; null when none (or it is gone since).
   [[nodiscard]] Camera* drawn_camera() const { return camera_.get(); }
