@@ -24,10 +24,12 @@
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/FrontEnd.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/AdaptiveQuality.h"
 #include "platform/render/RenderSettings.h"
 #include "shell/LoadingManager.h"
 #include "world/CityBuilder.h"
+#include "world/gui.h"
 
 namespace tr {
 
@@ -177,6 +179,28 @@ double mean(const std::vector<double>& values) {
   return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
+// The bench's night: the player's vehicle back at rest at its start pose, and the day/night
+// toggle of the pause screen switched to night.
+void start_night_route(Runtime& runtime) {
+  GameplayHandler* gameplay = GameplayHandler::instance.get();
+  SceneObject* car = gameplay != nullptr ? gameplay->playerCar.get() : nullptr;
+  if (car != nullptr && gameplay->instantiatePoint) {
+    car->set_position(gameplay->instantiatePoint->position());
+    car->set_rotation(gameplay->instantiatePoint->rotation());
+    if (RigidBody* body = car->get_component<RigidBody>()) {
+      body->set_velocity(Vec3(0.0F));
+      body->set_angular_velocity(Vec3(0.0F));
+    }
+  }
+  for (SceneObject* root : runtime.all_roots()) {
+    for (gui* toggle : root->get_components_in_children<gui>(true)) {
+      if (toggle->name == "DAY") {
+        toggle->Toggle();
+      }
+    }
+  }
+}
+
 void print_ms(const char* label, const std::vector<double>& seconds) {
   std::printf("%-14s p50 %7.2f ms   p99 %7.2f ms   max %7.2f ms   mean %7.2f ms\n", label,
               percentile(seconds, 0.5) * 1e3, percentile(seconds, 0.99) * 1e3, percentile(seconds, 1.0) * 1e3,
@@ -253,13 +277,20 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::size_t adapted_frames = 0;
   int most_steps = 0;
   std::vector<double> after_ten;  // frame times after the first 10 s
-  for (std::size_t f = 0; f <= total && !fe.closed() && runtime.failure().empty(); ++f) {
+  // The route is driven twice: by day, then from its start again by night (the street
+  // lights and head lights on), so the two cost the same geometry.
+  std::vector<double> night_rendering;
+  double day_distance = 0.0;
+  for (std::size_t f = 0; f <= 2 * total && !fe.closed() && runtime.failure().empty(); ++f) {
+    const bool night = f > total;
     const auto start = Clock::now();
     if (f > 0 && adapting) {
       adapt_quality(runtime, adaptation, std::chrono::duration<double>(start - previous_start).count());
     }
-    if (f > warm_up) {
-      const double whole = std::chrono::duration<double>(start - previous_start).count();
+    const double whole = std::chrono::duration<double>(start - previous_start).count();
+    if (night && f > total + warm_up) {
+      night_rendering.push_back(std::max(0.0, whole - previous_logic));
+    } else if (!night && f > warm_up) {
       frame.push_back(whole);
       if (static_cast<double>(f) * kStep > 10.0) {
         after_ten.push_back(whole);
@@ -267,8 +298,14 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
       simulation.push_back(previous_logic);
       rendering.push_back(std::max(0.0, whole - previous_logic));
     }
-    if (f == total) {
+    if (f == 2 * total) {
       break;
+    }
+    if (f == total) {
+      day_distance = pilot != nullptr ? pilot->distance() : 0.0;
+      start_night_route(runtime);
+      owned.reset();
+      pilot = nullptr;
     }
     previous_start = start;
     fe.frame(runtime, kStep, [&](Runtime& r) {
@@ -284,7 +321,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     });
     const GlRenderer::FrameStats& stats = renderer.last_frame();
     previous_logic = std::max(0.0, fe.advance_seconds() - stats.cpu_seconds);
-    if (f < warm_up) {
+    if (f < warm_up || f >= total) {
       continue;
     }
     presenting.push_back(fe.present_seconds());
@@ -323,8 +360,8 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
               quality.shadows ? ("shadows " + std::to_string(quality.shadow_resolution)).c_str() : "no shadows",
               quality.draw_distance, last.scene.samples);
   std::printf("renderer: %s; %zu frames measured after the first second; driven %.0f m\n",
-              fe.window().renderer_name().c_str(), frame.size(), pilot != nullptr ? pilot->distance() : 0.0);
-  if (pilot == nullptr) {
+              fe.window().renderer_name().c_str(), frame.size(), day_distance);
+  if (day_distance <= 0.0) {
     std::printf("note: no city route or no player vehicle: the truck stood still\n");
   }
   if (adapting) {
@@ -382,6 +419,13 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   };
   ratio(bare, "render / bare");
   ratio(bare_scaled, "  (scaled)");
+  std::printf("night route:   the same route again by night, driven %.0f m (by day %.0f m)\n",
+              pilot != nullptr ? pilot->distance() : 0.0, day_distance);
+  print_ms("night render", night_rendering);
+  const double day_median = percentile(rendering, 0.5);
+  std::printf("%-14s %.2f at the medians, %.2f of the means\n", "night / day",
+              day_median > 0.0 ? percentile(night_rendering, 0.5) / day_median : 0.0,
+              mean(rendering) > 0.0 ? mean(night_rendering) / mean(rendering) : 0.0);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/input/InputRouter.h"
@@ -76,7 +77,7 @@ std::filesystem::path find_content_dir() {
     if (usable(std::filesystem::path(env) / "content")) {
       return std::filesystem::path(env) / "content";
     }
-    log_error(std::string("TRASHROUTE_DATA=") + env + " holds no game content; looking elsewhere");
+    report_error("game", "TRASHROUTE_DATA=", env, " holds no game content; looking elsewhere");
   }
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -138,8 +139,8 @@ Game::Game(GameOptions options, std::unique_ptr<Host> host)
   std::error_code ec;
   std::filesystem::create_directories(data_dir_, ec);
   if (ec) {
-    log_error("cannot create the data folder " + data_dir_.string() + ": " + ec.message() +
-              "; the profile is kept in memory for this run");
+    report_error("game", "cannot create the data folder ", data_dir_.string(), ": ", ec.message(),
+                 "; the profile is kept in memory for this run");
     profile_notice_ = "Progress will not be saved this time: the data folder cannot be made (" + ec.message() + ")";
     store_ = std::make_unique<MemoryStore>();
     return;
@@ -156,13 +157,13 @@ Game::Game(GameOptions options, std::unique_ptr<Host> host)
     return;
   }
   if (outcome == ProfileLock::Outcome::Failed) {
-    log_error(error + "; going on without it");
+    report_error("game", error, "; going on without it");
   }
   Log::global().open_file(data_dir_ / "trashroute.log");
   auto profile = std::make_unique<ProfileStore>(data_dir_ / "profile.db");
   profile_notice_ = profile->notice();
   if (!profile_notice_.empty()) {
-    log_error("profile: " + profile_notice_);
+    report_error("profile", profile_notice_);
   }
   store_ = std::move(profile);
 }
@@ -193,7 +194,7 @@ bool Game::start(const std::string& scene) {
     for (const SettingOverride& o : settings_) {
       std::string error;
       if (!runtime_->build_settings().set(o.name, o.value, error)) {
-        log_error(error);
+        report_error("game", error);
         runtime_.reset();
         return false;
       }

@@ -2,6 +2,7 @@
 
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/NewGamePlayUI.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "world/TrashLevelsBuilder.h"
 #include "world/TrashTruckMissions.h"
@@ -30,7 +31,7 @@ void LevelPilot::drive(Runtime& runtime, double seconds) {
     const std::size_t level = level_index_for(runtime.store().get_int("SelectedLevel"), count);
     std::vector<Vec3> route = TrashLevelsBuilder::instance->route_to_bay(level, car->position(), car->forward());
     if (route.size() < 2) {
-      log_error("level pilot: no way along the lanes into the bay of level " + std::to_string(level));
+      report_error("level pilot", "no way along the lanes into the bay of level ", level);
       no_route_ = true;
       return;
     }

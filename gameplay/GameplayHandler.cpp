@@ -1,6 +1,7 @@
 #include "gameplay/GameplayHandler.h"
 
 #include "gameplay/GameplayUIManager.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/RigidBody.h"
@@ -68,8 +69,8 @@ void GameplayHandler::on_creation() {
   }
   const std::size_t index = vehicle_index_for(stored, Cars.size());
   if (static_cast<std::int64_t>(index) != stored) {
-    log_error("GameplayHandler: stored SelectedCar " + std::to_string(stored) + " is not a vehicle of the game (0.." +
-              std::to_string(Cars.size() - 1) + "); vehicle 0 is used");
+    report_error("GameplayHandler", "stored SelectedCar ", stored, " is not a vehicle of the game (0..",
+                 Cars.size() - 1, "); vehicle 0 is used");
   }
   SceneObject* prototype = Cars[index].get();
   if (prototype == nullptr) {

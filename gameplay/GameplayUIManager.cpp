@@ -8,6 +8,7 @@
 #include "missions/CheckPointMissionScript.h"
 #include "missions/DestructionMissionScript.h"
 #include "missions/DestructionStartTrigger.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/RigidBody.h"
@@ -30,11 +31,11 @@ void set_active(const Ref<SceneObject>& object, bool active) {
 // shows no ads.
 AdsManager* ads() { return AdsManager::instance.get(); }
 
+// Every way of the HUD to the gameplay handler: the gameplay scene always has one, so
+// its absence is a broken scene, said each time it is needed.
 GameplayHandler* handler() {
   GameplayHandler* h = GameplayHandler::instance.get();
-  if (h == nullptr) {
-    log_error("GameplayUIManager: there is no gameplay handler in the scene");
-  }
+  TR_RETURN_VALUE_IF(h == nullptr, nullptr, "GameplayUIManager", "there is no gameplay handler in the scene");
   return h;
 }
 
@@ -208,7 +209,7 @@ void GameplayUIManager::UpdateUI() {
 
 void GameplayUIManager::play_voice(const std::vector<Ref<AudioClip>>& clips, const char* kind) {
   if (!StreetFx) {
-    log_error("GameplayUIManager: StreetFx is not set; no pedestrian voice");
+    report_error("GameplayUIManager", "StreetFx is not set; no pedestrian voice");
     return;
   }
   // One voice at a time: a line asked for while another plays is dropped, not queued.
@@ -216,13 +217,13 @@ void GameplayUIManager::play_voice(const std::vector<Ref<AudioClip>>& clips, con
     return;
   }
   if (clips.empty()) {
-    log_error(std::string("GameplayUIManager: no ") + kind + " voice lines");
+    report_error("GameplayUIManager", "no ", kind, " voice lines");
     return;
   }
   std::uniform_int_distribution<std::size_t> pick(0, clips.size() - 1);
   AudioClip* clip = clips[pick(voice_pick_)].get();
   if (clip == nullptr) {
-    log_error(std::string("GameplayUIManager: a ") + kind + " voice line is missing");
+    report_error("GameplayUIManager", "a ", kind, " voice line is missing");
     return;
   }
   StreetFx->play_once(clip, 1.0F);
@@ -252,7 +253,7 @@ SceneObject* GameplayUIManager::mission_object(bool destruction) const {
   MissionsParent* parent = MissionsParent::instance.get();
   if (h == nullptr || parent == nullptr) {
     if (parent == nullptr) {
-      log_error("GameplayUIManager: there is no MissionsParent in the scene");
+      report_error("GameplayUIManager", "there is no MissionsParent in the scene");
     }
     return nullptr;
   }
@@ -260,19 +261,18 @@ SceneObject* GameplayUIManager::mission_object(bool destruction) const {
   const std::int32_t index = h->currentMissionIndex;
   const char* kind = destruction ? "destruction" : "checkpoint";
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
-    log_error(std::string("GameplayUIManager: ") + kind + " mission " + std::to_string(index) + " does not exist (" +
-              std::to_string(list.size()) + " in the scene)");
+    report_error("GameplayUIManager", kind, " mission ", index, " does not exist (", list.size(), " in the scene)");
     return nullptr;
   }
   SceneObject* mission = list[static_cast<std::size_t>(index)].get();
   if (mission == nullptr) {
-    log_error(std::string("GameplayUIManager: ") + kind + " mission " + std::to_string(index) + " is missing");
+    report_error("GameplayUIManager", kind, " mission ", index, " is missing");
   }
   return mission;
 }
 
 void GameplayUIManager::set_player_kinematic(bool kinematic) {
-  GameplayHandler* h = GameplayHandler::instance.get();
+  GameplayHandler* h = handler();
   if (h == nullptr || !h->playerCar) {
     return;
   }
@@ -282,7 +282,7 @@ void GameplayUIManager::set_player_kinematic(bool kinematic) {
 }
 
 void GameplayUIManager::move_player_to(const SceneObject& pose) {
-  GameplayHandler* h = GameplayHandler::instance.get();
+  GameplayHandler* h = handler();
   if (h == nullptr || !h->playerCar) {
     return;
   }
@@ -320,7 +320,7 @@ void GameplayUIManager::StartMission() {
       TotalCheckPoints->text = std::to_string(mission->Checkpoints.size());
     }
   } else {
-    log_error("GameplayUIManager: no checkpoint mission has been set up; the counter is not written");
+    report_error("GameplayUIManager", "no checkpoint mission has been set up; the counter is not written");
   }
   phase_ = Phase::CheckpointStarting;
   start_routine(RespositionPlayer());
@@ -332,7 +332,7 @@ Routine GameplayUIManager::RespositionPlayer() {
   if (mission != nullptr && mission->MissionStartPlayerTransform) {
     move_player_to(*mission->MissionStartPlayerTransform);
   } else {
-    log_error("GameplayUIManager: the checkpoint mission has no start pose; the vehicle stays where it is");
+    report_error("GameplayUIManager", "the checkpoint mission has no start pose; the vehicle stays where it is");
   }
   set_player_kinematic(false);
   start_routine(StartCounting());
@@ -383,13 +383,13 @@ Routine GameplayUIManager::SwaitchPlayer() {
   if (DestructionStartTrigger* zone = DestructionStartTrigger::instance.get()) {
     zone->DisableThisObject();
   } else {
-    log_error("GameplayUIManager: no destruction start zone was entered; none is switched off");
+    report_error("GameplayUIManager", "no destruction start zone was entered; none is switched off");
   }
   DestructionMissionScript* mission = DestructionMissionScript::instance.get();
   if (mission != nullptr && mission->playerCarTransform) {
     move_player_to(*mission->playerCarTransform);
   } else {
-    log_error("GameplayUIManager: the destruction mission has no start pose; the vehicle stays where it is");
+    report_error("GameplayUIManager", "the destruction mission has no start pose; the vehicle stays where it is");
   }
   set_active(DestructionMissionStartPanel, false);
   set_player_kinematic(false);
@@ -441,7 +441,7 @@ void GameplayUIManager::Pause() {
   runtime.globals().audio_listener_paused = true;
   set_active(DrivingControls, false);
   set_active(PauseScreen, true);
-  const GameplayHandler* h = GameplayHandler::instance.get();
+  const GameplayHandler* h = handler();
   const bool in_mission = h != nullptr && h->isMissionStarted;
   set_active(BackToGarageBtn, !in_mission);
   set_active(LeaveMissionBtn, in_mission);

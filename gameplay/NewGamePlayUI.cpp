@@ -1,5 +1,6 @@
 #include "gameplay/NewGamePlayUI.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "services/AdsManager.h"
@@ -44,7 +45,7 @@ void NewGamePlayUI::LevelFailedUI() {
 void NewGamePlayUI::leave_for(const char* scene) {
   Runtime::current().set_time_scale(1.0);
   if (!LoadingManager::instance) {
-    log_error(std::string("NewGamePlayUI: no loading manager in the scene; cannot load ") + scene);
+    report_error("NewGamePlayUI", "no loading manager in the scene; cannot load ", scene);
     return;
   }
   LoadingManager::instance->LoadScene(scene);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gameplay/GameplayHandler.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Text.h"
@@ -66,7 +67,7 @@ void TimeManager::on_frame() {
     if (GameplayHandler* handler = GameplayHandler::instance.get()) {
       handler->DestructionMissionComplete();
     } else {
-      log_error("TimeManager on " + object().path() + ": no gameplay handler to end the destruction mission");
+      report_error({"TimeManager", object().path()}, "no gameplay handler to end the destruction mission");
     }
   }
 }

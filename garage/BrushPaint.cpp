@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -66,8 +67,7 @@ Texture* BrushPaint::brush_at(std::int32_t index) const {
   }
   if (!logged_bad_brush_) {
     logged_bad_brush_ = true;
-    log_error("BrushPaint: BrushInt " + std::to_string(index) + " is not one of the " + std::to_string(brush.size()) +
-              " brushes; nothing is stamped");
+    report_error("BrushPaint", "BrushInt ", index, " is not one of the ", brush.size(), " brushes; nothing is stamped");
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "garage/ColorChanger.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -50,11 +51,11 @@ void ColorChanger::on_start() {
 
 void ColorChanger::put_on_body(Texture* texture) {
   if (!BodyMat) {
-    log_error("ColorChanger on " + object().path() + ": BodyMat is not set; the body keeps its look");
+    report_error({"ColorChanger", object().path()}, "BodyMat is not set; the body keeps its look");
     return;
   }
   if (texture == nullptr) {
-    log_error("ColorChanger on " + object().path() + ": a look has no texture; the body keeps its look");
+    report_error({"ColorChanger", object().path()}, "a look has no texture; the body keeps its look");
     return;
   }
   BodyMat->set_main_texture(texture);

@@ -1,5 +1,6 @@
 #include "garage/Garage.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Image.h"
@@ -60,7 +61,7 @@ void Garage::StickersBtnFunct() {
 
 void Garage::BackToMenu() {
   if (!LoadingManager::instance) {
-    log_error("Garage: no loading manager in this scene; cannot open MainMenu");
+    report_error("Garage", "no loading manager in this scene; cannot open MainMenu");
     return;
   }
   LoadingManager::instance->LoadScene("MainMenu");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
@@ -28,7 +29,7 @@ std::string stats_line(const VehicleBarFigures& f) {
 
 void ShowroomBuilder::on_creation() {
   if (!showroom || !statsParent || !selection) {
-    log_error("ShowroomBuilder on " + object().path() + ": showroom, statsParent and selection must be set");
+    report_error({"ShowroomBuilder", object().path()}, "showroom, statsParent and selection must be set");
     return;
   }
   const std::optional<VehicleCatalogue> catalogue = load_vehicle_catalogue(catalogueFile);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "services/AdsManager.h"
@@ -110,8 +111,8 @@ void VehicleSelection::check_lists() const {
                {"GripValue", GripValue.size()}};
   for (const auto& list : lists) {
     if (list.size != count) {
-      log_error("VehicleSelection: " + std::string(list.name) + " has " + std::to_string(list.size) + " entries for " +
-                std::to_string(count) + " vehicles; missing ones read as empty");
+      report_error("VehicleSelection", list.name, " has ", list.size, " entries for ", count,
+                   " vehicles; missing ones read as empty");
     }
   }
 }
@@ -122,7 +123,7 @@ void VehicleSelection::on_enabled() {
   KeyValueStore& store = runtime.store();
   check_lists();
   if (carindex < 0 || carindex >= std::max(vehicle_count(), 1)) {
-    log_error("VehicleSelection: carindex " + std::to_string(carindex) + " is not a vehicle; showing vehicle 0");
+    report_error("VehicleSelection", "carindex ", carindex, " is not a vehicle; showing vehicle 0");
     carindex = 0;
   }
   runtime.set_time_scale(1.0);
@@ -301,7 +302,7 @@ void VehicleSelection::leave_for(const char* scene) const {
     AdsManager::instance->ShowInterstitialAd();
   }
   if (!LoadingManager::instance) {
-    log_error(std::string("VehicleSelection: no loading manager in this scene; cannot open ") + scene);
+    report_error("VehicleSelection", "no loading manager in this scene; cannot open ", scene);
     return;
   }
   LoadingManager::instance->LoadScene(scene);

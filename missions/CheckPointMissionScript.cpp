@@ -1,5 +1,6 @@
 #include "missions/CheckPointMissionScript.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "world/ArrowScript.h"
 
@@ -25,14 +26,14 @@ void CheckPointMissionScript::on_enabled() {
     }
   }
   if (Checkpoints.empty() || !Checkpoints.front()) {
-    log_error("CheckPointMissionScript on " + object().path() + ": no first checkpoint to show");
+    report_error({"CheckPointMissionScript", object().path()}, "no first checkpoint to show");
     return;
   }
   Checkpoints.front()->set_active(true);
   if (ArrowScript::instance) {
     ArrowScript::instance->target = Checkpoints.front().get();
   } else {
-    log_error("CheckPointMissionScript on " + object().path() + ": no mission arrow to aim at the first checkpoint");
+    report_error({"CheckPointMissionScript", object().path()}, "no mission arrow to aim at the first checkpoint");
   }
 }
 

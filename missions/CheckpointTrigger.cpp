@@ -7,6 +7,7 @@
 #include "missions/CheckPointMissionScript.h"
 #include "missions/MissionStartTrigger.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "world/ArrowScript.h"
@@ -31,7 +32,7 @@ void CheckpointTrigger::on_trigger_enter(Collider& other) {
   }
   CheckPointMissionScript* mission = CheckPointMissionScript::instance.get();
   if (mission == nullptr) {
-    log_error("CheckpointTrigger on " + object().path() + ": no checkpoint mission is set up; the zone is ignored");
+    report_error({"CheckpointTrigger", object().path()}, "no checkpoint mission is set up; the zone is ignored");
     return;
   }
   GameplayHandler* handler = GameplayHandler::instance.get();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "missions/MissionPage.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"
@@ -20,14 +21,14 @@ void MissionPageBuilder::describe(Describe<MissionPageBuilder>& d) {
 void MissionPageBuilder::on_creation() { build(); }
 
 void MissionPageBuilder::build() {
-  const std::string where = "MissionPageBuilder on " + object().name() + ": ";
+  const std::string where = "MissionPageBuilder on " + object().name();
   if (!manager || !pageTemplate || !pagesParent) {
-    log_error(where + "manager, pageTemplate and pagesParent must all be set in the scene; no mission list built");
+    report_error(where, "manager, pageTemplate and pagesParent must all be set in the scene; no mission list built");
     return;
   }
   const auto* layout = pageTemplate->get_component<MissionPage>();
   if (layout == nullptr || layout->Missions.empty()) {
-    log_error(where + "the page template " + pageTemplate->name() + " has no MissionPage with buttons");
+    report_error(where, "the page template ", pageTemplate->name(), " has no MissionPage with buttons");
     return;
   }
   const auto per_page = static_cast<std::int32_t>(layout->Missions.size());

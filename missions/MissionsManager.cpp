@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/animation/Animator.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"
@@ -54,7 +55,7 @@ void MissionsManager::on_start() {
   KeyValueStore& store = runtime.store();
   if (group < 1) {
     // A page size below one would divide by zero; the list is laid out in threes.
-    log_error("MissionsManager: group " + std::to_string(group) + " is not a page size; using 3");
+    report_error("MissionsManager", "group ", group, " is not a page size; using 3");
     group = 3;
   }
   unlocked_ = store.get_int("UnlockedMission");
@@ -65,7 +66,7 @@ void MissionsManager::on_start() {
   } else if (unlocked_ < 0) {
     // Only the read is mended: progress belongs to gameplay, which may still need the
     // stored value to tell what went wrong.
-    log_error("MissionsManager: stored UnlockedMission " + std::to_string(unlocked_) + " is negative; reading 0");
+    report_error("MissionsManager", "stored UnlockedMission ", unlocked_, " is negative; reading 0");
     unlocked_ = 0;
   }
   temp = 0;
@@ -80,17 +81,16 @@ void MissionsManager::on_start() {
 
 void MissionsManager::check_lists() const {
   if (static_cast<std::int32_t>(Hover.size()) < kMissionCount) {
-    log_error("MissionsManager on " + object().name() + ": Hover lists " + std::to_string(Hover.size()) + " frames, " +
-              std::to_string(kMissionCount) + " missions need one each; the others show none");
+    report_error({"MissionsManager", object().name()}, "Hover lists ", Hover.size(), " frames, ", kMissionCount,
+                 " missions need one each; the others show none");
   }
   std::int32_t buttons = 0;
   for (const MissionParent& p : missionparent) {
     buttons += static_cast<std::int32_t>(p.Missions.size());
   }
   if (buttons < kMissionCount) {
-    log_error("MissionsManager on " + object().name() + ": missionparent holds " + std::to_string(buttons) +
-              " mission buttons on " + std::to_string(missionparent.size()) + " pages, " +
-              std::to_string(kMissionCount) + " missions need one each; the others are skipped");
+    report_error({"MissionsManager", object().name()}, "missionparent holds ", buttons, " mission buttons on ",
+                 missionparent.size(), " pages, ", kMissionCount, " missions need one each; the others are skipped");
   }
 }
 
@@ -187,8 +187,8 @@ void MissionsManager::show_selected_frame() {
   }
   const std::int32_t selected = Runtime::current().store().get_int("SelectedLevel");
   if (selected < 0 || selected >= kMissionCount) {
-    log_error("MissionsManager: stored SelectedLevel " + std::to_string(selected) + " is not a mission (0.." +
-              std::to_string(kMissionCount - 1) + "); no mission is marked");
+    report_error("MissionsManager", "stored SelectedLevel ", selected, " is not a mission (0..", kMissionCount - 1,
+                 "); no mission is marked");
     return;
   }
   if (static_cast<std::size_t>(selected) < Hover.size()) {
@@ -199,7 +199,7 @@ void MissionsManager::show_selected_frame() {
 void MissionsManager::SelectLevel(std::int32_t index) {
   play_click();
   if (index < 0 || index >= kMissionCount) {
-    log_error("MissionsManager: SelectLevel(" + std::to_string(index) + ") is not a mission; nothing selected");
+    report_error("MissionsManager", "SelectLevel(", index, ") is not a mission; nothing selected");
     return;
   }
   set_visible(PlayButton, true);
@@ -246,7 +246,7 @@ void MissionsManager::GoToGameplay() {
     AdsManager::instance->ShowInterstitialAd();
   }
   if (!LoadingManager::instance) {
-    log_error("MissionsManager: no loading manager in this scene; cannot open Gameplay");
+    report_error("MissionsManager", "no loading manager in this scene; cannot open Gameplay");
     return;
   }
   LoadingManager::instance->LoadScene("Gameplay");
@@ -255,7 +255,7 @@ void MissionsManager::GoToGameplay() {
 void MissionsManager::BackToGarage() {
   play_click();
   if (!LoadingManager::instance) {
-    log_error("MissionsManager: no loading manager in this scene; cannot open Garage");
+    report_error("MissionsManager", "no loading manager in this scene; cannot open Garage");
     return;
   }
   LoadingManager::instance->LoadScene("Garage");

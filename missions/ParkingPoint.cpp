@@ -2,6 +2,7 @@
 
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/NewGamePlayUI.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "world/TrashAnimHandler.h"
@@ -15,7 +16,7 @@ bool is_player(const Collider& other) { return other.object().tag() == "Player";
 NewGamePlayUI* result_screens() {
   NewGamePlayUI* ui = NewGamePlayUI::instance.get();
   if (ui == nullptr) {
-    log_error("ParkingPoint: no NewGamePlayUI in the scene; the parking gauge is not shown");
+    report_error("ParkingPoint", "no NewGamePlayUI in the scene; the parking gauge is not shown");
   }
   return ui;
 }
@@ -87,7 +88,7 @@ void ParkingPoint::complete() {
   if (TrashAnimHandler::instance) {
     TrashAnimHandler::instance->PlayAllTrashAnim();
   } else {
-    log_error("ParkingPoint: no TrashAnimHandler in the scene; the collection cannot start");
+    report_error("ParkingPoint", "no TrashAnimHandler in the scene; the collection cannot start");
   }
   if (ui != nullptr && ui->ParkingAudio) {
     ui->ParkingAudio->stop();

@@ -4,6 +4,7 @@
 #include "missions/DestructionMissionScript.h"
 #include "missions/DestructionStartTrigger.h"
 #include "missions/MissionStartTrigger.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
@@ -52,6 +53,7 @@ void SideMissionsBuilder::describe(Describe<SideMissionsBuilder>& d) {
   d.field("gateTemplate", &SideMissionsBuilder::gateTemplate);
   d.field("startZoneTemplate", &SideMissionsBuilder::startZoneTemplate);
   d.field("destructionZoneTemplate", &SideMissionsBuilder::destructionZoneTemplate);
+  d.field("fireTemplate", &SideMissionsBuilder::fireTemplate);
   d.field("zonesParent", &SideMissionsBuilder::zonesParent);
   d.field("missionsRoot", &SideMissionsBuilder::missionsRoot);
   d.field("holder", &SideMissionsBuilder::holder);
@@ -61,31 +63,31 @@ void SideMissionsBuilder::on_creation() {
   instance = this;
   const CityLayout* city = CityBuilder::instance ? CityBuilder::instance->layout() : nullptr;
   if (city == nullptr) {
-    log_error("SideMissionsBuilder: the city was not built from a layout; there are no side missions");
+    report_error("SideMissionsBuilder", "the city was not built from a layout; there are no side missions");
     return;
   }
   if (!gateTemplate || !startZoneTemplate || !destructionZoneTemplate || !zonesParent || !missionsRoot || !holder) {
-    log_error("SideMissionsBuilder on " + object().path() +
-              ": the three zone templates, zonesParent, missionsRoot and holder must be set");
+    report_error({"SideMissionsBuilder", object().path()},
+                 "the three zone templates, zonesParent, missionsRoot and holder must be set");
     return;
   }
   const auto text = read_text_file(Runtime::current().content_dir() / missionsFile);
   if (!text) {
-    log_error("SideMissionsBuilder: cannot read the side-mission table " + missionsFile +
-              "; there are no side missions");
+    report_error("SideMissionsBuilder", "cannot read the side-mission table ", missionsFile,
+                 "; there are no side missions");
     return;
   }
   const SideMissionTableResult parsed = parse_side_missions(*text, missionsFile);
   if (!parsed.table) {
-    log_error("SideMissionsBuilder: " + parsed.error + "; there are no side missions");
+    report_error("SideMissionsBuilder", parsed.error, "; there are no side missions");
     return;
   }
   auto road_ok = [&](const RoadSpot& s, const std::string& where) {
     if (has_trash_bay_road(*city, s.i, s.j, s.heading)) {
       return true;
     }
-    log_error("SideMissionsBuilder: " + missionsFile + ": " + where +
-              ": no road leaves that junction that way; the mission is left out");
+    report_error("SideMissionsBuilder", missionsFile, ": ", where,
+                 ": no road leaves that junction that way; the mission is left out");
     return false;
   };
   auto lot_ok = [&](const DestructionMissionEntry& s, const std::string& where) {
@@ -93,8 +95,8 @@ void SideMissionsBuilder::on_creation() {
     if (s.column < city->columns && s.row < city->rows && (kind == BlockKind::Parking || kind == BlockKind::Empty)) {
       return true;
     }
-    log_error("SideMissionsBuilder: " + missionsFile + ": " + where +
-              ".lot: not a car park or an empty lot of the city; the mission is left out");
+    report_error("SideMissionsBuilder", missionsFile, ": ", where,
+                 ".lot: not a car park or an empty lot of the city; the mission is left out");
     return false;
   };
   // A mission that cannot be placed keeps its number with an empty, inactive object,
@@ -205,6 +207,23 @@ SceneObject& SideMissionsBuilder::make_destruction_mission(std::size_t number, c
     auto& renderer = body.add_component<MeshRenderer>();
     renderer.mesh = look.mesh;
     renderer.material = assets.find_as<Material>(look.material);
+  }
+  if (const SceneObject* fire = fireTemplate.get()) {
+    Runtime& runtime = Runtime::current();
+    for (const PropGroup& prop : entry.props) {
+      if (prop.kind == PropKind::Barrels) {
+        const Vec3 at = arena.centre + Vec3(prop.at.x, 0.0F, prop.at.y);
+        runtime.copy_template(*fire, CityBuilder::instance->to_world(at), Quat(1, 0, 0, 0), &contents);
+      }
+    }
+    // Two at the lot's corners away from its entry, in the city itself.
+    const float corner = arena.half_inner - 2.0F;
+    const Vec3 entry_side = glm::normalize(arena.start - arena.centre);
+    const Vec3 across(-entry_side.z, 0.0F, entry_side.x);
+    for (const float side : {-1.0F, 1.0F}) {
+      const Vec3 at = arena.centre - entry_side * corner + across * (corner * side);
+      runtime.copy_template(*fire, CityBuilder::instance->to_world(at), Quat(1, 0, 0, 0), missionsRoot.get());
+    }
   }
   // It records the bodies' start poses at its first activation, before any has moved.
   mission.add_component<DestructionMissionScript>().playerCarTransform = &arena_start;

@@ -1,5 +1,6 @@
 #include "services/AdsDemoPanel.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "services/AdsManager.h"
 
@@ -12,7 +13,7 @@ namespace {
 AdsManager* manager() {
   AdsManager* m = AdsManager::instance.get();
   if (m == nullptr) {
-    log_error("AdsDemoPanel: there is no ads manager");
+    report_error("AdsDemoPanel", "there is no ads manager");
   }
   return m;
 }
@@ -69,7 +70,7 @@ void AdsDemoPanel::PlayVideoRewardedAd() {
 
 void AdsDemoPanel::PlayNativeAd() {
   if (!NativeAdObject) {
-    log_error("AdsDemoPanel: NativeAdObject is not set");
+    report_error("AdsDemoPanel", "NativeAdObject is not set");
     return;
   }
   NativeAdObject->set_active(!NativeAdObject->active_self());

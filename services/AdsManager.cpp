@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Toast.h"
@@ -85,7 +86,7 @@ AdsManager::AdsManager() : Test_AppId(kDefaultAppId), test_mode_video_game_id_(k
 HouseAds* AdsManager::ads() {
   HouseAds* service = Runtime::has_current() ? Runtime::current().system<HouseAds>() : nullptr;
   if (service == nullptr) {
-    log_error("AdsManager: the runtime has no ads service; nothing is shown or requested");
+    report_error("AdsManager", "the runtime has no ads service; nothing is shown or requested");
   }
   return service;
 }

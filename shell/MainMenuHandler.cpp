@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "services/AdsManager.h"
@@ -18,6 +19,7 @@ void MainMenuHandler::describe(Describe<MainMenuHandler>& d) {
   d.field("ExitConfirmation", &MainMenuHandler::ExitConfirmation);
   d.handler("PlayButton", &MainMenuHandler::PlayButton);
   d.handler("Garage", &MainMenuHandler::Garage);
+  d.handler("EndlessRoad", &MainMenuHandler::EndlessRoad);
   d.handler("RewardedVideo", &MainMenuHandler::RewardedVideo);
   d.handler("Settings", &MainMenuHandler::Settings);
   d.handler("SettingsExit", &MainMenuHandler::SettingsExit);
@@ -43,7 +45,7 @@ void MainMenuHandler::on_start() {
 
 void MainMenuHandler::set_panel(const Ref<SceneObject>& panel, const char* field, bool active) const {
   if (!panel) {
-    log_error(std::string("MainMenuHandler on ") + object().name() + ": " + field + " is not set in the scene");
+    report_error({"MainMenuHandler", object().name()}, field, " is not set in the scene");
     return;
   }
   panel->set_active(active);
@@ -55,7 +57,7 @@ void MainMenuHandler::leave_for(const char* scene) const {
     AdsManager::instance->ShowInterstitialAd();
   }
   if (!LoadingManager::instance) {
-    log_error(std::string("MainMenuHandler: no loading manager in this scene; cannot open ") + scene);
+    report_error("MainMenuHandler", "no loading manager in this scene; cannot open ", scene);
     return;
   }
   LoadingManager::instance->LoadScene(scene);
@@ -64,6 +66,8 @@ void MainMenuHandler::leave_for(const char* scene) const {
 void MainMenuHandler::PlayButton() { leave_for("Gameplay"); }
 
 void MainMenuHandler::Garage() { leave_for("Garage"); }
+
+void MainMenuHandler::EndlessRoad() { leave_for("EndlessRoad"); }
 
 void MainMenuHandler::RewardedVideo() {
   // The ads manager grants the reward; the menu has none of its own.

@@ -1,5 +1,6 @@
 #include "shell/MenuBtnAnim.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -17,7 +18,7 @@ void MenuBtnAnim::SetBoolToFalse() { set_clicked(false); }
 
 void MenuBtnAnim::set_clicked(bool clicked) {
   if (!anim) {
-    log_error("MenuBtnAnim on " + object().name() + ": anim is not set in the scene");
+    report_error({"MenuBtnAnim", object().name()}, "anim is not set in the scene");
     return;
   }
   anim->set_bool(kClicked, clicked);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Image.h"
@@ -24,16 +25,16 @@ void RateUsScript::describe(Describe<RateUsScript>& d) {
 }
 
 void RateUsScript::on_start() {
-  const std::string where = "RateUsScript on " + object().name() + ": ";
+  const std::string where = "RateUsScript on " + object().name();
   if (Stars.size() < static_cast<std::size_t>(kStarCount)) {
-    log_error(where + "Stars lists " + std::to_string(Stars.size()) + " buttons, " + std::to_string(kStarCount) +
-              " are needed; the missing stars stay dark");
+    report_error(where, "Stars lists ", Stars.size(), " buttons, ", kStarCount,
+                 " are needed; the missing stars stay dark");
   }
   for (std::size_t i = 0; i < Stars.size(); ++i) {
     if (!Stars[i]) {
-      log_error(where + "Stars[" + std::to_string(i) + "] is not set in the scene");
+      report_error(where, "Stars[", i, "] is not set in the scene");
     } else if (Stars[i]->object().get_component<Image>() == nullptr) {
-      log_error(where + "star " + Stars[i]->object().name() + " has no Image to light");
+      report_error(where, "star ", Stars[i]->object().name(), " has no Image to light");
     }
   }
   SetAllStarsToEmpty();
@@ -72,7 +73,7 @@ void RateUsScript::close_dialog() const {
   if (Rate_UsPanel) {
     Rate_UsPanel->set_active(false);
   } else {
-    log_error("RateUsScript on " + object().name() + ": Rate_UsPanel is not set in the scene");
+    report_error({"RateUsScript", object().name()}, "Rate_UsPanel is not set in the scene");
   }
 }
 
@@ -98,7 +99,7 @@ void RateUsScript::ShowRatingSubmittedPanel() {
 
 Routine RateUsScript::submitted_panel(std::uint64_t showing) {
   if (!RatingSubmittedPanel) {
-    log_error("RateUsScript on " + object().name() + ": RatingSubmittedPanel is not set in the scene");
+    report_error({"RateUsScript", object().name()}, "RatingSubmittedPanel is not set in the scene");
     co_return;
   }
   RatingSubmittedPanel->set_active(true);

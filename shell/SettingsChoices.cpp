@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderSettings.h"
 
@@ -91,8 +92,8 @@ void check_quality(Runtime& runtime, const SettingsMarks& marks) {
     apply_quality(runtime, marks, *choice);
     return;
   }
-  log_error("settings: stored Graphics " + std::to_string(stored) + " is not a quality choice; quality level stays " +
-            std::to_string(runtime.globals().quality_level));
+  report_error("settings", "stored Graphics ", stored, " is not a quality choice; quality level stays ",
+               runtime.globals().quality_level);
 }
 
 void show_adaptation(Runtime& runtime, const SettingsMarks& marks) {
@@ -125,8 +126,8 @@ void check_controls(Runtime& runtime, const SettingsMarks& marks) {
     apply_controls(runtime, marks, *choice);
     return;
   }
-  log_error("settings: stored VehicleControls " + std::to_string(stored) +
-            " is not a control mode; the control mode stays as it is");
+  report_error("settings", "stored VehicleControls ", stored,
+               " is not a control mode; the control mode stays as it is");
 }
 
 void mark_sound(const SettingsMarks& marks, bool sound_on) {

@@ -1,5 +1,6 @@
 #include "shell/menuBlackout.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -12,7 +13,7 @@ void menuBlackout::describe(Describe<menuBlackout>& d) {
 
 void menuBlackout::EnableLoadingIcon() {
   if (!Loading) {
-    log_error("menuBlackout on " + object().name() + ": Loading is not set in the scene");
+    report_error({"menuBlackout", object().name()}, "Loading is not set in the scene");
     return;
   }
   Loading->set_active(true);

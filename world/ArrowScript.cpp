@@ -1,6 +1,7 @@
 #include "world/ArrowScript.h"
 
 #include "gameplay/GameplayHandler.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -17,7 +18,7 @@ void ArrowScript::on_start() {
   if (GameplayHandler* handler = GameplayHandler::instance.get()) {
     handler->Arrow = &object();
   } else {
-    log_error("ArrowScript on " + object().path() + ": no gameplay handler to register the mission arrow with");
+    report_error({"ArrowScript", object().path()}, "no gameplay handler to register the mission arrow with");
   }
   // Hidden until a checkpoint mission shows it; setting the object inactive ends this
   // start's walk for the object, so it comes last.

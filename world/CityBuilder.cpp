@@ -5,10 +5,12 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/render/CullBlock.h"
@@ -93,6 +95,21 @@ std::shared_ptr<Texture> marking_texture(const CityMaterial& m, const Color& asp
       }
       return t;
     }
+    case CityTexture::Barrier: {
+      // Four red and white diagonal stripes along a board.
+      constexpr int kW = 128;
+      constexpr int kH = 16;
+      auto t = Texture::create(m.name, kW, kH);
+      const Color red{0.8F, 0.1F, 0.08F, 1.0F};
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const float u = (static_cast<float>(x) + 0.5F) / kW;
+          const float v = (static_cast<float>(y) + 0.5F) / kH;
+          t->set_texel(x, y, rgba(striped(u + v * 0.06F, 4.0F, 0.5F) ? red : kWhite));
+        }
+      }
+      return t;
+    }
     case CityTexture::Windows:
     case CityTexture::None:
       break;
@@ -138,6 +155,7 @@ void CityBuilder::describe(Describe<CityBuilder>& d) {
   d.field("pedestriansParent", &CityBuilder::pedestriansParent);
   d.field("trafficCar", &CityBuilder::trafficCar);
   d.field("pedestrian", &CityBuilder::pedestrian);
+  d.field("femalePedestrian", &CityBuilder::femalePedestrian);
 }
 
 void CityBuilder::on_creation() {
@@ -145,13 +163,13 @@ void CityBuilder::on_creation() {
   const std::filesystem::path file = Runtime::current().content_dir() / cityFile;
   const std::optional<std::string> text = cityFile.empty() ? std::nullopt : read_text_file(file);
   if (!text) {
-    log_error("CityBuilder: cannot read the city file " + file.string() + "; building a plain ground instead");
+    report_error("CityBuilder", "cannot read the city file ", file.string(), "; building a plain ground instead");
     build_fallback();
     return;
   }
   CityLayoutResult parsed = parse_city_layout(*text, cityFile);
   if (!parsed.layout) {
-    log_error("CityBuilder: " + parsed.error + "; building a plain ground instead");
+    report_error("CityBuilder", parsed.error, "; building a plain ground instead");
     build_fallback();
     return;
   }
@@ -203,6 +221,7 @@ void CityBuilder::make_sun(const CityLayout& layout) {
   light.color = layout.sun.color;
   light.intensity = layout.sun.intensity;
   light.cast_shadows = true;
+  sun_ = &light;
   if (layout.sky) {
     if (auto* settings = Runtime::current().system<RenderSettings>()) {
       SkyMaterial sky = settings->sky();
@@ -228,8 +247,14 @@ void CityBuilder::build(const CityLayout& layout) {
     renderer.mesh = p.mesh;
     renderer.material = materials_[static_cast<std::size_t>(p.material)].get();
     renderer.cast_shadows = p.cast_shadows;
+    if (p.name == "Lamp") {
+      add_street_light(o);
+    }
     if (p.collider == CityCollider::Box) {
       o.add_component<BoxCollider>();
+    } else if (p.collider == CityCollider::Post) {
+      o.set_layer(kStreetPropLayer);
+      o.add_component<CylinderCollider>();  // the primitive cylinder's own size
     } else if (p.collider == CityCollider::Ground) {
       auto& ground = o.add_component<MeshCollider>();
       ground.primitive = PrimitiveMesh::Plane;
@@ -260,6 +285,19 @@ void CityBuilder::build(const CityLayout& layout) {
   for (const Vec3& corner : plan_.route) {
     route_.push_back(to_world(corner));
   }
+}
+
+void CityBuilder::add_street_light(SceneObject& lamp) {
+  // Just under the lamp's head, lighting the road below it; off until night.
+  SceneObject& glow = lamp.add_child("LampLight");
+  glow.set_position(lamp.position() - Vec3(0.0F, 0.6F, 0.0F));
+  auto& light = glow.add_component<Light>();
+  light.kind = LightKind::Point;
+  light.color = Color{1.0F, 0.82F, 0.55F, 1.0F};
+  light.intensity = 1.6F;
+  light.range = 16.0F;
+  light.set_enabled(false);
+  street_lights_.emplace_back(&light);
 }
 
 Vec3 CityBuilder::to_world(const Vec3& local) const { return Vec3(object().world_matrix() * glm::vec4(local, 1.0F)); }
@@ -323,19 +361,21 @@ void CityBuilder::make_traffic(const std::vector<SceneObject*>& lanes, const std
       }
     }
   } else if (!plan_.cars.empty()) {
-    log_error("CityBuilder: no traffic car template; the lanes stay empty");
+    report_error("CityBuilder", "no traffic car template; the lanes stay empty");
   }
   if (const SceneObject* person = pedestrian.get()) {
-    for (const CitySpawn& spawn : plan_.people) {
+    for (std::size_t n = 0; n < plan_.people.size(); ++n) {
+      const CitySpawn& spawn = plan_.people[n];
+      const SceneObject* look = n % 2 == 1 && femalePedestrian ? femalePedestrian.get() : person;
       SceneObject& copy = runtime.copy_template(
-          *person, to_world(spawn.position), object().rotation() * quat_from_euler_degrees(Vec3(0.0F, spawn.yaw, 0.0F)),
+          *look, to_world(spawn.position), object().rotation() * quat_from_euler_degrees(Vec3(0.0F, spawn.yaw, 0.0F)),
           pedestriansParent.get());
       if (auto* walker = copy.get_component<Pedestrian>()) {
         walker->start_waypoint = walks[static_cast<std::size_t>(spawn.waypoint)];
       }
     }
   } else if (!plan_.people.empty()) {
-    log_error("CityBuilder: no pedestrian template; the pavements stay empty");
+    report_error("CityBuilder", "no pedestrian template; the pavements stay empty");
   }
 }
 

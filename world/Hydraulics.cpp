@@ -2,6 +2,7 @@
 
 #include "gameplay/NewGamePlayUI.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "world/TrashContainer.h"
 
@@ -50,7 +51,7 @@ void Hydraulics::DisableAnimator() {
   if (NewGamePlayUI::instance) {
     NewGamePlayUI::instance->LevelCompleteUI();
   } else {
-    log_error("Hydraulics: no NewGamePlayUI in the scene; the level-complete panel cannot open");
+    report_error("Hydraulics", "no NewGamePlayUI in the scene; the level-complete panel cannot open");
   }
 }
 

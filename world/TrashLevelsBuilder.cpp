@@ -1,5 +1,6 @@
 #include "world/TrashLevelsBuilder.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
@@ -56,21 +57,21 @@ void TrashLevelsBuilder::on_creation() {
   Runtime& runtime = Runtime::current();
   const CityLayout* city = CityBuilder::instance ? CityBuilder::instance->layout() : nullptr;
   if (city == nullptr) {
-    log_error("TrashLevelsBuilder: the city was not built from a layout; there are no trash levels");
+    report_error("TrashLevelsBuilder", "the city was not built from a layout; there are no trash levels");
     return;
   }
   if (!bayTemplate || !levelsParent || !missions) {
-    log_error("TrashLevelsBuilder on " + object().path() + ": bayTemplate, levelsParent and missions must be set");
+    report_error({"TrashLevelsBuilder", object().path()}, "bayTemplate, levelsParent and missions must be set");
     return;
   }
   const auto text = read_text_file(runtime.content_dir() / levelsFile);
   if (!text) {
-    log_error("TrashLevelsBuilder: cannot read the level table " + levelsFile + "; there are no trash levels");
+    report_error("TrashLevelsBuilder", "cannot read the level table ", levelsFile, "; there are no trash levels");
     return;
   }
   const TrashLevelTableResult parsed = parse_trash_levels(*text, levelsFile);
   if (!parsed.table) {
-    log_error("TrashLevelsBuilder: " + parsed.error + "; there are no trash levels");
+    report_error("TrashLevelsBuilder", parsed.error, "; there are no trash levels");
     return;
   }
   const Vec3 truck = description_for(VehicleKind::Truck).chassis_half_extents;
@@ -78,8 +79,8 @@ void TrashLevelsBuilder::on_creation() {
   for (std::size_t n = 0; n < parsed.table->levels.size(); ++n) {
     const TrashBayEntry& entry = parsed.table->levels[n];
     if (!has_trash_bay_road(*city, entry.i, entry.j, entry.heading)) {
-      log_error("TrashLevelsBuilder: " + levelsFile + ": levels[" + std::to_string(n) +
-                "].road: no road leaves that junction that way; the level is left empty");
+      report_error("TrashLevelsBuilder", levelsFile, ": levels[", n,
+                   "].road: no road leaves that junction that way; the level is left empty");
       bays_.push_back(TrashBay{});
       local_bays_.push_back(TrashBay{});
       levels.push_back(&levelsParent->add_child("Level" + std::to_string(n)));

@@ -1,5 +1,6 @@
 #include "world/TrashTruckMissions.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -17,17 +18,17 @@ std::size_t level_index_for(std::int32_t stored, std::size_t count) {
 
 void TrashTruckMissions::on_start() {
   if (Levels.empty()) {
-    log_error("TrashTruckMissions: no level layouts in Levels; no level is shown");
+    report_error("TrashTruckMissions", "no level layouts in Levels; no level is shown");
     return;
   }
   const std::int32_t stored = Runtime::current().store().get_int("SelectedLevel");
   const std::size_t index = level_index_for(stored, Levels.size());
   if (static_cast<std::int64_t>(index) != stored) {
-    log_error("TrashTruckMissions: stored SelectedLevel " + std::to_string(stored) +
-              " is not a level of the game (0.." + std::to_string(Levels.size() - 1) + "); level 0 is shown");
+    report_error("TrashTruckMissions", "stored SelectedLevel ", stored, " is not a level of the game (0..",
+                 Levels.size() - 1, "); level 0 is shown");
   }
   if (!Levels[index]) {
-    log_error("TrashTruckMissions: the layout of level " + std::to_string(index) + " is missing");
+    report_error("TrashTruckMissions", "the layout of level ", index, " is missing");
     return;
   }
   Levels[index]->set_active(true);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -302,12 +303,12 @@ VehicleCatalogueResult parse_vehicle_catalogue(std::string_view text_in, std::st
 std::optional<VehicleCatalogue> load_vehicle_catalogue(const std::string& path) {
   const auto file = read_text_file(Runtime::current().content_dir() / path);
   if (!file) {
-    log_error("Vehicle catalogue: cannot read " + path + "; there are no vehicles");
+    report_error("VehicleCatalogue", "cannot read ", path, "; there are no vehicles");
     return std::nullopt;
   }
   VehicleCatalogueResult parsed = parse_vehicle_catalogue(*file, path);
   if (!parsed.catalogue) {
-    log_error("Vehicle catalogue: " + parsed.error + "; there are no vehicles");
+    report_error("VehicleCatalogue", parsed.error, "; there are no vehicles");
   }
   return std::move(parsed.catalogue);
 }
@@ -344,7 +345,7 @@ void add_part(SceneObject& parent, const VehiclePart& part) {
     renderer.mesh = part.mesh;
     renderer.material = Runtime::current().assets().find_as<Material>(part.material);
     if (!renderer.material) {
-      log_error("Vehicle catalogue: part " + part.name + " names the unknown material " + part.material);
+      report_error("VehicleCatalogue", "part ", part.name, " names the unknown material ", part.material);
     }
   }
   for (const VehiclePart& child : part.children) {
@@ -360,6 +361,7 @@ std::vector<SceneObject*> add_vehicle_look(SceneObject& root, const CatalogueVeh
   }
   Material* tyre = Runtime::current().assets().find_as<Material>("Tyre");
   Material* hub = Runtime::current().assets().find_as<Material>("TruckTrim");
+  Material* spoke = Runtime::current().assets().find_as<Material>("Grille");
   const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
   std::vector<SceneObject*> wheels;
   for (std::size_t i = 0; i < vehicle.tuning.wheels.size() && i < 4; ++i) {
@@ -371,14 +373,23 @@ std::vector<SceneObject*> add_vehicle_look(SceneObject& root, const CatalogueVeh
       const char* name;
       Material* material;
       Vec3 scale;
-    } pieces[] = {{"Tyre", tyre, Vec3(d, vehicle.wheel_width, d)},
-                  {"Hub", hub, Vec3(d * 0.55F, vehicle.wheel_width * 1.05F, d * 0.55F)}};
+      PrimitiveMesh mesh;
+      Vec3 rotation;
+    } pieces[] = {
+        {"Tyre", tyre, Vec3(d, vehicle.wheel_width, d), PrimitiveMesh::Cylinder, Vec3(0.0F, 0.0F, 90.0F)},
+        {"Hub", hub, Vec3(d * 0.55F, vehicle.wheel_width * 1.05F, d * 0.55F), PrimitiveMesh::Cylinder,
+         Vec3(0.0F, 0.0F, 90.0F)},
+        // A dark cross over the hub's faces, so the wheel is seen to turn.
+        {"Spoke", spoke, Vec3(vehicle.wheel_width * 1.1F, d * 0.5F, d * 0.09F), PrimitiveMesh::Box, Vec3(0.0F)},
+        {"Spoke", spoke, Vec3(vehicle.wheel_width * 1.1F, d * 0.5F, d * 0.09F), PrimitiveMesh::Box,
+         Vec3(90.0F, 0.0F, 0.0F)},
+    };
     for (const auto& piece : pieces) {
       SceneObject& o = wheel.add_child(piece.name);
-      o.set_local_euler_angles(Vec3(0.0F, 0.0F, 90.0F));
+      o.set_local_euler_angles(piece.rotation);
       o.set_local_scale(piece.scale);
       auto& renderer = o.add_component<MeshRenderer>();
-      renderer.mesh = PrimitiveMesh::Cylinder;
+      renderer.mesh = piece.mesh;
       renderer.material = piece.material;
     }
     wheels.push_back(&wheel);

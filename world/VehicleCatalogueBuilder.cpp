@@ -1,12 +1,14 @@
 #include "world/VehicleCatalogueBuilder.h"
 
 #include "gameplay/GameplayHandler.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/VehicleController.h"
+#include "world/RoadRunHandler.h"
 
 namespace tr {
 
@@ -15,6 +17,7 @@ void VehicleCatalogueBuilder::describe(Describe<VehicleCatalogueBuilder>& d) {
   d.field("catalogueFile", &VehicleCatalogueBuilder::catalogueFile);
   d.field("baseTemplate", &VehicleCatalogueBuilder::baseTemplate);
   d.field("gameplay", &VehicleCatalogueBuilder::gameplay);
+  d.field("roadRun", &VehicleCatalogueBuilder::roadRun);
 }
 
 std::shared_ptr<SceneObject> build_vehicle_template(const SceneObject& base, const CatalogueVehicle& vehicle) {
@@ -55,7 +58,7 @@ std::shared_ptr<SceneObject> build_vehicle_template(const SceneObject& base, con
 
 void VehicleCatalogueBuilder::on_creation() {
   if (!baseTemplate) {
-    log_error("VehicleCatalogueBuilder on " + object().path() + ": baseTemplate is not set; no vehicles built");
+    report_error({"VehicleCatalogueBuilder", object().path()}, "baseTemplate is not set; no vehicles built");
     return;
   }
   const std::optional<VehicleCatalogue> catalogue = load_vehicle_catalogue(catalogueFile);
@@ -68,6 +71,9 @@ void VehicleCatalogueBuilder::on_creation() {
     std::shared_ptr<SceneObject> made = build_vehicle_template(*baseTemplate, vehicle);
     cars.emplace_back(made.get());
     scene->add_template(std::move(made));
+  }
+  if (roadRun) {
+    roadRun->Cars = cars;
   }
   if (gameplay) {
     gameplay->Cars = std::move(cars);

@@ -9,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -130,7 +131,7 @@ void AnalyticsService::write_line(const std::string& line) {
     old += ".1";
     std::filesystem::rename(path, old, ec);
     if (ec) {
-      log_error("analytics: cannot rotate " + path.string() + ": " + ec.message() + "; the file keeps growing");
+      report_error("analytics", "cannot rotate ", path.string(), ": ", ec.message(), "; the file keeps growing");
     } else {
       file_size_ = 0;
     }
@@ -140,7 +141,7 @@ void AnalyticsService::write_line(const std::string& line) {
   out.flush();
   if (!out) {
     if (!failing_) {
-      log_error("analytics: cannot write " + path.string() + "; events are dropped until it can");
+      report_error("analytics", "cannot write ", path.string(), "; events are dropped until it can");
     }
     failing_ = true;
     size_known_ = false;

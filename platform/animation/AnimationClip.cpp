@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -102,8 +103,8 @@ AnimationClip::AnimationClip(std::string name, double length, bool loop)
 
 bool AnimationClip::add_track(AnimationTrack track) {
   auto reject = [&](const std::string& why) {
-    log_error("animation clip " + name() + ": " + target_name(track.target) + " track of \"" + track.path +
-              "\" left out: " + why);
+    report_error("animation", "animation clip ", name(), ": ", target_name(track.target), " track of \"", track.path,
+                 "\" left out: ", why);
     return false;
   };
   if (track.keys.empty()) {

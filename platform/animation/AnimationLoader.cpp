@@ -7,6 +7,7 @@
 
 #include "platform/animation/AnimationClip.h"
 #include "platform/core/ContentReader.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-void complain(const std::string& where, const std::string& what) { log_error("animations: " + where + ": " + what); }
+void complain(const std::string& where, const std::string& what) { report_error("animations", where, ": ", what); }
 
 std::optional<std::string> string_at(const json& j, const char* key) {
   if (auto it = j.find(key); it != j.end() && it->is_string()) {
@@ -277,7 +278,7 @@ int load_animation_file(const std::filesystem::path& file, AssetLibrary& assets)
   std::string error;
   const std::optional<json> document = parse_content(text.str(), file.string(), error);
   if (!document) {
-    log_error("animations: " + error);
+    report_error("animations", error);
     return 0;
   }
   return load_animation_clips(*document, assets);

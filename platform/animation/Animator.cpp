@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -52,7 +53,7 @@ void call_handler(SceneObject& target, std::string_view handler, const HandlerAr
       }
     }
   }
-  log_error("animation event " + std::string(handler) + ": object " + target.name() + " has no such handler");
+  report_error_once("animation", "animation event ", handler, ": object ", target.name(), " has no such handler");
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ void Animator::build() {
   }
   for (const auto& t : transitions_) {
     if (find_state(t.to) == kNoState) {
-      log_error("animator on " + object().name() + ": transition to unknown state \"" + t.to + "\" ignored");
+      report_error_once({"animator", object().name()}, "transition to unknown state \"", t.to, "\" ignored");
     }
   }
 }
@@ -144,7 +145,7 @@ bool Animator::play(std::string state) {
   build();
   const std::size_t index = find_state(state);
   if (index == kNoState) {
-    log_error("animator on " + object().name() + ": no state \"" + state + "\" to play");
+    report_error_once({"animator", object().name()}, "no state \"", state, "\" to play");
     return false;
   }
   enter(index);
@@ -192,7 +193,7 @@ void Animator::take_transition() {
 void Animator::warn_once(std::size_t track, const std::string& why) {
   if (track < bindings_.warned.size() && !bindings_.warned[track]) {
     bindings_.warned[track] = true;
-    log_error("animator on " + object().name() + ": " + why);
+    report_error({"animator", object().name()}, why);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/ContentReader.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -30,7 +31,7 @@ std::string url_encode(std::string_view value) {
 bool BuildSettings::load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    log_error("build settings: cannot read " + file.string() + "; built-in defaults used");
+    report_error("build settings", "cannot read ", file.string(), "; built-in defaults used");
     return false;
   }
   std::stringstream text;
@@ -38,8 +39,8 @@ bool BuildSettings::load(const std::filesystem::path& file) {
   std::string error;
   const std::optional<nlohmann::json> parsed = parse_content(text.str(), file.string(), error);
   if (!parsed || !parsed->is_object()) {
-    log_error("build settings: " + (parsed ? file.string() + " does not hold a JSON object" : error) +
-              "; built-in defaults used");
+    report_error("build settings", (parsed ? file.string() + " does not hold a JSON object" : error),
+                 "; built-in defaults used");
     return false;
   }
   const nlohmann::json& doc = *parsed;
@@ -48,7 +49,7 @@ bool BuildSettings::load(const std::filesystem::path& file) {
       if (it->is_string()) {
         out = it->get<std::string>();
       } else {
-        log_error(std::string("build settings: ") + key + " must be a string; default kept");
+        report_error("build settings", key, " must be a string; default kept");
       }
     }
   };
@@ -61,7 +62,7 @@ bool BuildSettings::load(const std::filesystem::path& file) {
       if (it->is_boolean()) {
         out = it->get<bool>();
       } else {
-        log_error(std::string("build settings: ") + key + " must be true or false; default kept");
+        report_error("build settings", key, " must be true or false; default kept");
       }
     }
   };
@@ -73,7 +74,7 @@ bool BuildSettings::load(const std::filesystem::path& file) {
         if (value.is_string()) {
           (*into)[name] = value.get<std::string>();
         } else {
-          log_error(std::string("build settings: ") + section + "." + name + " must be a string; left out");
+          report_error("build settings", section, ".", name, " must be a string; left out");
         }
       }
     }

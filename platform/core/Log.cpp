@@ -72,6 +72,15 @@ std::vector<std::string> Log::history() const {
 void Log::clear_history() {
   std::lock_guard lock(mutex_);
   history_.clear();
+  said_once_.clear();
+}
+
+bool Log::first_time(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (said_once_.size() >= kOnceLimit) {
+    return !said_once_.contains(key);
+  }
+  return said_once_.insert(key).second;
 }
 
 }  // namespace tr

@@ -1,5 +1,6 @@
 #include "platform/core/Reflection.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -35,7 +36,7 @@ const HandlerInfo* TypeInfo::handler(std::string_view name) const {
 void TypeRegistry::add(const TypeInfo& info) {
   auto [it, inserted] = types_.emplace(info.name(), &info);
   if (!inserted && it->second != &info) {
-    log_error("component type " + info.name() + " is registered twice");
+    report_error("runtime", "component type ", info.name(), " is registered twice");
   }
 }
 

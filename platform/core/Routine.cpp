@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/core/Component.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -24,9 +25,9 @@ void Routine::promise_type::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
-    log_error(std::string("a routine stopped on an error: ") + e.what());
+    report_error("runtime", "a routine stopped on an error: ", e.what());
   } catch (...) {
-    log_error("a routine stopped on an unknown error");
+    report_error("runtime", "a routine stopped on an unknown error");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <map>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/core/SceneBuilder.h"
@@ -82,6 +83,10 @@ void Runtime::set_time_scale(double scale) { time_.scale = std::max(0.0, scale);
 
 void Runtime::add_system(std::shared_ptr<System> system) { systems_.push_back(std::move(system)); }
 
+bool Runtime::any_system_covers_screen() const {
+  return std::any_of(systems_.begin(), systems_.end(), [](const auto& s) { return s->covers_screen(); });
+}
+
 int Runtime::web_requests_in_flight() const {
   int count = 0;
   for (const auto& s : systems_) {
@@ -99,14 +104,21 @@ void Runtime::advance(double real_seconds) {
   // 1. Clock.
   real_seconds = std::max(0.0, real_seconds);
   ++time_.frame_count;
+  covered_ = any_system_covers_screen();
   time_.unscaled_delta = real_seconds;
-  time_.delta = real_seconds * time_.scale;
+  time_.delta = covered_ ? 0.0 : real_seconds * time_.scale;
   time_.unscaled_time += real_seconds;
   time_.time += time_.delta;
 
   // 2. Input.
   for (const auto& system : systems_) {
     system->begin_frame(*this);
+  }
+  if (!covered_ && any_system_covers_screen()) {
+    // This frame's input opened a full-screen panel: the frame is held from here.
+    covered_ = true;
+    time_.time -= time_.delta;
+    time_.delta = 0.0;
   }
   // 3. Starts.
   run_starts();
@@ -326,7 +338,7 @@ std::vector<std::string> Runtime::scene_names() const {
 std::shared_ptr<SceneLoad> Runtime::load_scene_in_background(std::string_view name) {
   auto it = recipes_.find(name);
   if (it == recipes_.end()) {
-    log_error("scene \"" + std::string(name) + "\" is not part of the game; nothing loaded");
+    report_error("runtime", "scene \"", name, "\" is not part of the game; nothing loaded");
     return nullptr;
   }
   if (pending_load_ != nullptr) {
@@ -361,7 +373,7 @@ bool Runtime::load_scene_now(std::string_view name) {
 }
 
 void Runtime::fail(std::string reason) {
-  log_error("the game cannot go on: " + reason);
+  report_error("runtime", "the game cannot go on: ", reason);
   ++failures_;
   if (failure_.empty()) {
     failure_ = std::move(reason);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/ContentReader.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
 
@@ -268,8 +269,8 @@ void SceneBuilder::flatten() {
   auto visit = [&](auto&& self, const json& node, const std::string& file, std::ptrdiff_t parent, std::ptrdiff_t root,
                    bool is_template) -> void {
     if (!node.is_object()) {
-      log_error("scene " + scene_.name() + ": " + file + ": an object entry is not a JSON object (" + brief_json(node) +
-                "); skipped");
+      report_error("scene " + scene_.name() + ": " + file, "an object entry is not a JSON object (", brief_json(node),
+                   "); skipped");
       return;
     }
     const auto index = static_cast<std::ptrdiff_t>(jobs_.size());
@@ -367,12 +368,12 @@ void SceneBuilder::add_component(SceneObject& object, const json& entry, const J
   }
   const TypeInfo* type = runtime_.types().find(*type_name);
   if (type == nullptr) {
-    log_error(where + ": unknown component type " + *type_name + "; skipped");
+    report_error(where, "unknown component type ", *type_name, "; skipped");
     return;
   }
   std::shared_ptr<Component> component = type->create();
   if (component == nullptr) {
-    log_error(where + ": component type " + *type_name + " cannot be made from data; skipped");
+    report_error(where, "component type ", *type_name, " cannot be made from data; skipped");
     return;
   }
   component->set_enabled(reader.flag("enabled", component->enabled()));
@@ -380,7 +381,7 @@ void SceneBuilder::add_component(SceneObject& object, const json& entry, const J
     for (const auto& [field_name, value] : fields->items()) {
       const FieldInfo* field = type->field(field_name);
       if (field == nullptr) {
-        log_error(where + ": " + *type_name + " has no field " + field_name + "; ignored");
+        report_error(where, *type_name, " has no field ", field_name, "; ignored");
         continue;
       }
       if (needs_resolving(*field)) {
@@ -390,8 +391,7 @@ void SceneBuilder::add_component(SceneObject& object, const json& entry, const J
       Value converted;
       const bool ok = convert_field(field->kind, field->is_array, field->record, value, converted, nullptr);
       if (!ok || !field->set(*component, converted)) {
-        log_error(where + ": " + *type_name + "." + field_name + ": value " + brief_json(value) +
-                  " does not fit; ignored");
+        report_error(where, *type_name, ".", field_name, ": value ", brief_json(value), " does not fit; ignored");
       }
     }
   }
@@ -468,13 +468,13 @@ void SceneBuilder::resolve() {
         if (one(ref, item, out)) {
           return true;
         }
-        log_error(where + ": no object at " + brief_json(item));
+        report_error(where, "no object at ", brief_json(item));
         return false;
       };
       ok = convert_field(ref.field->kind, ref.field->is_array, ref.field->record, j, converted, &lookup);
     }
     if (!ok || !ref.field->set(*ref.component, converted)) {
-      log_error(where + ": cannot set to " + brief_json(j) + "; left empty");
+      report_error(where, "cannot set to ", brief_json(j), "; left empty");
     }
   }
   refs_.clear();

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -16,8 +17,7 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::set_layer(int layer) {
   if (layer < 0 || layer > 31) {
-    log_error("object " + name_ + ": layer " + std::to_string(layer) + " is outside 0..31; kept " +
-              std::to_string(layer_));
+    report_error("runtime", "object ", name_, ": layer ", layer, " is outside 0..31; kept ", layer_);
     return;
   }
   layer_ = layer;
@@ -112,7 +112,7 @@ void SceneObject::set_parent(SceneObject* parent) {
   }
   for (const SceneObject* p = parent; p != nullptr; p = p->parent_) {
     if (p == this) {
-      log_error("object " + name_ + ": cannot become a child of its own descendant");
+      report_error("runtime", "object ", name_, ": cannot become a child of its own descendant");
       return;
     }
   }

@@ -12,7 +12,9 @@
 
 #include "platform/ads/HouseAds.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
+#include "platform/desktop/DesktopHost.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
 
@@ -108,6 +110,10 @@ std::optional<GamepadAxis> axis_of(Uint8 axis) {
       return GamepadAxis::TriggerLeft;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
       return GamepadAxis::TriggerRight;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return GamepadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return GamepadAxis::RightY;
     default:
       return std::nullopt;
   }
@@ -136,7 +142,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
     if (font != nullptr) {
       break;
     }
-    log_error("renderer: " + why);
+    report_error("renderer", why);
   }
   fe->renderer_ = GlRenderer::create(std::move(font), error);
   if (fe->renderer_ == nullptr) {
@@ -169,7 +175,7 @@ DesktopFrontEnd::~DesktopFrontEnd() {
 void DesktopFrontEnd::show_error(const std::string& message) const {
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Trash Route cannot go on", message.c_str(),
                                window_ != nullptr ? window_->handle() : nullptr) != 0) {
-    log_error(std::string("the message could not be shown: ") + SDL_GetError());
+    report_error("desktop", "the message could not be shown: ", SDL_GetError());
   }
 }
 
@@ -188,13 +194,13 @@ void DesktopFrontEnd::attach(Runtime& runtime) {
   }
   AudioSystem* audio = runtime.system<AudioSystem>();
   if (audio == nullptr) {
-    log_error("sound: the runtime has no audio system; playing silent");
+    report_error("sound", "the runtime has no audio system; playing silent");
     return;
   }
   std::string error;
   audio_ = AudioDevice::open(*audio, error);
   if (audio_ == nullptr) {
-    log_error(error + "; playing silent");
+    report_error("sound", error, "; playing silent");
   }
 }
 
@@ -401,6 +407,10 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     }
   }
   window_->keep_screen_awake(runtime.globals().screen_sleep_timeout == -1);
+  if (auto* host = dynamic_cast<DesktopHost*>(&runtime.host())) {
+    // An address that did not open says so now.
+    host->poll();
+  }
   if (before_frame) {
     before_frame(runtime);
   }

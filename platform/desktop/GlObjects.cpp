@@ -4,6 +4,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -81,8 +82,8 @@ bool compile(Stage& stage, GLenum kind, std::string_view source, std::string_vie
   gl.GetShaderiv(stage.id, GL_INFO_LOG_LENGTH, &log_length);
   std::string message(static_cast<std::size_t>(std::max(log_length, 1)), '\0');
   gl.GetShaderInfoLog(stage.id, log_length, nullptr, message.data());
-  log_error(std::string("renderer: ") + std::string(label) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-            " shader does not compile: " + message);
+  report_error("renderer", label, (kind == GL_VERTEX_SHADER ? " vertex" : " fragment"),
+               " shader does not compile: ", message);
   return false;
 }
 
@@ -109,7 +110,7 @@ GlProgram make_program(std::string_view label, std::string_view vertex, std::str
     gl.GetProgramiv(program.id(), GL_INFO_LOG_LENGTH, &log_length);
     std::string message(static_cast<std::size_t>(std::max(log_length, 1)), '\0');
     gl.GetProgramInfoLog(program.id(), log_length, nullptr, message.data());
-    log_error(std::string("renderer: ") + std::string(label) + " program does not link: " + message);
+    report_error("renderer", label, " program does not link: ", message);
     return {};
   }
   return program;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/AppIcon.h"
 #include "platform/desktop/GlFunctions.h"
@@ -117,7 +118,7 @@ bool Window::fullscreen() const {
 
 void Window::set_fullscreen(bool fullscreen) {
   if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    log_error(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
+    report_error("window", "cannot switch fullscreen: ", SDL_GetError());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -16,7 +17,7 @@ void BoxCollider::describe(Describe<BoxCollider>& d) {
 std::optional<Shape> BoxCollider::make_shape(const Vec3& scale) const {
   const Vec3 half = glm::abs(size * scale) * 0.5F;
   if (!(half.x > 0.0F && half.y > 0.0F && half.z > 0.0F) || !std::isfinite(half.x + half.y + half.z)) {
-    log_error("BoxCollider on " + object().path() + ": size must be positive on every axis; the box is left out");
+    report_error({"BoxCollider", object().path()}, "size must be positive on every axis; the box is left out");
     return std::nullopt;
   }
   return BoxShape{half};

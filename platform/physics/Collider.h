@@ -14,7 +14,7 @@ class PhysicsSystem;
 class RigidBody;
 
 // Common base of the collider components (BoxCollider, SphereCollider,
-// CapsuleCollider, MeshCollider). A collider is one shape on its own scene object,
+// CapsuleCollider, CylinderCollider, MeshCollider). A collider is one shape on its own scene object,
 // carrying that object's tag and layer (read when it joins the world). It belongs to
 // the nearest RigidBody on its object or above it; with none above it, it is static
 // city geometry. A trigger collider has no contact response and reports bodies that

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/render/PrimitiveMeshes.h"
 
@@ -24,8 +25,7 @@ std::optional<Shape> MeshCollider::make_shape(const Vec3& scale) const {
     mesh.indices.reserve(indices.size());
     for (const std::int32_t i : indices) {
       if (i < 0) {
-        log_error("MeshCollider on " + object().path() + ": negative index " + std::to_string(i) +
-                  "; the mesh is left out");
+        report_error({"MeshCollider", object().path()}, "negative index ", i, "; the mesh is left out");
         return std::nullopt;
       }
       mesh.indices.push_back(static_cast<std::uint32_t>(i));
@@ -33,8 +33,8 @@ std::optional<Shape> MeshCollider::make_shape(const Vec3& scale) const {
   } else {
     const int kind = static_cast<int>(primitive);
     if (kind < static_cast<int>(PrimitiveMesh::Box) || kind > static_cast<int>(PrimitiveMesh::Wedge)) {
-      log_error("MeshCollider on " + object().path() + ": unknown primitive " +
-                std::to_string(static_cast<int>(primitive)) + "; the mesh is left out");
+      report_error({"MeshCollider", object().path()}, "unknown primitive ", static_cast<int>(primitive),
+                   "; the mesh is left out");
       return std::nullopt;
     }
     const MeshData& data = primitive_mesh_data(primitive);

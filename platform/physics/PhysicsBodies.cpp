@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
@@ -97,19 +98,20 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
     b.rigid->setAngularVelocity(angular);
   }
   add_body(b);
+  refresh_joints(b);
 }
 
 // --- PhysicsWorld: bodies ---------------------------------------------------------
 
 BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
   Impl& w = *impl_;
-  const btTransform origin = pose_or_default(desc.position, desc.rotation,
-                                             "physics: body created at a non-finite position; placed at the origin",
-                                             "physics: body created with an invalid rotation; using identity");
+  const btTransform origin =
+      pose_or_default(desc.position, desc.rotation, "body created at a non-finite position; placed at the origin",
+                      "body created with an invalid rotation; using identity");
   double mass = desc.mass;
   if (!std::isfinite(mass) || mass <= 0.0) {
     if (desc.type == BodyType::Dynamic) {
-      log_error("physics: dynamic body mass " + std::to_string(mass) + " is not positive; using 1 kg");
+      report_error_once("physics", "dynamic body mass ", mass, " is not positive; using 1 kg");
     }
     mass = 1.0;
   }
@@ -153,6 +155,10 @@ void PhysicsWorld::destroy_body(BodyId id) {
     return;
   }
   lose_attachments(*b);
+  const std::vector<std::uint32_t> joints = b->joints;
+  for (const std::uint32_t slot : joints) {
+    w.remove_joint(slot);
+  }
   if (b->rigid) {
     w.world.removeRigidBody(b->rigid.get());
   }
@@ -250,7 +256,7 @@ void PhysicsWorld::Impl::set_velocity(BodyId id, const glm::vec3& velocity, bool
     return;
   }
   if (!is_finite(velocity)) {
-    log_error(std::string("physics: ignored a non-finite ") + (angular ? "angular" : "linear") + " velocity");
+    report_error_once("physics", "ignored a non-finite ", (angular ? "angular" : "linear"), " velocity");
     return;
   }
   if (angular) {
@@ -269,27 +275,42 @@ void PhysicsWorld::set_angular_velocity(BodyId id, const glm::vec3& velocity) {
   impl_->set_velocity(id, velocity, true);
 }
 
+namespace {
+
+// A push from outside that is not finite is refused; said once, as it may come every step.
+template <typename Vector>
+bool pushes(const Vector& v, const char* what) {
+  if (is_finite(v)) {
+    return true;
+  }
+  report_error_once("physics", "ignored a non-finite ", what);
+  return false;
+}
+
+}  // namespace
+
 btRigidBody* PhysicsWorld::Impl::dynamic_body(BodyId id) {
   BodyRecord* b = body(id);
   return b != nullptr && b->rigid && !b->kinematic ? b->rigid.get() : nullptr;
 }
 
 void PhysicsWorld::add_force(BodyId id, const glm::vec3& force) {
-  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && is_finite(force)) {
+  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && pushes(force, "force")) {
     rigid->applyCentralForce(to_bt(force));
     rigid->activate(true);
   }
 }
 
 void PhysicsWorld::add_force_at(BodyId id, const glm::vec3& force, const glm::dvec3& point) {
-  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && is_finite(force) && is_finite(point)) {
+  if (btRigidBody* rigid = impl_->dynamic_body(id);
+      rigid != nullptr && pushes(force, "force") && pushes(point, "force point")) {
     rigid->applyForce(to_bt(force), to_bt(point) - rigid->getCenterOfMassPosition());
     rigid->activate(true);
   }
 }
 
 void PhysicsWorld::add_impulse(BodyId id, const glm::vec3& impulse) {
-  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && is_finite(impulse)) {
+  if (btRigidBody* rigid = impl_->dynamic_body(id); rigid != nullptr && pushes(impulse, "impulse")) {
     rigid->applyCentralImpulse(to_bt(impulse));
     rigid->activate(true);
   }
@@ -302,7 +323,7 @@ void PhysicsWorld::set_kinematic(BodyId id, bool kinematic) {
     return;
   }
   if (!b->rigid) {
-    log_error("physics: a static body cannot change its kinematic flag");
+    report_error_once("physics", "a static body cannot change its kinematic flag");
     return;
   }
   if (b->kinematic == kinematic) {
@@ -367,7 +388,7 @@ void PhysicsWorld::set_mass(BodyId id, double mass) {
     return;
   }
   if (!std::isfinite(mass) || mass <= 0.0) {
-    log_error("physics: ignored body mass " + std::to_string(mass) + " (must be positive)");
+    report_error_once("physics", "ignored body mass ", mass, " (must be positive)");
     return;
   }
   b->mass = mass;
@@ -390,7 +411,7 @@ void PhysicsWorld::set_center_of_mass(BodyId id, std::optional<glm::vec3> local_
     return;
   }
   if (local_center && !is_finite(*local_center)) {
-    log_error("physics: ignored a non-finite centre of mass");
+    report_error_once("physics", "ignored a non-finite centre of mass");
     return;
   }
   b->com_override = local_center;

@@ -2,6 +2,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
@@ -15,11 +16,10 @@ using namespace physics_world;  // NOLINT(google-build-using-namespace): this fi
 ColliderId PhysicsWorld::add_collider(BodyId id, const ColliderDesc& desc) {
   BodyRecord* b = impl_->body(id);
   if (b == nullptr) {
-    log_error("physics: add_collider on a body that does not exist");
-    return {};
+    return {};  // a stale handle
   }
   if (b->rigid && std::holds_alternative<MeshShape>(desc.shape)) {
-    log_error("physics: triangle meshes can only be static; collider refused");
+    report_error("physics", "triangle meshes can only be static; collider refused");
     return {};
   }
   return impl_->create_collider(desc, id.index - 1);
@@ -31,17 +31,17 @@ ColliderId PhysicsWorld::Impl::create_collider(const ColliderDesc& desc, std::ui
   Impl& w = *this;
   std::uint8_t layer = desc.layer;
   if (layer >= kPhysicsLayerCount) {
-    log_error("physics: collider layer " + std::to_string(layer) + " is past 31; using layer 0");
+    report_error_once("physics", "collider layer ", layer, " is past 31; using layer 0");
     layer = 0;
   }
-  const btTransform local = pose_or_default(desc.position, desc.rotation,
-                                            "physics: collider has a non-finite position; using its body's origin",
-                                            "physics: collider has an invalid rotation; using identity");
+  const btTransform local =
+      pose_or_default(desc.position, desc.rotation, "collider has a non-finite position; using its body's origin",
+                      "collider has an invalid rotation; using identity");
   std::unique_ptr<MeshData> mesh;
   std::string error;
   std::unique_ptr<btCollisionShape> shape = make_shape(desc.shape, desc.is_trigger, mesh, error);
   if (!shape) {
-    log_error("physics: collider refused: " + error);
+    report_error("physics", "collider refused: ", error);
     return {};
   }
 
@@ -165,7 +165,7 @@ void PhysicsWorld::set_collider_layer(ColliderId id, std::uint8_t layer) {
     return;
   }
   if (layer >= kPhysicsLayerCount) {
-    log_error("physics: ignored collider layer " + std::to_string(layer) + " (past 31)");
+    report_error_once("physics", "ignored collider layer ", layer, " (past 31)");
     return;
   }
   const std::uint32_t slot = id.index - 1;

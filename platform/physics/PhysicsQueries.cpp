@@ -1,3 +1,4 @@
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
@@ -76,7 +77,7 @@ LineHit PhysicsWorld::Impl::line_cast(const btVector3& from, const btVector3& to
 LineHit PhysicsWorld::line_cast(const glm::dvec3& from, const glm::dvec3& to, std::uint32_t layer_mask,
                                 BodyId ignored_body) const {
   if (!is_finite(from) || !is_finite(to)) {
-    log_error("physics: line cast with non-finite ends ignored");
+    report_error_once("physics", "line cast with non-finite ends ignored");
     return {};
   }
   const BodyRecord* ignored = impl_->body(ignored_body);

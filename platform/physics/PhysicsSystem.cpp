@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -310,7 +311,7 @@ void PhysicsSystem::register_collider(Collider& c) {
   desc->user_tag = handle.packed();
   const ColliderId id = body != nullptr ? world_->add_collider(body->id_, *desc) : world_->add_static_collider(*desc);
   if (!id.valid()) {
-    log_error("physics: collider on " + c.object().path() + " was refused by the world");
+    report_error("physics", "collider on ", c.object().path(), " was refused by the world");
     slots_.remove(slot);
     return;
   }
@@ -489,8 +490,7 @@ void PhysicsSystem::physics_step(Runtime& /*runtime*/, double step) {
 
 void PhysicsSystem::ignore_layer_collision(int a, int b, bool ignore) {
   if (a < 0 || a >= kPhysicsLayerCount || b < 0 || b >= kPhysicsLayerCount) {
-    log_error("physics: ignore_layer_collision(" + std::to_string(a) + ", " + std::to_string(b) +
-              ") names a layer outside 0..31; nothing changed");
+    report_error("physics", "ignore_layer_collision(", a, ", ", b, ") names a layer outside 0..31; nothing changed");
     return;
   }
   const std::pair<int, int> pair{std::min(a, b), std::max(a, b)};

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
@@ -21,7 +22,7 @@ std::optional<btTransform> physics_world::checked_pose(const glm::dvec3& positio
                                                        const char* what) {
   const std::optional<glm::quat> clean = clean_rotation(rotation);
   if (!is_finite(position) || !clean) {
-    log_error(std::string("physics: ignored a non-finite ") + what);
+    report_error_once("physics", "ignored a non-finite ", what);
     return std::nullopt;
   }
   return btTransform(to_bt(*clean), to_bt(position));
@@ -31,12 +32,12 @@ btTransform physics_world::pose_or_default(const glm::dvec3& position, const glm
                                            const char* bad_position, const char* bad_rotation) {
   glm::dvec3 p = position;
   if (!is_finite(p)) {
-    log_error(bad_position);
+    report_error_once("physics", bad_position);
     p = glm::dvec3(0.0);
   }
   std::optional<glm::quat> r = clean_rotation(rotation);
   if (!r) {
-    log_error(bad_rotation);
+    report_error_once("physics", bad_rotation);
     r = glm::quat(1.0F, 0.0F, 0.0F, 0.0F);
   }
   return btTransform(to_bt(*r), to_bt(p));
@@ -98,6 +99,9 @@ void PhysicsWorld::Impl::release_attachments() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+  // Joints first: the engine's constraints refer to the bodies.
+  joints.for_each([this](std::uint32_t, JointRecord& j) { world.removeConstraint(j.constraint.get()); });
+  joints.clear();
   btCollisionObjectArray& objects = world.getCollisionObjectArray();
   for (int i = objects.size() - 1; i >= 0; --i) {
     btCollisionObject* object = objects[i];
@@ -202,8 +206,7 @@ PhysicsWorld::~PhysicsWorld() { impl_->release_attachments(); }
 void PhysicsWorld::ignore_layer_collision(std::uint8_t a, std::uint8_t b, bool ignore) {
   Impl& w = *impl_;
   if (a >= kPhysicsLayerCount || b >= kPhysicsLayerCount) {
-    log_error("physics: ignore_layer_collision with layer past 31 (" + std::to_string(a) + ", " + std::to_string(b) +
-              ")");
+    report_error_once("physics", "ignore_layer_collision with layer past 31 (", a, ", ", b, ")");
     return;
   }
   if (w.layers_collide(a, b) != ignore) {
@@ -234,7 +237,7 @@ std::uint32_t PhysicsWorld::colliding_layers(std::uint8_t layer) const {
 void PhysicsWorld::step(double dt) {
   Impl& w = *impl_;
   if (!std::isfinite(dt) || dt <= 0.0) {
-    log_error("physics: ignored a step of " + std::to_string(dt) + " s");
+    report_error_once("physics", "ignored a step of ", dt, " s");
     return;
   }
   w.events.clear();
@@ -261,7 +264,7 @@ glm::vec3 PhysicsWorld::gravity() const { return to_vec3(impl_->world.getGravity
 void PhysicsWorld::set_gravity(const glm::vec3& gravity) {
   Impl& w = *impl_;
   if (!is_finite(gravity)) {
-    log_error("physics: ignored non-finite gravity");
+    report_error_once("physics", "ignored non-finite gravity");
     return;
   }
   w.world.setGravity(to_bt(gravity));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -17,7 +18,7 @@ void SphereCollider::describe(Describe<SphereCollider>& d) {
 std::optional<Shape> SphereCollider::make_shape(const Vec3& scale) const {
   const float r = radius * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
   if (!(r > 0.0F) || !std::isfinite(r)) {
-    log_error("SphereCollider on " + object().path() + ": radius must be positive; the sphere is left out");
+    report_error({"SphereCollider", object().path()}, "radius must be positive; the sphere is left out");
     return std::nullopt;
   }
   return SphereShape{r};

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -37,8 +38,8 @@ void Material::set_texture(std::string_view slot, Texture* texture) {
   std::shared_ptr<Entity> owner = texture->weak().lock();
   assert(owner != nullptr && "a texture given to a material must be owned by a shared_ptr");
   if (owner == nullptr) {
-    log_error("material " + name() + ": texture " + texture->name() + " has no owner; slot " + std::string(slot) +
-              " left as it was");
+    report_error("render", "material ", name(), ": texture ", texture->name(), " has no owner; slot ", slot,
+                 " left as it was");
     return;
   }
   set_texture(slot, std::static_pointer_cast<Texture>(owner));

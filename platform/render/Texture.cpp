@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/render/ImageDecode.h"
 
@@ -22,8 +23,8 @@ std::uint8_t to_byte(float channel) {
 
 bool valid_size(const std::string& name, int width, int height) {
   if (width < 0 || height < 0 || width > Texture::kMaxSide || height > Texture::kMaxSide) {
-    log_error("texture " + name + ": size " + std::to_string(width) + " x " + std::to_string(height) +
-              " is outside 0.." + std::to_string(Texture::kMaxSide) + "; left empty");
+    report_error("render", "texture ", name, ": size ", width, " x ", height, " is outside 0..", Texture::kMaxSide,
+                 "; left empty");
     return false;
   }
   return true;
@@ -57,8 +58,8 @@ std::shared_ptr<Texture> Texture::decode(std::string name, std::span<const std::
 bool Texture::load_image(std::span<const std::uint8_t> bytes) {
   detail::DecodedImage image = detail::decode_image(bytes, kMaxSide);
   if (!image.ok()) {
-    log_error("texture " + name() + ": cannot decode " + std::to_string(bytes.size()) + " bytes: " + image.error +
-              "; texture left as it was");
+    report_error("render", "texture ", name(), ": cannot decode ", bytes.size(), " bytes: ", image.error,
+                 "; texture left as it was");
     return false;
   }
   const auto w = static_cast<std::size_t>(image.width);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -244,8 +245,8 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
         const int copied = copy_rows_from(recovered_file_);
         notice_ = "Your saved progress was damaged and set aside as " + recovered_file_.filename().string() + "; " +
                   std::to_string(copied) + " saved values could still be read";
-        log_error("profile store: copied " + std::to_string(copied) + " values that could still be read from " +
-                  recovered_file_.string() + " into the fresh profile");
+        report_error("profile store", "copied ", copied, " values that could still be read from ",
+                     recovered_file_.string(), " into the fresh profile");
       }
     } else {
       result = {OpenOutcome::CannotOpen, "it is damaged (" + result.reason + ") and could not be moved aside"};
@@ -265,9 +266,9 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
   // What the file holds is still shown: the player keeps their progress on screen,
   // though nothing of this session reaches the file.
   const int copied = copy_rows_from(unwritable);
-  log_error("profile store: cannot open " + unwritable.string() + " for writing (" + result.reason + "); " +
-            (copied > 0 ? "its " + std::to_string(copied) + " values are read, and " : std::string()) +
-            "this session's progress is kept in memory only");
+  report_error("profile store", "cannot open ", unwritable.string(), " for writing (", result.reason, "); ",
+               (copied > 0 ? "its " + std::to_string(copied) + " values are read, and " : std::string()),
+               "this session's progress is kept in memory only");
   notice_ = "Progress will not be saved this time: the profile cannot be written (" + result.reason + ")";
 }
 
@@ -311,7 +312,7 @@ ProfileStore::~ProfileStore() {
     std::lock_guard lock(checkpoint_mutex_);
     if (const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         rc != SQLITE_OK) {
-      log_error("profile store: final checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+      report_error("profile store", "final checkpoint of ", file_.string(), " failed: ", error_text(db_.get(), rc));
     }
   }
   close();
@@ -407,8 +408,8 @@ void ProfileStore::open_memory() {
   if (opened == SQLITE_OK && prepare_statements().outcome == OpenOutcome::Opened) {
     return;
   }
-  log_error("profile store: cannot create an in-memory store (" + error_text(db_.get(), opened) +
-            "); reads give defaults and writes are dropped");
+  report_error("profile store", "cannot create an in-memory store (", error_text(db_.get(), opened),
+               "); reads give defaults and writes are dropped");
   close();
 }
 
@@ -427,7 +428,7 @@ bool ProfileStore::move_aside(const std::string& reason) {
     std::error_code ec;
     fs::rename(file_, target, ec);
     if (ec) {
-      log_error("profile store: cannot move " + file_.string() + " to " + target.string() + ": " + ec.message());
+      report_error("profile store", "cannot move ", file_.string(), " to ", target.string(), ": ", ec.message());
       return false;
     }
     recovered_file_ = target;
@@ -440,21 +441,21 @@ bool ProfileStore::move_aside(const std::string& reason) {
       }
       fs::rename(side, with_suffix(target, suffix), ec);
       if (ec) {
-        log_error("profile store: cannot move " + side.string() + " aside: " + ec.message());
+        report_error("profile store", "cannot move ", side.string(), " aside: ", ec.message());
         return false;
       }
     }
-    log_error("profile store: " + file_.string() + " is damaged (" + reason + "); moved it to " + target.string() +
-              " and started a fresh profile");
+    report_error("profile store", file_.string(), " is damaged (", reason, "); moved it to ", target.string(),
+                 " and started a fresh profile");
     return true;
   }
-  log_error("profile store: too many earlier damaged copies of " + file_.string());
+  report_error("profile store", "too many earlier damaged copies of ", file_.string());
   return false;
 }
 
 void ProfileStore::start_worker() {
   const auto fall_back = [this](const std::string& why) {
-    log_error("profile store: no checkpoint worker (" + why + "); checkpointing during writes instead");
+    report_error("profile store", "no checkpoint worker (", why, "); checkpointing during writes instead");
     worker_db_.reset();
     sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
   };
@@ -513,7 +514,7 @@ void ProfileStore::run_worker() {
     }
     // BUSY only means another process holds the checkpoint lock; the next wake-up retries.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != last_rc) {
-      log_error("profile store: background checkpoint failed: " + error_text(worker_db_.get(), rc));
+      report_error("profile store", "background checkpoint failed: ", error_text(worker_db_.get(), rc));
     }
     last_rc = rc;
     // Frames committed during the checkpoint raise the flag again at the next commit.
@@ -555,7 +556,7 @@ void ProfileStore::checkpoint() {
     rc = rewind_log(db_.get());
   }
   if (rc != SQLITE_OK) {
-    log_error("profile store: checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+    report_error("profile store", "checkpoint of ", file_.string(), " failed: ", error_text(db_.get(), rc));
   }
 }
 
@@ -570,7 +571,7 @@ std::int32_t ProfileStore::get_int(std::string_view key) const {
     return 0;
   }
   if (rc != SQLITE_ROW) {
-    log_error("profile store: cannot read " + printable(key) + ": " + error_text(db_.get(), rc));
+    report_error("profile store", "cannot read ", printable(key), ": ", error_text(db_.get(), rc));
     return 0;
   }
   if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER) {
@@ -580,8 +581,8 @@ std::int32_t ProfileStore::get_int(std::string_view key) const {
   constexpr sqlite3_int64 kMax = std::numeric_limits<std::int32_t>::max();
   const sqlite3_int64 stored = sqlite3_column_int64(statement, 0);
   if (stored < kMin || stored > kMax) {
-    log_error("profile store: " + printable(key) + " holds " + std::to_string(stored) +
-              ", outside the 32-bit range; reading the nearest limit");
+    report_error("profile store", printable(key), " holds ", stored,
+                 ", outside the 32-bit range; reading the nearest limit");
     return static_cast<std::int32_t>(std::clamp(stored, kMin, kMax));
   }
   return static_cast<std::int32_t>(stored);
@@ -598,7 +599,7 @@ std::string ProfileStore::get_string(std::string_view key) const {
     return {};
   }
   if (rc != SQLITE_ROW) {
-    log_error("profile store: cannot read " + printable(key) + ": " + error_text(db_.get(), rc));
+    report_error("profile store", "cannot read ", printable(key), ": ", error_text(db_.get(), rc));
     return {};
   }
   if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) {
@@ -615,7 +616,7 @@ std::string ProfileStore::get_string(std::string_view key) const {
 std::vector<StoreEntry> ProfileStore::entries() const {
   std::vector<StoreEntry> out;
   if (db_ && read_rows(db_.get(), out) != SQLITE_DONE) {
-    log_error(std::string("profile store: cannot list the keys: ") + sqlite3_errmsg(db_.get()));
+    report_error("profile store", "cannot list the keys: ", sqlite3_errmsg(db_.get()));
   }
   return out;
 }
@@ -635,8 +636,7 @@ void ProfileStore::write(std::string_view key, std::string_view kind, Bind bind)
     rc = sqlite3_step(statement);
   }
   if (rc != SQLITE_DONE) {
-    log_error("profile store: cannot write " + std::string(kind) + " to " + printable(key) + ": " +
-              error_text(db_.get(), rc));
+    report_error("profile store", "cannot write ", kind, " to ", printable(key), ": ", error_text(db_.get(), rc));
   }
 }
 

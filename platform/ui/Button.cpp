@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/UiRect.h"
@@ -140,7 +141,7 @@ bool Button::bound_to(std::string_view handler, const HandlerArg& arg) const {
 bool invoke_handler(SceneObject* target, std::string_view handler, const HandlerArg& arg) {
   const auto dot = handler.find('.');
   if (target == nullptr || dot == std::string_view::npos) {
-    log_error("handler " + std::string(handler) + ": no target object");
+    report_error_once("ui", "handler ", handler, ": no target object");
     return false;
   }
   const std::string_view type_name = handler.substr(0, dot);
@@ -154,7 +155,7 @@ bool invoke_handler(SceneObject* target, std::string_view handler, const Handler
       return true;
     }
   }
-  log_error("handler " + std::string(handler) + ": object " + target->name() + " has no such handler");
+  report_error_once("ui", "handler ", handler, ": object ", target->name(), " has no such handler");
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -16,8 +17,7 @@ std::string where(ToastPosition position) { return position == ToastPosition::To
 void Toast::show(std::string text, ToastPosition position, int seconds) {
   if (seconds < kMinSeconds || seconds > kMaxSeconds) {
     const int held = std::clamp(seconds, kMinSeconds, kMaxSeconds);
-    log_error("toast \"" + text + "\": " + std::to_string(seconds) + " s is not 1, 2 or 3; shown for " +
-              std::to_string(held) + " s");
+    report_error("ui", "toast \"", text, "\": ", seconds, " s is not 1, 2 or 3; shown for ", held, " s");
     seconds = held;
   }
   log_info("toast (" + where(position) + ", " + std::to_string(seconds) + " s): " + text);

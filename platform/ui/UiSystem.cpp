@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -86,8 +87,8 @@ Vec2 direction_of(NavDirection d) {
 
 void UiSystem::set_screen_size(const Vec2& size) {
   if (!(size.x > 0.0F && size.y > 0.0F)) {
-    log_error("UI: screen size " + std::to_string(size.x) + " x " + std::to_string(size.y) + " ignored; keeping " +
-              std::to_string(screen_size_.x) + " x " + std::to_string(screen_size_.y));
+    report_error_once("ui", "screen size ", size.x, " x ", size.y, " ignored; keeping ", screen_size_.x, " x ",
+                      screen_size_.y);
     return;
   }
   screen_size_ = size;

@@ -560,6 +560,39 @@ TEST(PhysicsWorldBadInput, IsRefusedWithALogLineAndLeavesTheWorldUsable) {
   EXPECT_EQ(world.step_count(), 1U);
 }
 
+TEST(PhysicsWorldBadInput, NonFinitePushesAreRefusedAndSaidOncePerKind) {
+  PhysicsWorld world;
+  BodyDesc dynamic;
+  dynamic.mass = 1.0;
+  const BodyId body = world.create_body(dynamic);
+  Log::global().clear_history();
+  const glm::vec3 bad(std::nanf(""), 0.0F, 0.0F);
+  for (int step = 0; step < 10; ++step) {
+    world.add_force(body, bad);
+    world.add_impulse(body, bad);
+    world.set_linear_velocity(body, bad);
+    world.step(kStep);
+  }
+  const glm::vec3 v = world.linear_velocity(body);
+  EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+  const std::vector<std::string> lines = Log::global().history();
+  const auto said = [&](const char* text) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(said("ignored a non-finite force"), 1);
+  EXPECT_EQ(said("ignored a non-finite impulse"), 1);
+  EXPECT_EQ(said("ignored a non-finite linear velocity"), 1);
+
+  // A stale handle says nothing, whatever it is handed.
+  world.destroy_body(body);
+  Log::global().clear_history();
+  world.add_force(body, glm::vec3(1.0F));
+  world.set_linear_velocity(body, glm::vec3(1.0F));
+  EXPECT_FALSE(world.add_collider(body, box_collider(glm::vec3(0.5F))).valid());
+  EXPECT_TRUE(Log::global().history().empty());
+}
+
 TEST(PhysicsWorldHandles, StaleHandlesAreHarmless) {
   PhysicsWorld world;
   const BodyId body = world.create_body(BodyDesc{});
