@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/FramePacer.h"
 #include "app/Game.h"
 #include "app/LevelPilot.h"
 #include "app/Replay.h"
@@ -23,6 +25,7 @@
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/FrontEnd.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/AdaptiveQuality.h"
 #include "platform/render/RenderSettings.h"
 #include "shell/LoadingManager.h"
 #include "world/CityBuilder.h"
@@ -144,6 +147,21 @@ int run_scripted_screenshot(DesktopFrontEnd& fe, Game& game, const CommandLine& 
   return ok ? 0 : 1;
 }
 
+// Feeds the last frame's time to the adaptation and puts the steps it keeps into the
+// runtime's globals, where the renderer reads them. A level chosen since (the settings,
+// a scene applying the profile's) starts it over.
+void adapt_quality(Runtime& runtime, AdaptiveQuality& adaptation, double frame_seconds) {
+  GlobalState& globals = runtime.globals();
+  if (adaptation.level() != globals.quality_level || adaptation.steps() != globals.quality_steps) {
+    adaptation.reset(globals.quality_level);
+    globals.quality_steps = 0;
+    return;
+  }
+  if (adaptation.add_frame(frame_seconds)) {
+    globals.quality_steps = adaptation.steps();
+  }
+}
+
 double percentile(std::vector<double> values, double share) {
   if (values.empty()) {
     return 0.0;
@@ -189,39 +207,107 @@ void print_ms(const char* label, const std::vector<double>& seconds) {
               mean(seconds) * 1e3);
 }
 
+// The bench's bare segment: the kept frames' geometry drawn back to back, bare.
+// Overlapped, as the play loop runs: onto the window at its size, or into a target of
+// each frame's own 3D size (`scaled`), and presented, each frame's time the gap
+// between two (the GL finishing the last one counted in its time). Or finished one by
+// one, offscreen at the window's size, as the bench measured it before.
+enum class BareRun { Window, Scaled, Finished };
+
+std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames,
+                              BareRun run, double& triangles) {
+  std::vector<double> seconds;
+  const bool overlapped = run != BareRun::Finished;
+  const int width = run == BareRun::Scaled ? 0 : renderer.width();
+  const int height = run == BareRun::Scaled ? 0 : renderer.height();
+  triangles = 0.0;
+  fe.finish_gl();
+  auto start = Clock::now();
+  for (const BareFrame& f : frames) {
+    (void)renderer.scene().render_bare(f, width, height, run == BareRun::Window);
+    triangles += renderer.scene().bare_triangles();
+    if (overlapped) {
+      fe.present();
+    } else {
+      fe.finish_gl();
+    }
+    const auto now = Clock::now();
+    seconds.push_back(std::chrono::duration<double>(now - start).count());
+    start = now;
+  }
+  if (overlapped && !seconds.empty()) {
+    fe.finish_gl();
+    seconds.back() += seconds_since(start);
+  }
+  triangles /= std::max<double>(1.0, static_cast<double>(frames.size()));
+  return seconds;
+}
+
 int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
   FrameRules rules{options, !options.then_load.empty(), {}};
   GlRenderer& renderer = fe.renderer();
   renderer.scene().set_keep_bare_frame(true);
-  fe.set_finish_before_present(true);
   const auto total = static_cast<std::size_t>(std::lround(options.bench / kStep));
   const std::size_t warm_up = static_cast<std::size_t>(std::lround(1.0 / kStep));
+  // The bare segment redraws a sample of the route's frames, spread evenly over it.
+  constexpr std::size_t kBareFrames = 240;
+  const std::size_t keep_every = std::max<std::size_t>(1, (total - std::min(total, warm_up)) / kBareFrames);
+  std::vector<BareFrame> kept;
   std::vector<double> frame;
   std::vector<double> simulation;
   std::vector<double> rendering;
   std::vector<double> presenting;
-  std::vector<double> bare;
-  std::vector<double> bare_scaled;
-  std::vector<double> ratios;  // per frame, rendering / bare pass: both measured moments apart
-  std::vector<double> ratios_scaled;
   std::vector<double> draws;
   std::vector<double> instances;
-  int bare_draws = 0;
+  std::vector<double> triangles;
+  std::vector<double> full_triangles;
+  std::vector<double> skipped_blocks;
+  std::array<double, 4> details{};
+  int blocks = 0;
   Autopilot* pilot = nullptr;
   std::unique_ptr<Autopilot> owned;
+  // The play loop as it runs in the window: no waiting for the GL inside it, so the
+  // GL finishes frame N while frame N + 1 is prepared. A frame's time is the gap
+  // between the starts of two frames; its rendering is that less the game's logic.
+  auto previous_start = Clock::now();
+  double previous_logic = 0.0;
+  // Without --quality the level adapts as it does in play, fed the same frame times.
+  const bool adapting = options.quality < 0;
+  AdaptiveQuality adaptation;
+  std::size_t adapted_frames = 0;
+  int most_steps = 0;
+  std::vector<double> after_ten;  // frame times after the first 10 s
   // The route is driven twice: by day, then from its start again by night (the street
   // lights and head lights on), so the two cost the same geometry.
   std::vector<double> night_rendering;
   double day_distance = 0.0;
-  for (std::size_t f = 0; f < 2 * total && !fe.closed() && runtime.failure().empty(); ++f) {
-    const bool night = f >= total;
+  for (std::size_t f = 0; f <= 2 * total && !fe.closed() && runtime.failure().empty(); ++f) {
+    const bool night = f > total;
+    const auto start = Clock::now();
+    if (f > 0 && adapting) {
+      adapt_quality(runtime, adaptation, std::chrono::duration<double>(start - previous_start).count());
+    }
+    const double whole = std::chrono::duration<double>(start - previous_start).count();
+    if (night && f > total + warm_up) {
+      night_rendering.push_back(std::max(0.0, whole - previous_logic));
+    } else if (!night && f > warm_up) {
+      frame.push_back(whole);
+      if (static_cast<double>(f) * kStep > 10.0) {
+        after_ten.push_back(whole);
+      }
+      simulation.push_back(previous_logic);
+      rendering.push_back(std::max(0.0, whole - previous_logic));
+    }
+    if (f == 2 * total) {
+      break;
+    }
     if (f == total) {
       day_distance = pilot != nullptr ? pilot->distance() : 0.0;
       start_night_route(runtime);
       owned.reset();
       pilot = nullptr;
     }
-    const auto start = Clock::now();
+    previous_start = start;
     fe.frame(runtime, kStep, [&](Runtime& r) {
       rules.apply(r);
       if (pilot == nullptr && CityBuilder::instance && !CityBuilder::instance->route().empty()) {
@@ -233,48 +319,37 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
         pilot->drive(r.input(), *car, kStep);
       }
     });
-    fe.finish_gl();
-    const double whole = seconds_since(start);
     const GlRenderer::FrameStats& stats = renderer.last_frame();
-    // The 3D pass's geometry once more, bare, into a target of its own: at the size of
-    // the frame shown (the window), and at the size the 3D pass drew at (the quality
-    // level's resolution scale).
-    const auto bare_start = Clock::now();
-    const int made = renderer.scene().render_bare(renderer.scene().last_frame(), renderer.width(), renderer.height());
-    fe.finish_gl();
-    const double bare_seconds = seconds_since(bare_start);
-    const auto scaled_start = Clock::now();
-    (void)renderer.scene().render_bare(renderer.scene().last_frame());
-    fe.finish_gl();
-    const double scaled_seconds = seconds_since(scaled_start);
-    if (night) {
-      if (f >= total + warm_up) {
-        night_rendering.push_back(stats.cpu_seconds + fe.finish_seconds());
-      }
+    previous_logic = std::max(0.0, fe.advance_seconds() - stats.cpu_seconds);
+    if (f < warm_up || f >= total) {
       continue;
     }
-    if (f < warm_up) {
-      continue;
-    }
-    frame.push_back(whole);
-    simulation.push_back(std::max(0.0, fe.advance_seconds() - stats.cpu_seconds));
-    // Drawing: the renderer's own time and the GL finishing what it was given.
-    rendering.push_back(stats.cpu_seconds + fe.finish_seconds());
     presenting.push_back(fe.present_seconds());
+    adapted_frames += runtime.globals().quality_steps > 0 ? 1 : 0;
+    most_steps = std::max(most_steps, runtime.globals().quality_steps);
     draws.push_back(stats.draw_calls);
     instances.push_back(stats.scene.instances);
-    if (made > 0) {
-      bare.push_back(bare_seconds);
-      bare_scaled.push_back(scaled_seconds);
-      ratios.push_back(rendering.back() / std::max(bare_seconds, 1e-6));
-      ratios_scaled.push_back(rendering.back() / std::max(scaled_seconds, 1e-6));
-      bare_draws = made;
+    triangles.push_back(stats.scene.triangles);
+    full_triangles.push_back(stats.scene.full_triangles);
+    skipped_blocks.push_back(stats.scene.blocks_skipped);
+    blocks = stats.scene.blocks;
+    for (std::size_t d = 0; d < details.size(); ++d) {
+      details[d] += stats.scene.details[d];
+    }
+    if ((f - warm_up) % keep_every == 0 && kept.size() < kBareFrames && renderer.scene().last_frame().valid) {
+      kept.push_back(renderer.scene().last_frame());
     }
   }
   if (!runtime.failure().empty()) {
     std::cerr << "trashroute: " << runtime.failure() << "\n";
     return 1;
   }
+  // The bare segment, after the play loop: the same geometry with the least the GL
+  // needs, overlapped like the play loop, then finished frame by frame.
+  double bare_triangles = 0.0;
+  const std::vector<double> bare = time_bare(renderer, fe, kept, BareRun::Window, bare_triangles);
+  const std::vector<double> bare_scaled = time_bare(renderer, fe, kept, BareRun::Scaled, bare_triangles);
+  const std::vector<double> bare_finished = time_bare(renderer, fe, kept, BareRun::Finished, bare_triangles);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const QualityLevel& quality = current_quality(runtime);
@@ -285,36 +360,65 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
               quality.shadows ? ("shadows " + std::to_string(quality.shadow_resolution)).c_str() : "no shadows",
               quality.draw_distance, last.scene.samples);
   std::printf("renderer: %s; %zu frames measured after the first second; driven %.0f m\n",
-              fe.window().renderer_name().c_str(), frame.size(), pilot != nullptr ? pilot->distance() : 0.0);
-  if (pilot == nullptr) {
+              fe.window().renderer_name().c_str(), frame.size(), day_distance);
+  if (day_distance <= 0.0) {
     std::printf("note: no city route or no player vehicle: the truck stood still\n");
+  }
+  if (adapting) {
+    std::printf("adaptation:    on; %s for %.0f%% of the frames (at most %d of %d steps, %d at the end)\n",
+                (std::string(quality_level(runtime.globals().quality_level).name) + " (adapted)").c_str(),
+                frame.empty() ? 0.0 : 100.0 * static_cast<double>(adapted_frames) / static_cast<double>(frame.size()),
+                most_steps, AdaptiveQuality::step_count(runtime.globals().quality_level),
+                runtime.globals().quality_steps);
+  } else {
+    std::printf("adaptation:    off (--quality holds the level)\n");
   }
   print_ms("frame time", frame);
   const double p50 = percentile(frame, 0.5);
   const auto over = [&](double limit) {
     return std::count_if(frame.begin(), frame.end(), [&](double s) { return s > limit; });
   };
-  std::printf("%-14s over 16.7 ms: %ld   over 33.3 ms: %ld   worst / median: %.2f\n", "slow frames", over(1.0 / 60.0),
+  std::printf("%-14s over 16.7 ms: %ld (%.1f%%)   over 33.3 ms: %ld   worst / median: %.2f\n", "slow frames",
+              over(1.0 / 60.0), frame.empty() ? 0.0 : 100.0 * static_cast<double>(over(1.0 / 60.0)) / frame.size(),
               over(1.0 / 30.0), p50 > 0.0 ? percentile(frame, 1.0) / p50 : 0.0);
+  if (!after_ten.empty()) {
+    const auto slow = std::count_if(after_ten.begin(), after_ten.end(), [](double s) { return s > 1.0 / 60.0; });
+    std::printf("%-14s after the first 10 s: %.1f%% over 16.7 ms (%ld of %zu)\n", "",
+                100.0 * static_cast<double>(slow) / static_cast<double>(after_ten.size()), slow, after_ten.size());
+  }
   print_ms("simulation", simulation);
   print_ms("rendering", rendering);
   print_ms("presenting", presenting);
-  std::printf("%-14s mean %.0f   max %.0f   (3D instances drawn: mean %.0f)\n", "draw calls", mean(draws),
-              percentile(draws, 1.0), mean(instances));
+  std::printf("%-14s mean %.0f   max %.0f   (3D instances drawn: mean %.0f, triangles: mean %.0f)\n", "draw calls",
+              mean(draws), percentile(draws, 1.0), mean(instances), mean(triangles));
+  const double frames = std::max<double>(1.0, static_cast<double>(draws.size()));
+  std::printf("%-14s per frame: full %.0f   coarse %.0f   far %.0f   dropped %.0f;  blocks skipped %.0f of %d\n",
+              "detail", details[0] / frames, details[1] / frames, details[2] / frames, details[3] / frames,
+              mean(skipped_blocks), blocks);
+  std::printf("%-14s %.0f triangles a frame where every instance at full detail would be %.0f (%.0f%% fewer)\n", "",
+              mean(triangles), mean(full_triangles),
+              mean(full_triangles) > 0.0 ? 100.0 * (1.0 - mean(triangles) / mean(full_triangles)) : 0.0);
   std::printf("%-14s %.1f MB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf(
+      "bare segment:  %zu of the route's frames drawn again after it, one instanced draw per shape and\n"
+      "               detail, no shadows, sky, fog, UI or blending\n",
+      kept.size());
   print_ms("bare pass", bare);
-  std::printf("%-14s %d instanced draws of the same geometry at %dx%d, no shadows, sky, fog, UI or blending\n", "",
-              bare_draws, renderer.width(), renderer.height());
+  std::printf("%-14s onto the window at %dx%d, presented, overlapped as the play loop; %.0f triangles a frame\n", "",
+              renderer.width(), renderer.height(), bare_triangles);
   print_ms("bare, scaled", bare_scaled);
-  std::printf("%-14s the same at the 3D pass's %dx%d\n", "", last.scene.render_width, last.scene.render_height);
-  const auto ratio = [&](const std::vector<double>& base, const std::vector<double>& per_frame, const char* label) {
+  std::printf("%-14s the same at the 3D pass's %dx%d, offscreen\n", "", last.scene.render_width,
+              last.scene.render_height);
+  print_ms("bare, finished", bare_finished);
+  std::printf("%-14s offscreen at %dx%d, each frame finished before the next (as measured before frames overlapped)\n",
+              "", renderer.width(), renderer.height());
+  const auto ratio = [&](const std::vector<double>& base, const char* label) {
     const double at_medians = percentile(base, 0.5) > 0.0 ? percentile(rendering, 0.5) / percentile(base, 0.5) : 0.0;
     const double of_means = mean(base) > 0.0 ? mean(rendering) / mean(base) : 0.0;
-    std::printf("%-14s %.2f at the medians, %.2f of the means, %.2f the median of each frame's ratio\n", label,
-                at_medians, of_means, percentile(per_frame, 0.5));
+    std::printf("%-14s %.2f at the medians, %.2f of the means\n", label, at_medians, of_means);
   };
-  ratio(bare, ratios, "render / bare");
-  ratio(bare_scaled, ratios_scaled, "  (scaled)");
+  ratio(bare, "render / bare");
+  ratio(bare_scaled, "  (scaled)");
   std::printf("night route:   the same route again by night, driven %.0f m (by day %.0f m)\n",
               pilot != nullptr ? pilot->distance() : 0.0, day_distance);
   print_ms("night render", night_rendering);
@@ -412,6 +516,14 @@ int run_desktop(const CommandLine& options) {
   g_stop_requested = 0;
   std::signal(SIGINT, request_stop);
   std::signal(SIGTERM, request_stop);
+  // Frames are paced to the display (the swap may not wait for it), and, unless the
+  // command line holds a level, the quality adapts to hold the frame budget.
+  FramePacer pacer(fe->window().refresh_rate());
+  // A menu that has not changed is not drawn again.
+  fe->renderer().set_skip_unchanged(!recording);
+  const auto epoch = Clock::now();
+  const bool adapting = options.quality < 0;
+  AdaptiveQuality adaptation;
   auto last = Clock::now();
   while (!fe->closed() && g_stop_requested == 0) {
     const auto now = Clock::now();
@@ -424,16 +536,16 @@ int run_desktop(const CommandLine& options) {
     if (!runtime.failure().empty()) {
       return stop_with_failure();
     }
+    if (adapting) {
+      // The frame's own work, presenting included, without the wait that paces it.
+      adapt_quality(runtime, adaptation, seconds_since(now));
+    }
     if (recording) {
       if (const double spent = seconds_since(now); spent < kStep) {
         std::this_thread::sleep_for(std::chrono::duration<double>(kStep - spent));
       }
-    } else if (!settings.window.vsync) {
-      // Without vsync, no more than about 250 frames a second.
-      const double spent = seconds_since(now);
-      if (spent < 0.004) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(0.004 - spent));
-      }
+    } else if (const double wait = pacer.wait_after(seconds_since(epoch)); wait > 0.0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
   }
   log_info("window closed: quitting");

@@ -49,6 +49,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CullBlock.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -145,6 +146,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<UiRect>();
   types.add<Image>();
   types.add<MeshRenderer>();
+  types.add<CullBlock>();
   types.add<Light>();
   types.add<Camera>();
   types.add<BoxCollider>();

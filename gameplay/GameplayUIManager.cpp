@@ -116,6 +116,7 @@ void GameplayUIManager::describe(Describe<GameplayUIManager>& d) {
   d.field("LowText", &G::LowText);
   d.field("MediumText", &G::MediumText);
   d.field("HighText", &G::HighText);
+  d.field("UltraText", &G::UltraText);
   d.field("Tilt", &G::Tilt);
   d.field("Arrows", &G::Arrows);
   d.field("Steering", &G::Steering);
@@ -517,7 +518,7 @@ Routine GameplayUIManager::delay() {
 // choice: the listener stays paused until Resume.
 
 SettingsMarks GameplayUIManager::marks() const {
-  return SettingsMarks{LowText.get(), MediumText.get(), HighText.get(), Tilt.get(),
+  return SettingsMarks{LowText.get(), MediumText.get(), HighText.get(), UltraText.get(), Tilt.get(),
                        Arrows.get(),  Steering.get(),   SoundOn.get(),  SoundOff.get()};
 }
 
@@ -528,7 +529,12 @@ void GameplayUIManager::CheckSettings() {
 }
 
 void GameplayUIManager::CheckSound() { check_sound(Runtime::current(), marks()); }
-void GameplayUIManager::CheckQuality() { check_quality(Runtime::current(), marks()); }
+void GameplayUIManager::CheckQuality() {
+  check_quality(Runtime::current(), marks());
+  // The pause screen opens over a running game: its labels say whether the level in
+  // force is adapted as it opens.
+  show_adaptation(Runtime::current(), marks());
+}
 void GameplayUIManager::CheckControls() { check_controls(Runtime::current(), marks()); }
 
 void GameplayUIManager::Low() { press_quality(Runtime::current(), marks(), QualityButton::Low); }

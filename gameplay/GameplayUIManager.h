@@ -85,6 +85,7 @@ class GameplayUIManager final : public ComponentOf<GameplayUIManager> {
   Ref<Text> LowText;
   Ref<Text> MediumText;
   Ref<Text> HighText;
+  Ref<Text> UltraText;
   Ref<Image> Tilt;
   Ref<Image> Arrows;
   Ref<Image> Steering;

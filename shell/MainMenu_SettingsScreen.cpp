@@ -9,6 +9,7 @@ void MainMenu_SettingsScreen::describe(Describe<MainMenu_SettingsScreen>& d) {
   d.field("LowText", &MainMenu_SettingsScreen::LowText);
   d.field("MediumText", &MainMenu_SettingsScreen::MediumText);
   d.field("HighText", &MainMenu_SettingsScreen::HighText);
+  d.field("UltraText", &MainMenu_SettingsScreen::UltraText);
   d.field("Tilt", &MainMenu_SettingsScreen::Tilt);
   d.field("Arrows", &MainMenu_SettingsScreen::Arrows);
   d.field("Steering", &MainMenu_SettingsScreen::Steering);
@@ -32,7 +33,7 @@ void MainMenu_SettingsScreen::describe(Describe<MainMenu_SettingsScreen>& d) {
 }
 
 SettingsMarks MainMenu_SettingsScreen::marks() const {
-  return SettingsMarks{LowText.get(), MediumText.get(), HighText.get(), Tilt.get(),
+  return SettingsMarks{LowText.get(), MediumText.get(), HighText.get(), UltraText.get(), Tilt.get(),
                        Arrows.get(),  Steering.get(),   SoundOn.get(),  SoundOff.get()};
 }
 
@@ -41,6 +42,8 @@ void MainMenu_SettingsScreen::on_start() {
   CheckQuality();
   CheckControls();
 }
+
+void MainMenu_SettingsScreen::on_frame() { show_adaptation(Runtime::current(), marks()); }
 
 void MainMenu_SettingsScreen::CheckSound() { check_sound(Runtime::current(), marks()); }
 void MainMenu_SettingsScreen::CheckQuality() { check_quality(Runtime::current(), marks()); }

@@ -17,6 +17,7 @@ class MainMenu_SettingsScreen final : public ComponentOf<MainMenu_SettingsScreen
   Ref<Text> LowText;
   Ref<Text> MediumText;
   Ref<Text> HighText;
+  Ref<Text> UltraText;
   Ref<Image> Tilt;
   Ref<Image> Arrows;
   Ref<Image> Steering;
@@ -28,6 +29,7 @@ class MainMenu_SettingsScreen final : public ComponentOf<MainMenu_SettingsScreen
   Ref<SceneObject> LeaveMissionBtn;
 
   void on_start() override;
+  void on_frame() override;
 
   void CheckSound();
   void CheckQuality();

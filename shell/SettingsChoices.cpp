@@ -96,6 +96,24 @@ void check_quality(Runtime& runtime, const SettingsMarks& marks) {
                runtime.globals().quality_level);
 }
 
+void show_adaptation(Runtime& runtime, const SettingsMarks& marks) {
+  const GlobalState& globals = runtime.globals();
+  const std::array<Text*, 4> labels{marks.low_text, marks.medium_text, marks.high_text, marks.ultra_text};
+  for (const QualityChoice& choice : kQuality) {
+    Text* label = labels[static_cast<std::size_t>(choice.button)];
+    if (label == nullptr) {
+      continue;
+    }
+    std::string text(quality_level(choice.level).name);
+    if (choice.level == globals.quality_level && globals.quality_steps > 0) {
+      text += " (adapted)";
+    }
+    if (label->text != text) {
+      label->text = text;
+    }
+  }
+}
+
 void press_controls(Runtime& runtime, const SettingsMarks& marks, ControlsButton button) {
   const ControlsChoice& choice = controls_choice(button);
   apply_controls(runtime, marks, choice);

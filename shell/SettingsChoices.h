@@ -23,6 +23,7 @@ struct SettingsMarks {
   Text* low_text = nullptr;
   Text* medium_text = nullptr;
   Text* high_text = nullptr;
+  Text* ultra_text = nullptr;  // only ever relabelled (see show_adaptation)
   Image* tilt = nullptr;
   Image* arrows = nullptr;
   Image* steering = nullptr;
@@ -67,6 +68,10 @@ void press_quality(Runtime& runtime, const SettingsMarks& marks, QualityButton b
 // Applies the stored quality choice and marks it; an unknown stored value changes
 // nothing (logged).
 void check_quality(Runtime& runtime, const SettingsMarks& marks);
+// Labels the button of the level in force "<level> (adapted)" while the running game
+// has given up some of its features to hold the frame budget, and every other button
+// with its plain name. Run each frame the panel shows.
+void show_adaptation(Runtime& runtime, const SettingsMarks& marks);
 
 // A control-mode button: mark the images, set the mode, store the choice.
 void press_controls(Runtime& runtime, const SettingsMarks& marks, ControlsButton button);

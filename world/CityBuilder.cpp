@@ -13,6 +13,7 @@
 #include "platform/physics/CylinderCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/render/CullBlock.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
@@ -257,6 +258,13 @@ void CityBuilder::build(const CityLayout& layout) {
     } else if (p.collider == CityCollider::Ground) {
       auto& ground = o.add_component<MeshCollider>();
       ground.primitive = PrimitiveMesh::Plane;
+    }
+  }
+  // Each block's pieces stand still: the renderer may skip a block whole when it is
+  // out of sight (it learns the block's bounds the first time it draws it).
+  for (const auto& [name, block] : groups_) {
+    if (name.rfind("Block ", 0) == 0 && block->get_component<CullBlock>() == nullptr) {
+      block->add_component<CullBlock>();
     }
   }
   for (const CityPiece& wall : plan_.boundaries) {

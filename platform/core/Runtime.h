@@ -30,6 +30,9 @@ enum class ControlMode { Buttons = 0, Wheel = 1, Tilt = 2, Joystick = 3 };
 struct GlobalState {
   bool audio_listener_paused = false;
   int quality_level = 5;
+  // Features of the quality level given up to hold the frame budget (AdaptiveQuality);
+  // 0: the level as stored.
+  int quality_steps = 0;
   ControlMode control_mode = ControlMode::Buttons;
   // Seconds before the screen may dim; -1 never sleeps.
   int screen_sleep_timeout = 0;

@@ -283,6 +283,10 @@ void DesktopFrontEnd::pump_events(Runtime& runtime) {
         }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           resize(runtime);
+          renderer_->redraw();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          // The window's picture may be gone: the next frame is drawn even if unchanged.
+          renderer_->redraw();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           window_focus_lost(runtime);
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -432,7 +436,9 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     finish_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - finish_start).count();
   }
   const auto start = std::chrono::steady_clock::now();
-  window_->swap();
+  if (!renderer_->skipped()) {
+    window_->swap();
+  }
   present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (runtime.host().quit_requested()) {
     closed_ = true;
@@ -440,6 +446,10 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
 }
 
 void DesktopFrontEnd::finish_gl() { gl.Finish(); }
+
+void DesktopFrontEnd::flush_gl() { gl.Flush(); }
+
+void DesktopFrontEnd::present() { window_->swap(); }
 
 const std::vector<std::uint8_t>& DesktopFrontEnd::captured(int& width, int& height) const {
   width = captured_width_;

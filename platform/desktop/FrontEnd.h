@@ -54,6 +54,10 @@ class DesktopFrontEnd {
   void frame(Runtime& runtime, double seconds, const std::function<void(Runtime&)>& before_frame = {});
   // Waits for the GL to finish the frame (benchmarks measure whole frames).
   void finish_gl();
+  // Hands the GL what it was given so far without waiting for it.
+  void flush_gl();
+  // Shows the window's back buffer (the bench's bare segment presents its frames).
+  void present();
   // Makes frame() wait for the GL to finish drawing before it presents, so the two
   // can be timed apart (finish_seconds, present_seconds).
   void set_finish_before_present(bool finish) { finish_before_present_ = finish; }

@@ -41,8 +41,27 @@ void GlRenderer::render(Runtime& runtime) {
   }
   const auto start = std::chrono::steady_clock::now();
   FrameStats stats;
-  scene_->render(runtime, width_, height_, stats.scene);
-  ui_->render(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_, stats.ui);
+  skipped_ = false;
+  if (skip_unchanged_) {
+    Color clear;
+    const bool plain = scene_->collect_plain(runtime, clear);
+    ui_->record(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_);
+    if (plain && drawn_plain_ && clear == drawn_clear_ && ui_->same_as_last()) {
+      ui_->keep_undrawn();
+      skipped_ = true;
+      stats.cpu_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      last_ = stats;
+      return;
+    }
+    scene_->render_collected(runtime, width_, height_, stats.scene);
+    ui_->submit(stats.ui);
+    drawn_plain_ = plain;
+    drawn_clear_ = clear;
+  } else {
+    scene_->render(runtime, width_, height_, stats.scene);
+    ui_->render(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_, stats.ui);
+    drawn_plain_ = false;
+  }
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
   textures_->collect();
   stats.cpu_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -49,6 +49,14 @@ class GlRenderer final : public System {
   void set_before_render(std::function<void(Runtime&)> before) { before_render_ = std::move(before); }
 
   void render(Runtime& runtime) override;
+  // In the play loop: a frame whose picture would be the same as the last one's (the
+  // scene draws only a clear, of the same colour, and the UI is the same vertex for
+  // vertex, at the same size) is not drawn, and skipped() tells the front-end not to
+  // present it. Off by default: a screenshot or the bench draws every frame.
+  void set_skip_unchanged(bool skip) { skip_unchanged_ = skip; }
+  [[nodiscard]] bool skipped() const { return skipped_; }
+  // The next frame is drawn whatever it shows (the window was uncovered or resized).
+  void redraw() { drawn_plain_ = false; }
   // Frees every GL object now, while the context exists; the renderer draws nothing
   // afterwards. The runtime may hold the renderer past its window.
   void release_gl();
@@ -71,6 +79,10 @@ class GlRenderer final : public System {
   int height_ = 1;
   bool enabled_ = true;
   std::function<void(Runtime&)> before_render_;
+  bool skip_unchanged_ = false;
+  bool skipped_ = false;
+  bool drawn_plain_ = false;  // the last frame drawn was a plain clear, of drawn_clear_
+  Color drawn_clear_;
   FrameStats last_;
 };
 

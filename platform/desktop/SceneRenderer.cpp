@@ -44,23 +44,13 @@ void end_blending() {
   gl.DepthMask(GL_TRUE);
 }
 
-// The six planes of a view-projection's frustum, inward normals (xyz) and offsets (w).
-std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
-  const glm::mat4 t = glm::transpose(m);
-  std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  for (glm::vec4& p : planes) {
-    p /= glm::length(glm::vec3(p));
-  }
-  return planes;
-}
+// How far past the view a city block is still walked: more than the reach of a street
+// lamp's light (16 m), so one just outside the view still lights what is inside.
+constexpr float kBlockMargin = 20.0F;
 
-bool sphere_visible(const std::array<glm::vec4, 6>& planes, const Vec3& center, float radius) {
-  for (const glm::vec4& p : planes) {
-    if (glm::dot(glm::vec3(p), center) + p.w < -radius) {
-      return false;
-    }
-  }
-  return true;
+// The largest scale along a matrix's axes.
+float max_scale(const glm::mat4& m) {
+  return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
 }  // namespace
@@ -89,7 +79,7 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::build_meshes() {
   for (std::size_t k = 0; k < kMeshSlots; ++k) {
     const auto shape = static_cast<PrimitiveMesh>(k % kPrimitiveMeshCount);
-    const MeshData& data = primitive_mesh_data(shape, k < kPrimitiveMeshCount ? MeshDetail::Full : MeshDetail::Coarse);
+    const MeshData& data = primitive_mesh_data(shape, static_cast<MeshDetail>(k / kPrimitiveMeshCount));
     std::vector<float> interleaved;
     interleaved.reserve(data.positions.size() * 8);
     for (std::size_t i = 0; i < data.positions.size(); ++i) {
@@ -224,7 +214,13 @@ struct Walk {
   const TypeInfo* emitter = &type_of<ParticleEmitter>();
   const TypeInfo* projector = &type_of<TextureProjector>();
   const TypeInfo* camera = &type_of<Camera>();
+  const TypeInfo* block = &type_of<CullBlock>();
 };
+
+const Walk& walk_kinds() {
+  static const Walk kinds;
+  return kinds;
+}
 
 }  // namespace
 
@@ -232,22 +228,45 @@ void SceneRenderer::collect(Runtime& runtime) {
   items_.clear();
   point_lights_.clear();
   emitters_.clear();
+  blocks_.clear();
   sun_ = nullptr;
   projector_ = nullptr;
   Camera* chosen = nullptr;
-  // World matrices are built top-down along the walk, once per object.
-  std::vector<WalkStep>& stack = walk_;
-  stack.clear();
+  walk_.clear();
   for (SceneObject* root : runtime.all_roots()) {
     if (root->active_in_hierarchy()) {
-      stack.push_back({root, glm::mat4(1.0F)});
+      walk_.push_back({root, glm::mat4(1.0F)});
     }
   }
-  std::reverse(stack.begin(), stack.end());
+  std::reverse(walk_.begin(), walk_.end());
+  walk(chosen, nullptr);
+  camera_ = chosen;
+}
+
+void SceneRenderer::walk(Camera*& chosen, CullBlock* block) {
+  // World matrices are built top-down along the walk, once per object. Outside a block,
+  // an object with a CullBlock is put aside whole; inside one, every piece found grows
+  // the block's sphere if it lies outside it.
+  const Walk& kinds = walk_kinds();
+  const std::size_t first_item = items_.size();
+  std::vector<WalkStep>& stack = walk_;
   while (!stack.empty()) {
     const WalkStep frame = stack.back();
     stack.pop_back();
     const SceneObject& object = *frame.object;
+    if (block == nullptr) {
+      CullBlock* found = nullptr;
+      for (const auto& component : object.components()) {
+        if (&component->type() == kinds.block && !component->destroyed() && component->enabled()) {
+          found = static_cast<CullBlock*>(component.get());
+          break;
+        }
+      }
+      if (found != nullptr) {
+        blocks_.push_back({&object, found, frame.parent});
+        continue;
+      }
+    }
     const glm::mat4 world = frame.parent * object.local_matrix();
     for (const auto& component : object.components()) {
       if (!component->destroyed() && component->enabled()) {
@@ -261,11 +280,45 @@ void SceneRenderer::collect(Runtime& runtime) {
       }
     }
   }
-  camera_ = chosen;
+  if (block != nullptr && items_.size() > first_item) {
+    const glm::mat4 to_local = glm::inverse(block->object().world_matrix());
+    const float shrink = 1.0F / std::max(1e-6F, max_scale(block->object().world_matrix()));
+    for (std::size_t i = first_item; i < items_.size(); ++i) {
+      block->take_in(Vec3(to_local * glm::vec4(items_[i].center, 1.0F)), items_[i].radius * shrink);
+    }
+  }
+}
+
+void SceneRenderer::walk_blocks(const FrameView& frame, SceneFrameStats& stats) {
+  CullBlock::View view;
+  view.frustum = Frustum(frame.view_proj);
+  view.eye = frame.eye;
+  view.far = frame.far;
+  view.margin = kBlockMargin;
+  view.shadows = frame.shadows;
+  if (frame.shadows) {
+    const ShadowSquare square = shadow_square(frame);
+    view.light_matrix = square.light_matrix;
+    view.shadow_radius = square.radius;
+  }
+  Camera* ignored = camera_.get();  // the view is set: a camera inside a block is not drawn from
+  stats.blocks = static_cast<int>(blocks_.size());
+  for (const BlockStep& step : blocks_) {
+    const glm::mat4 world = step.parent * step.object->local_matrix();
+    CullBlock& block = *step.block;
+    if (block.radius > 0.0F &&
+        !CullBlock::seen(Vec3(world * glm::vec4(block.center, 1.0F)), block.radius * max_scale(world), view)) {
+      ++stats.blocks_skipped;
+      continue;
+    }
+    walk_.clear();
+    walk_.push_back({step.object, step.parent});
+    walk(ignored, &block);
+  }
 }
 
 void SceneRenderer::collect_component(Component& component, const glm::mat4& world, Camera*& chosen) {
-  static const Walk kinds;
+  const Walk& kinds = walk_kinds();
   const TypeInfo* type = &component.type();
   if (type == kinds.mesh) {
     const auto& renderer = static_cast<const MeshRenderer&>(component);
@@ -310,6 +363,7 @@ SceneRenderer::Item SceneRenderer::item_of(const MeshRenderer& renderer, const g
   const Texture* texture = material.main_texture();
   item.texture = texture != nullptr && !texture->empty() ? texture : nullptr;
   item.mesh = renderer.mesh;
+  item.source = &renderer;
   item.model = world;
   item.cast_shadows = renderer.cast_shadows;
   item.receive_shadows = renderer.receive_shadows;
@@ -325,19 +379,19 @@ SceneRenderer::Item SceneRenderer::item_of(const MeshRenderer& renderer, const g
 // Step 2: culling and grouping.
 
 bool SceneRenderer::Group::holds(const Item& item) const {
-  return mesh == item.mesh && texture == item.texture && receive_shadows == item.receive_shadows &&
-         point_lit == item.point_lit;
+  return mesh == item.mesh && detail == item.detail && texture == item.texture &&
+         receive_shadows == item.receive_shadows && point_lit == item.point_lit;
 }
 
 SceneRenderer::Group SceneRenderer::Group::of(const Item& item, std::size_t first) {
-  return Group{item.mesh, item.texture, item.receive_shadows, item.point_lit, item.distance, first, 0};
+  return Group{item.mesh, item.detail, item.texture, item.receive_shadows, item.point_lit, item.distance, first, 0};
 }
 
-SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camera& camera, int width,
-                                                   int height) const {
+SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camera& camera, int width, int height) {
   FrameView v;
   v.camera = &camera;
-  v.quality = &current_quality(runtime);
+  quality_ = current_quality(runtime);
+  v.quality = &quality_;
   const QualityLevel& quality = *v.quality;
   v.width = width;
   v.height = height;
@@ -351,6 +405,7 @@ SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camer
                                   static_cast<float>(width) / static_cast<float>(height), camera.near_clip, v.far);
   v.view = camera.view_matrix();
   v.view_proj = v.projection * v.view;
+  v.pixels_at_one = static_cast<float>(v.rh) / (2.0F * std::tan(glm::radians(camera.field_of_view) * 0.5F));
   v.eye = camera.object().position();
   v.forward = camera.object().forward();
   v.shadows = quality.shadows && quality.shadow_resolution > 0 && sun_ != nullptr && sun_->cast_shadows;
@@ -395,10 +450,10 @@ void SceneRenderer::light_the_night(const FrameView& frame, std::size_t budget) 
   // a point a little ahead of the camera (where the road is seen) win, so the player's
   // head lights and the street lights just ahead take the budget rather than a lamp
   // behind the camera.
-  const auto planes = frustum_planes(frame.view_proj);
+  const Frustum frustum(frame.view_proj);
   const Vec3 focus = frame.eye + frame.forward * 12.0F;
   const auto out = std::remove_if(point_lights_.begin(), point_lights_.end(), [&](const Light* light) {
-    return !sphere_visible(planes, light->object().position(), std::max(0.01F, light->range));
+    return !frustum.sphere_visible(light->object().position(), std::max(0.01F, light->range));
   });
   point_lights_.erase(out, point_lights_.end());
   std::sort(point_lights_.begin(), point_lights_.end(), [&](const Light* a, const Light* b) {
@@ -409,17 +464,29 @@ void SceneRenderer::light_the_night(const FrameView& frame, std::size_t budget) 
   }
 }
 
-void SceneRenderer::cull(const FrameView& frame) {
+void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
   opaque_.clear();
   opaque_items_.clear();
   transparent_items_.clear();
-  const auto planes = frustum_planes(frame.view_proj);
+  const Frustum frustum(frame.view_proj);
   const QualityLevel& quality = *frame.quality;
   for (Item& item : items_) {
     item.distance = glm::distance(item.center, frame.eye);
-    if (item.distance - item.radius > frame.far || !sphere_visible(planes, item.center, item.radius)) {
+    if (item.distance - item.radius > frame.far || !frustum.sphere_visible(item.center, item.radius)) {
       continue;
     }
+    // The detail from the size on screen, against the detail of the frame before. Only
+    // the round shapes have coarser meshes; every shape may drop out below a pixel.
+    const auto previous = static_cast<DrawDetail>(std::min<std::uint8_t>(item.source->drawn_detail, 3));
+    const DrawDetail detail =
+        LevelOfDetail::choose(LevelOfDetail::screen_radius(item.radius, item.distance, frame.pixels_at_one), previous);
+    item.source->drawn_detail = static_cast<std::uint8_t>(detail);
+    ++stats.details[static_cast<std::size_t>(detail)];
+    if (detail == DrawDetail::Hidden) {
+      continue;
+    }
+    const bool round = item.mesh == PrimitiveMesh::Cylinder || item.mesh == PrimitiveMesh::Sphere;
+    item.detail = round ? LevelOfDetail::mesh_detail(detail) : MeshDetail::Full;
     // Only what lies within the shadowed distance looks the shadow map up; the rest
     // draws with the cheaper program.
     item.receive_shadows =
@@ -503,29 +570,16 @@ const SceneRenderer::ShadowMap* SceneRenderer::place_shadow_map(const FrameView&
     }
     return nullptr;
   }
-  const QualityLevel& quality = *frame.quality;
-  ensure_shadow_maps(quality.shadow_resolution);
-  // An orthographic box around the part of the view nearest the camera, moved in
-  // whole texels so the shadows do not shimmer as the camera moves.
+  ensure_shadow_maps(frame.quality->shadow_resolution);
+  const ShadowSquare square = shadow_square(frame);
+  const Vec3 center = square.center;
   const Vec3 to_sun = frame.to_sun;
-  const float radius = quality.shadow_distance * 0.5F + 2.0F;
-  Vec3 center = frame.eye + frame.forward * (quality.shadow_distance * 0.5F);
-  const Vec3 up = std::abs(to_sun.y) > 0.99F ? Vec3(0.0F, 0.0F, 1.0F) : Vec3(0.0F, 1.0F, 0.0F);
-  const glm::mat4 light_rotation = glm::lookAt(Vec3(0.0F), -to_sun, up);
-  Vec3 local = Vec3(light_rotation * glm::vec4(center, 1.0F));
-  const float texel = 2.0F * radius / static_cast<float>(quality.shadow_resolution);
-  local.x = std::floor(local.x / texel) * texel;
-  local.y = std::floor(local.y / texel) * texel;
-  center = Vec3(glm::inverse(light_rotation) * glm::vec4(local, 1.0F));
-  const float depth_range = radius * 2.0F + 200.0F;
-  const glm::mat4 light_view = glm::lookAt(center + to_sun * (radius + 100.0F), center, up);
-  const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
   ShadowMap& drawn = shadow_maps_[frame_number_ % 2];
   const ShadowMap& previous = shadow_maps_[(frame_number_ + 1) % 2];
   drawn.center = center;
   drawn.to_sun = to_sun;
   gl.CullFace(GL_FRONT);
-  draw_shadow_map(drawn, light_projection * light_view, radius, stats);
+  draw_shadow_map(drawn, square.light_matrix, square.radius, stats);
   gl.CullFace(GL_BACK);
   // The frame before's map serves while it covers nearly the same square: its
   // margin takes a step of the camera. After a cut, a sharp turn or a change of sun,
@@ -533,6 +587,30 @@ const SceneRenderer::ShadowMap* SceneRenderer::place_shadow_map(const FrameView&
   const bool reuse = previous.frame + 1 == frame_number_ && glm::distance(previous.center, center) <= kShadowReuse &&
                      glm::dot(previous.to_sun, to_sun) > 0.99999F;
   return reuse ? &previous : &drawn;
+}
+
+SceneRenderer::ShadowSquare SceneRenderer::shadow_square(const FrameView& frame) const {
+  // An orthographic box around the part of the view nearest the camera, moved in
+  // whole texels so the shadows do not shimmer as the camera moves.
+  const QualityLevel& quality = *frame.quality;
+  const Vec3 to_sun = frame.to_sun;
+  ShadowSquare square;
+  square.radius = quality.shadow_distance * 0.5F + 2.0F;
+  const float radius = square.radius;
+  Vec3 center = frame.eye + frame.forward * (quality.shadow_distance * 0.5F);
+  const Vec3 up = std::abs(to_sun.y) > 0.99F ? Vec3(0.0F, 0.0F, 1.0F) : Vec3(0.0F, 1.0F, 0.0F);
+  const glm::mat4 light_rotation = glm::lookAt(Vec3(0.0F), -to_sun, up);
+  Vec3 local = Vec3(light_rotation * glm::vec4(center, 1.0F));
+  const float texel = 2.0F * radius / static_cast<float>(std::max(1, quality.shadow_resolution));
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  center = Vec3(glm::inverse(light_rotation) * glm::vec4(local, 1.0F));
+  const float depth_range = radius * 2.0F + 200.0F;
+  const glm::mat4 light_view = glm::lookAt(center + to_sun * (radius + 100.0F), center, up);
+  const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
+  square.center = center;
+  square.light_matrix = light_projection * light_view;
+  return square;
 }
 
 // ---------------------------------------------------------------------------------
@@ -688,7 +766,7 @@ void SceneRenderer::draw_groups(const std::vector<Group>& groups, const std::vec
     if (group.texture != nullptr) {
       gl.BindTexture(GL_TEXTURE_2D, textures_.get(*group.texture));
     }
-    const Mesh& m = mesh_of(group.mesh, MeshDetail::Full);
+    const Mesh& m = mesh_of(group.mesh, group.detail);
     gl.BindVertexArray(m.vao.id());
     bind_instances(first * kFloats * sizeof(float), kFloats * sizeof(float), true);
     gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(group.count));
@@ -699,6 +777,8 @@ void SceneRenderer::draw_groups(const std::vector<Group>& groups, const std::vec
     // it the pass in portions keeps its rasteriser threads busy while the rest is still
     // being set up, instead of all of it waiting for the end of the pass.
     since_flush += m.index_count / 3 * static_cast<int>(group.count);
+    stats.triangles += m.index_count / 3 * static_cast<int>(group.count);
+    stats.full_triangles += mesh_of(group.mesh, MeshDetail::Full).index_count / 3 * static_cast<int>(group.count);
     if (since_flush >= kFlushTriangles) {
       gl.Flush();
       since_flush = 0;
@@ -728,7 +808,11 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
   // Casters whose bounding sphere reaches into the map's square (seen from the sun;
   // anything between the square and the sun casts into it), grouped by shape: one
   // draw per shape.
+  // Each caster is drawn at the detail its size in texels asks for, never finer than
+  // coarse: the map keeps only outlines. Casters under half a texel leave none.
   casters_.clear();
+  caster_slots_.clear();
+  const float texels_per_unit = static_cast<float>(shadow_size_) / (2.0F * radius);
   for (const Item& item : items_) {
     if (!item.cast_shadows) {
       continue;
@@ -736,13 +820,27 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
     const glm::vec4 clip = light_matrix * glm::vec4(item.center, 1.0F);
     const float reach = 1.0F + item.radius / radius;
     if (std::abs(clip.x) <= reach && std::abs(clip.y) <= reach && clip.z <= reach) {
+      const DrawDetail detail = LevelOfDetail::choose(item.radius * texels_per_unit, DrawDetail::Coarse);
+      if (detail == DrawDetail::Hidden) {
+        continue;
+      }
+      const bool round = item.mesh == PrimitiveMesh::Cylinder || item.mesh == PrimitiveMesh::Sphere;
+      const MeshDetail mesh_detail =
+          round ? std::max(MeshDetail::Coarse, LevelOfDetail::mesh_detail(detail)) : MeshDetail::Coarse;
       casters_.push_back(&item);
+      caster_slots_.push_back(slot_of(item.mesh, mesh_detail));
     }
   }
-  std::sort(casters_.begin(), casters_.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+  // By mesh slot: one draw per slot.
+  caster_order_.resize(casters_.size());
+  for (std::size_t i = 0; i < caster_order_.size(); ++i) {
+    caster_order_[i] = i;
+  }
+  std::sort(caster_order_.begin(), caster_order_.end(),
+            [&](std::size_t a, std::size_t b) { return caster_slots_[a] < caster_slots_[b]; });
   instance_scratch_.clear();
-  for (const Item* item : casters_) {
-    const float* m = glm::value_ptr(item->model);
+  for (const std::size_t i : caster_order_) {
+    const float* m = glm::value_ptr(casters_[i]->model);
     instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
   }
   map.light_matrix = light_matrix;
@@ -765,14 +863,13 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(2.0F, 4.0F);
   std::size_t first = 0;
-  while (first < casters_.size()) {
-    const PrimitiveMesh mesh = casters_[first]->mesh;
+  while (first < caster_order_.size()) {
+    const std::size_t slot = caster_slots_[caster_order_[first]];
     std::size_t last = first;
-    while (last < casters_.size() && casters_[last]->mesh == mesh) {
+    while (last < caster_order_.size() && caster_slots_[caster_order_[last]] == slot) {
       ++last;
     }
-    // The map keeps only outlines, which the coarse shapes draw as well.
-    const Mesh& m = mesh_of(mesh, MeshDetail::Coarse);
+    const Mesh& m = meshes_[slot];
     gl.BindVertexArray(m.vao.id());
     bind_instances(first * kMatrixFloats * sizeof(float), kMatrixFloats * sizeof(float), false);
     gl.DrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(last - first));
@@ -878,11 +975,22 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
 // The frame, in the steps docs/architecture.md gives for the desktop renderer.
 
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
+  collect(runtime);  // 1
+  render_collected(runtime, width, height, stats);
+}
+
+bool SceneRenderer::collect_plain(Runtime& runtime, Color& clear) {
+  collect(runtime);
+  const Camera* camera = camera_.get();
+  clear = camera != nullptr ? camera->background : Color::black();
+  return items_.empty() && blocks_.empty() && emitters_.empty();
+}
+
+void SceneRenderer::render_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   stats = SceneFrameStats{};
   bare_.valid = false;
   ++frame_number_;
   lit_.begin_frame(frame_number_);
-  collect(runtime);  // 1
   const Camera* camera = camera_.get();
   if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
     clear_only(camera, width, height);
@@ -893,8 +1001,9 @@ void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameSt
   stats.render_width = frame.rw;
   stats.render_height = frame.rh;
   stats.samples = frame.samples;
+  walk_blocks(frame, stats);
   choose_point_lights(frame);  // 2
-  cull(frame);
+  cull(frame, stats);
   group_opaque();
   group_transparent();
   set_pass_state();
@@ -931,7 +1040,7 @@ void SceneRenderer::keep_bare_frame(const FrameView& frame) {
     for (const Group& g : *groups) {
       for (std::size_t i = g.first; i < g.first + g.count; ++i) {
         const Item& item = *(*items)[i];
-        bare_.by_mesh[static_cast<std::size_t>(item.mesh)].push_back(
+        bare_.by_mesh[slot_of(item.mesh, item.detail)].push_back(
             {item.model, glm::vec4(item.color.r, item.color.g, item.color.b, 1.0F)});
       }
     }
@@ -975,7 +1084,7 @@ void SceneRenderer::present_target(int rw, int rh, int width, int height, SceneF
   ++stats.draw_calls;
 }
 
-int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
+int SceneRenderer::render_bare(const BareFrame& frame, int width, int height, bool onto_window) {
   if (!frame.valid || !ok_) {
     return 0;
   }
@@ -992,7 +1101,7 @@ int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
   }
   Target& target = *it;
   ensure_target(target, w, h, 0);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
+  gl.BindFramebuffer(GL_FRAMEBUFFER, onto_window ? 0 : target.framebuffer.id());
   gl.Viewport(0, 0, w, h);
   gl.ClearColor(frame.clear.x, frame.clear.y, frame.clear.z, 1.0F);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1020,13 +1129,17 @@ int SceneRenderer::render_bare(const BareFrame& frame, int width, int height) {
     const auto bytes = list.size() * sizeof(BareInstance);
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
     gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), list.data());
-    const Mesh& mesh = mesh_of(static_cast<PrimitiveMesh>(m), MeshDetail::Full);
+    const Mesh& mesh = meshes_[m];
     gl.BindVertexArray(mesh.vao.id());
     bind_instances(offset, sizeof(BareInstance), true);
     gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
                              static_cast<GLsizei>(list.size()));
     ++draws;
     offset += bytes;
+  }
+  bare_triangles_ = 0;
+  for (std::size_t m = 0; m < frame.by_mesh.size(); ++m) {
+    bare_triangles_ += meshes_[m].index_count / 3 * static_cast<int>(frame.by_mesh[m].size());
   }
   gl.BindVertexArray(0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -10,6 +10,8 @@
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/GlTextureCache.h"
 #include "platform/desktop/LitPrograms.h"
+#include "platform/render/CullBlock.h"
+#include "platform/render/LevelOfDetail.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMeshes.h"
@@ -26,8 +28,13 @@ class TextureProjector;
 // What one frame of the scene cost the GL.
 struct SceneFrameStats {
   int draw_calls = 0;
-  int instances = 0;       // mesh instances drawn in the main pass
-  int shadow_casters = 0;  // instances drawn into the shadow map
+  int instances = 0;             // mesh instances drawn in the main pass
+  int shadow_casters = 0;        // instances drawn into the shadow map
+  int blocks = 0;                // city blocks (CullBlock) in the scene
+  int blocks_skipped = 0;        // of them, skipped whole: outside the view and the shadow map
+  std::array<int, 4> details{};  // 3D-pass instances at each DrawDetail (Hidden: dropped)
+  int triangles = 0;             // triangles the 3D pass submitted
+  int full_triangles = 0;        // what the same instances would cost at full detail
   int particles = 0;
   bool camera = false;   // false: no active camera, only a clear
   int render_width = 0;  // the 3D pass's resolution after the quality's scale
@@ -36,14 +43,15 @@ struct SceneFrameStats {
 };
 
 // One instance as the bench's bare pass draws it: every mesh of the frame in one
-// instanced draw per primitive shape, coloured per instance.
+// instanced draw per primitive shape and detail, coloured per instance.
 struct BareInstance {
   glm::mat4 model{1.0F};
   glm::vec4 color{1.0F};
 };
 
 struct BareFrame {
-  std::array<std::vector<BareInstance>, kPrimitiveMeshCount> by_mesh;
+  // Shape + detail * kPrimitiveMeshCount.
+  std::array<std::vector<BareInstance>, kPrimitiveMeshCount * kMeshDetailCount> by_mesh;
   glm::mat4 view_proj{1.0F};
   Vec3 to_sun{0.0F, 1.0F, 0.0F};
   Vec3 clear{0.0F};
@@ -71,6 +79,11 @@ class SceneRenderer {
 
   // Draws into the default framebuffer, `width` × `height` pixels.
   void render(Runtime& runtime, int width, int height, SceneFrameStats& stats);
+  // Collects the scene; true when it draws nothing but a clear (no meshes, particles or
+  // camera-less content), with that clear's colour in `clear`. render_collected()
+  // then draws the frame without walking the scene again.
+  [[nodiscard]] bool collect_plain(Runtime& runtime, Color& clear);
+  void render_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats);
 
   // The camera the last render() drew from; null when none (or it is gone since).
   [[nodiscard]] Camera* drawn_camera() const { return camera_.get(); }
@@ -80,7 +93,10 @@ class SceneRenderer {
   // Draws `frame` with the least the GL needs: one instanced draw per shape, one
   // light, no shadows, sky, fog, UI or blending, into an offscreen target of
   // `width` × `height` (the frame's own 3D size when 0). Returns the draw calls made.
-  int render_bare(const BareFrame& frame, int width = 0, int height = 0);
+  // `onto_window`: into the default framebuffer instead (the window must be that size).
+  int render_bare(const BareFrame& frame, int width = 0, int height = 0, bool onto_window = false);
+  // The triangles the last render_bare drew.
+  [[nodiscard]] int bare_triangles() const { return bare_triangles_; }
   // Keeps (or stops keeping) the per-frame copy of the geometry for render_bare.
   void set_keep_bare_frame(bool keep) { keep_bare_ = keep; }
 
@@ -108,6 +124,8 @@ class SceneRenderer {
     float radius = 0.0F;
     float distance = 0.0F;
     PrimitiveMesh mesh = PrimitiveMesh::Box;
+    MeshDetail detail = MeshDetail::Full;  // chosen in cull()
+    const MeshRenderer* source = nullptr;  // keeps the detail for the next frame's choice
     bool cast_shadows = true;
     bool receive_shadows = true;  // and, once culled, within this frame's shadowed distance
     bool point_lit = false;       // within the reach of one of the frame's point lights
@@ -120,6 +138,7 @@ class SceneRenderer {
   // `first` and `count` are its range in its pass's item list.
   struct Group {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
+    MeshDetail detail = MeshDetail::Full;
     const Texture* texture = nullptr;
     bool receive_shadows = true;
     bool point_lit = false;
@@ -151,6 +170,13 @@ class SceneRenderer {
     Vec3 sun_color{0.0F};
     Vec3 ambient{0.0F};
     Vec3 fog_color{0.0F};
+    float pixels_at_one = 1.0F;  // pixels of the 3D pass per unit at one unit of distance
+  };
+  // Where the sun's shadow map lies this frame (see place_shadow_map).
+  struct ShadowSquare {
+    glm::mat4 light_matrix{1.0F};
+    Vec3 center{0.0F};
+    float radius = 1.0F;  // half its side, in world units
   };
 
   void build_meshes();
@@ -171,16 +197,22 @@ class SceneRenderer {
   void ensure_shadow_maps(int size);
   // The frame's steps, in order (see render()).
   // 1: one walk of the scene collects meshes, lights, emitters, projector and camera.
+  // Blocks (CullBlock) are put aside for walk_blocks, once the view is known.
   void collect(Runtime& runtime);
+  void walk(Camera*& chosen, CullBlock* block);
   void collect_component(Component& component, const glm::mat4& world, Camera*& chosen);
+  // 1b: the blocks the view or the shadow map may show, walked; the rest skipped whole.
+  void walk_blocks(const FrameView& frame, SceneFrameStats& stats);
+  [[nodiscard]] ShadowSquare shadow_square(const FrameView& frame) const;
   [[nodiscard]] static Item item_of(const MeshRenderer& renderer, const glm::mat4& world);
-  [[nodiscard]] FrameView frame_view(Runtime& runtime, const Camera& camera, int width, int height) const;
+  [[nodiscard]] FrameView frame_view(Runtime& runtime, const Camera& camera, int width, int height);
   // 2: the nearest point lights, culling, then grouping into instanced draws.
   void choose_point_lights(const FrameView& frame);
   // The night's step of choose_point_lights: the lights whose reach is in view, nearest
   // the part of the view just ahead of the camera first.
   void light_the_night(const FrameView& frame, std::size_t budget);
-  void cull(const FrameView& frame);
+  // Culls per instance and picks each one's detail (LevelOfDetail).
+  void cull(const FrameView& frame, SceneFrameStats& stats);
   void group_opaque();
   void group_transparent();
   // 3: the shadow map drawn this frame; returns the one the pass reads (this frame's
@@ -213,12 +245,17 @@ class SceneRenderer {
   void present_target(int rw, int rh, int width, int height, SceneFrameStats& stats);
 
   GlTextureCache& textures_;
+  QualityLevel quality_;  // this frame's, adaptation applied
   bool ok_ = false;
   bool keep_bare_ = false;
-  // Every primitive shape at full detail, then every one coarse.
-  static constexpr std::size_t kMeshSlots = 2 * kPrimitiveMeshCount;
+  int bare_triangles_ = 0;
+  // Every primitive shape at full detail, then every one coarse, then far.
+  static constexpr std::size_t kMeshSlots = kMeshDetailCount * kPrimitiveMeshCount;
+  [[nodiscard]] static std::size_t slot_of(PrimitiveMesh shape, MeshDetail detail) {
+    return static_cast<std::size_t>(shape) + static_cast<std::size_t>(detail) * kPrimitiveMeshCount;
+  }
   [[nodiscard]] const Mesh& mesh_of(PrimitiveMesh shape, MeshDetail detail) const {
-    return meshes_[static_cast<std::size_t>(shape) + (detail == MeshDetail::Coarse ? kPrimitiveMeshCount : 0)];
+    return meshes_[slot_of(shape, detail)];
   }
   std::array<Mesh, kMeshSlots> meshes_;
   GlBuffer instance_buffer_;
@@ -247,6 +284,12 @@ class SceneRenderer {
     glm::mat4 parent;
   };
   std::vector<WalkStep> walk_;
+  struct BlockStep {
+    const SceneObject* object;
+    CullBlock* block;
+    glm::mat4 parent;
+  };
+  std::vector<BlockStep> blocks_;  // put aside by collect() for walk_blocks()
   std::vector<Item> items_;
   std::vector<Group> opaque_;
   std::vector<Group> transparent_;
@@ -255,6 +298,8 @@ class SceneRenderer {
   std::vector<const Item*> sorting_;  // group_opaque's second list
   std::vector<float> instance_scratch_;
   std::vector<const Item*> casters_;
+  std::vector<std::size_t> caster_slots_;  // each caster's mesh slot
+  std::vector<std::size_t> caster_order_;  // casters by slot
   std::vector<const Light*> point_lights_;
   const Light* sun_ = nullptr;
   const TextureProjector* projector_ = nullptr;

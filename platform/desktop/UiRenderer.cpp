@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -165,28 +166,15 @@ void UiRenderer::clip(const Rect& rect) {
   flush();
   clipping_ = !whole;
   clip_ = rect;
-  if (clipping_) {
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(static_cast<GLint>(std::floor(rect.x)), static_cast<GLint>(std::floor(rect.y)),
-               static_cast<GLsizei>(std::max(0.0F, std::ceil(rect.width))),
-               static_cast<GLsizei>(std::max(0.0F, std::ceil(rect.height))));
-  } else {
-    gl.Disable(GL_SCISSOR_TEST);
-  }
 }
 
 void UiRenderer::flush() {
   if (vertices_.empty()) {
     return;
   }
-  gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, texture_ != 0 ? texture_ : textures_.white());
-  gl.Uniform1i(mode_uniform_, coverage_ ? 1 : 0);
-  gl.BindBuffer(GL_ARRAY_BUFFER, buffer_.id());
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                GL_STREAM_DRAW);
-  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  ++stats_->draw_calls;
+  batches_.push_back(
+      Batch{texture_, coverage_, clipping_, clipping_ ? clip_ : Rect{}, frame_vertices_.size(), vertices_.size()});
+  frame_vertices_.insert(frame_vertices_.end(), vertices_.begin(), vertices_.end());
   vertices_.clear();
 }
 
@@ -207,7 +195,7 @@ void UiRenderer::quad(const Rect& rect, const Rect& uv, const Color& color) {
   const Vertex v3{rect.x, rect.y + rect.height, uv.x, uv.y + uv.height, color.r, color.g, color.b, color.a};
   triangle(v0, v1, v2);
   triangle(v0, v2, v3);
-  ++stats_->quads;
+  ++quads_;
 }
 
 void UiRenderer::fan(const std::vector<Vec2>& points, const std::vector<Vec2>& uvs, const Color& color) {
@@ -220,7 +208,7 @@ void UiRenderer::fan(const std::vector<Vec2>& points, const std::vector<Vec2>& u
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
     triangle(vertex(0), vertex(i), vertex(i + 1));
   }
-  ++stats_->quads;
+  ++quads_;
 }
 
 void UiRenderer::rounded(const Rect& rect, float radius, const Color& color) {
@@ -286,7 +274,7 @@ void UiRenderer::text(std::string_view content, const Rect& rect, float pixel_si
   use(a->texture.id(), true);
   for (const PlacedGlyph& g : layout_text(*a->atlas, content, rect, alignment)) {
     quad(g.box, Rect::from_min_max(g.uv_min, g.uv_max), color);
-    ++stats_->glyphs;
+    ++glyphs_;
   }
 }
 
@@ -466,40 +454,86 @@ void UiRenderer::draw_ads(Runtime& runtime, const AdsOverlay& overlay) {
   }
 }
 
-void UiRenderer::render(Runtime& runtime, int width, int height, const AdsOverlay& overlay, UiFrameStats& stats) {
-  stats = UiFrameStats{};
+void UiRenderer::record(Runtime& runtime, int width, int height, const AdsOverlay& overlay) {
+  batches_.clear();
+  frame_vertices_.clear();
+  vertices_.clear();
+  width_ = width;
+  height_ = height;
   if (!ok_ || width <= 0 || height <= 0) {
     return;
   }
-  stats_ = &stats;
-  width_ = width;
-  height_ = height;
   unit_ = std::min(static_cast<float>(width) / 1280.0F, static_cast<float>(height) / 720.0F);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.Viewport(0, 0, width, height);
-  gl.Disable(GL_DEPTH_TEST);
-  gl.Disable(GL_CULL_FACE);
-  gl.Enable(GL_BLEND);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.UseProgram(program_.id());
-  gl.Uniform2f(screen_uniform_, static_cast<float>(width), static_cast<float>(height));
-  gl.BindVertexArray(vao_.id());
   texture_ = textures_.white();
   coverage_ = false;
   clipping_ = false;
-  gl.Disable(GL_SCISSOR_TEST);
-
   draw_elements(runtime);
   draw_immediate(runtime);
   draw_toast(runtime);
   draw_ads(runtime, overlay);
   flush();
+}
 
-  gl.Disable(GL_SCISSOR_TEST);
-  gl.Disable(GL_BLEND);
-  gl.BindVertexArray(0);
-  gl.UseProgram(0);
-  stats_ = nullptr;
+bool UiRenderer::same_as_last() const {
+  return width_ == last_width_ && height_ == last_height_ && batches_ == last_batches_ &&
+         frame_vertices_.size() == last_vertices_.size() &&
+         (frame_vertices_.empty() ||
+          std::memcmp(frame_vertices_.data(), last_vertices_.data(), frame_vertices_.size() * sizeof(Vertex)) == 0);
+}
+
+void UiRenderer::keep_undrawn() {
+  last_batches_.swap(batches_);
+  last_vertices_.swap(frame_vertices_);
+  last_width_ = width_;
+  last_height_ = height_;
+}
+
+void UiRenderer::submit(UiFrameStats& stats) {
+  stats = UiFrameStats{};
+  stats.quads = quads_;
+  stats.glyphs = glyphs_;
+  quads_ = 0;
+  glyphs_ = 0;
+  if (ok_ && width_ > 0 && height_ > 0 && !batches_.empty()) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, width_, height_);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.UseProgram(program_.id());
+    gl.Uniform2f(screen_uniform_, static_cast<float>(width_), static_cast<float>(height_));
+    gl.BindVertexArray(vao_.id());
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer_.id());
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_vertices_.size() * sizeof(Vertex)),
+                  frame_vertices_.data(), GL_STREAM_DRAW);
+    gl.ActiveTexture(GL_TEXTURE0);
+    bool clipping = false;
+    gl.Disable(GL_SCISSOR_TEST);
+    for (const Batch& b : batches_) {
+      if (b.clipping) {
+        if (!clipping) {
+          gl.Enable(GL_SCISSOR_TEST);
+          clipping = true;
+        }
+        gl.Scissor(static_cast<GLint>(std::floor(b.clip.x)), static_cast<GLint>(std::floor(b.clip.y)),
+                   static_cast<GLsizei>(std::max(0.0F, std::ceil(b.clip.width))),
+                   static_cast<GLsizei>(std::max(0.0F, std::ceil(b.clip.height))));
+      } else if (clipping) {
+        gl.Disable(GL_SCISSOR_TEST);
+        clipping = false;
+      }
+      gl.BindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : textures_.white());
+      gl.Uniform1i(mode_uniform_, b.coverage ? 1 : 0);
+      gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+      ++stats.draw_calls;
+    }
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_BLEND);
+    gl.BindVertexArray(0);
+    gl.UseProgram(0);
+  }
+  keep_undrawn();
 }
 
 }  // namespace tr

@@ -23,7 +23,9 @@ struct UiFrameStats {
 // Draws the UI over the window: the UI system's draw list (images with their tint,
 // fill and button look, raw images, sliders, texts), the immediate-mode buttons, the
 // toast, and the house ads' banner and full-screen panel on top of everything.
-// Vertices are batched; a batch ends where the texture or the clip changes.
+// Vertices are batched; a batch ends where the texture or the clip changes. A frame is
+// first recorded (record: no drawing), then drawn (submit), so the caller can tell an
+// unchanged picture (same_as_last) and skip drawing it.
 class UiRenderer {
  public:
   UiRenderer(GlTextureCache& textures, std::unique_ptr<FontFace> font);
@@ -32,11 +34,31 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   [[nodiscard]] bool ok() const { return ok_; }
-  void render(Runtime& runtime, int width, int height, const AdsOverlay& overlay, UiFrameStats& stats);
+  void render(Runtime& runtime, int width, int height, const AdsOverlay& overlay, UiFrameStats& stats) {
+    record(runtime, width, height, overlay);
+    submit(stats);
+  }
+  // Builds the frame's batches without drawing.
+  void record(Runtime& runtime, int width, int height, const AdsOverlay& overlay);
+  // Draws what record() built; the recording becomes the one same_as_last compares to.
+  void submit(UiFrameStats& stats);
+  // Keeps the recording as the last one without drawing it (the picture is unchanged).
+  void keep_undrawn();
+  // True when the recorded frame is the same, vertex for vertex, as the last one.
+  [[nodiscard]] bool same_as_last() const;
 
  private:
   struct Vertex {
     float x, y, u, v, r, g, b, a;
+  };
+  struct Batch {
+    glapi::Uint texture = 0;
+    bool coverage = false;
+    bool clipping = false;
+    Rect clip;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool operator==(const Batch&) const = default;
   };
   struct Atlas {
     std::unique_ptr<FontAtlas> atlas;
@@ -69,7 +91,15 @@ class UiRenderer {
   glapi::Int screen_uniform_ = -1;
   glapi::Int mode_uniform_ = -1;
   std::map<int, Atlas> atlases_;
-  std::vector<Vertex> vertices_;
+  std::vector<Vertex> vertices_;  // the batch being built
+  std::vector<Vertex> frame_vertices_;
+  std::vector<Batch> batches_;
+  std::vector<Vertex> last_vertices_;
+  std::vector<Batch> last_batches_;
+  int last_width_ = 0;
+  int last_height_ = 0;
+  int quads_ = 0;  // counted while recording, for the stats
+  int glyphs_ = 0;
   glapi::Uint texture_ = 0;
   bool coverage_ = false;
   Rect clip_;
@@ -77,7 +107,6 @@ class UiRenderer {
   int width_ = 0;
   int height_ = 0;
   float unit_ = 1.0F;  // screen pixels per reference pixel of a 1280 x 720 layout
-  UiFrameStats* stats_ = nullptr;
 };
 
 }  // namespace tr

@@ -146,6 +146,14 @@ void Window::keep_screen_awake(bool awake) {
   }
 }
 
+int Window::refresh_rate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) != 0) {
+    return 0;
+  }
+  return mode.refresh_rate;
+}
+
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }

@@ -39,6 +39,8 @@ class Window {
   bool set_vsync(bool vsync);
   // Keeps the screen awake (no screensaver, no blanking) while true.
   void keep_screen_awake(bool awake);
+  // The refresh rate of the display the window is on, in Hz; 0 when it is not known.
+  [[nodiscard]] int refresh_rate() const;
   void swap();
   [[nodiscard]] std::uint32_t id() const;
   [[nodiscard]] SDL_Window* handle() const { return window_; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Reflection.h"
 #include "platform/render/Material.h"
 
@@ -45,6 +47,10 @@ class MeshRenderer final : public ComponentOf<MeshRenderer> {
   bool visible = true;
   bool cast_shadows = true;
   bool receive_shadows = true;
+
+  // The renderer's memory of the detail (DrawDetail) this mesh was last drawn at, for
+  // the hysteresis of the next frame's choice; not part of the scene's description.
+  mutable std::uint8_t drawn_detail = 0;
 };
 
 }  // namespace tr

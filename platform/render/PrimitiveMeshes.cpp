@@ -1,5 +1,6 @@
 #include "platform/render/PrimitiveMeshes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -13,7 +14,7 @@ struct Roundness {
   int segments;
   int stacks;
 };
-constexpr std::array<Roundness, 2> kRoundness{{{24, 12}, {12, 6}}};
+constexpr std::array<Roundness, kMeshDetailCount> kRoundness{{{24, 12}, {12, 6}, {8, 4}}};
 
 class Builder {
  public:
@@ -186,9 +187,10 @@ const MeshData& primitive_mesh_data(PrimitiveMesh mesh, MeshDetail detail) {
     return Shapes{make_box(false), make_cylinder(round), make_sphere(round),
                   make_plane(),    make_wedge(),         make_box(true)};
   };
-  static const std::array<Shapes, 2> kMeshes{shapes(kRoundness[0]), shapes(kRoundness[1])};
+  static const std::array<Shapes, kMeshDetailCount> kMeshes{shapes(kRoundness[0]), shapes(kRoundness[1]),
+                                                            shapes(kRoundness[2])};
   const auto index = static_cast<std::size_t>(mesh);
-  const auto level = static_cast<std::size_t>(detail == MeshDetail::Coarse ? 1 : 0);
+  const auto level = std::min(static_cast<std::size_t>(detail), kMeshDetailCount - 1);
   return kMeshes[level][index < kPrimitiveMeshCount ? index : 0];
 }
 

@@ -23,10 +23,13 @@ struct MeshData {
 inline constexpr std::size_t kPrimitiveMeshCount = 6;
 
 // How finely the round shapes (cylinder, sphere) are cut. Coarse keeps their outline
-// within a few percent of the radius with about a fifth of the triangles: for what is
-// small on screen, and for shadow casters, whose outline is all the map records. The
-// other shapes are the same at both levels.
-enum class MeshDetail { Full, Coarse };
+// within a few percent of the radius with about a quarter of the triangles: for what
+// is small on screen, and for shadow casters, whose outline is all the map records.
+// Far is the least that still reads as round (eight sides, four stacks): for what is
+// a few pixels across, where a finer outline would not show. The other shapes are the
+// same at every level.
+enum class MeshDetail { Full = 0, Coarse = 1, Far = 2 };
+inline constexpr std::size_t kMeshDetailCount = 3;
 
 // Built once per shape and level, and kept.
 [[nodiscard]] const MeshData& primitive_mesh_data(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);

@@ -36,10 +36,11 @@ inline constexpr int kQualityLevelCount = 6;
 [[nodiscard]] const std::array<QualityLevel, kQualityLevelCount>& quality_levels();
 // The preset of an index, clamped into 0..5.
 [[nodiscard]] const QualityLevel& quality_level(int index);
-// The preset in force: that of Runtime::globals().quality_level.
-[[nodiscard]] const QualityLevel& current_quality(Runtime& runtime);
-// Switches the quality level. An index outside 0..5 logs an error and changes nothing
-// (false).
+// The preset in force: that of Runtime::globals().quality_level, with the features
+// the adaptation has given up (Runtime::globals().quality_steps) taken out.
+[[nodiscard]] QualityLevel current_quality(Runtime& runtime);
+// Switches the quality level; a new level starts without adaptation steps. An index
+// outside 0..5 logs an error and changes nothing (false).
 bool set_quality_level(Runtime& runtime, int index);
 
 // The sky behind the scene: a vertical gradient from `bottom` through `horizon` to

@@ -76,6 +76,7 @@ struct Panel : TestRuntime {
     screen->LowText = text("Low");
     screen->MediumText = text("Medium");
     screen->HighText = text("High");
+    screen->UltraText = text("Ultra");
     screen->Tilt = image("Tilt");
     screen->Arrows = image("Arrows");
     screen->Steering = image("Steering");
@@ -133,6 +134,30 @@ TYPED_TEST(SettingsScreenTest, startAppliesTheStoredQuality) {
     EXPECT_EQ(Log::global().contains("is not a quality choice"), c.logged);
     // Checking never writes the choice back.
     EXPECT_EQ(p.store.get_int("Graphics"), c.stored.value_or(0));
+  }
+}
+
+TYPED_TEST(SettingsScreenTest, theLevelInForceIsLabelledAdaptedWhileItGivesUpFeatures) {
+  const struct {
+    const char* name;
+    std::int32_t stored;
+    int steps;
+    std::vector<std::string> labels;  // Low, Medium, High, Ultra
+  } cases[] = {
+      {"Ultra as stored", 0, 0, {"Low", "Medium", "High", "Ultra"}},
+      {"Ultra adapted", 0, 2, {"Low", "Medium", "High", "Ultra (adapted)"}},
+      {"Medium adapted", 2, 1, {"Low", "Medium (adapted)", "High", "Ultra"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Panel<TypeParam> p(c.stored);
+    p.runtime.globals().quality_steps = c.steps;
+    p.screen->CheckQuality();
+    p.frames(1);
+    EXPECT_EQ(p.screen->LowText->text, c.labels[0]);
+    EXPECT_EQ(p.screen->MediumText->text, c.labels[1]);
+    EXPECT_EQ(p.screen->HighText->text, c.labels[2]);
+    EXPECT_EQ(p.screen->UltraText->text, c.labels[3]);
   }
 }
 

@@ -26,9 +26,9 @@ constexpr float prism(int sides) {
 }
 constexpr float kBall = 4.0F / 3.0F * std::numbers::pi_v<float> * 0.125F;
 
-// The cylinder is a 24-sided prism (12 when coarse); the sphere is tessellated a
-// little inside its radius.
-const std::array<Shape, 9> kShapes{{
+// The cylinder is a 24-sided prism (12 when coarse, 8 far); the sphere is tessellated
+// a little inside its radius.
+const std::array<Shape, 11> kShapes{{
     {"box", PrimitiveMesh::Box, MeshDetail::Full, 1.0F, 1e-5F},
     {"cylinder", PrimitiveMesh::Cylinder, MeshDetail::Full, prism(24), 1e-4F},
     {"sphere", PrimitiveMesh::Sphere, MeshDetail::Full, kBall, 0.03F},
@@ -38,6 +38,8 @@ const std::array<Shape, 9> kShapes{{
     {"coarse cylinder", PrimitiveMesh::Cylinder, MeshDetail::Coarse, prism(12), 1e-4F},
     {"coarse sphere", PrimitiveMesh::Sphere, MeshDetail::Coarse, kBall, 0.09F},
     {"coarse wedge", PrimitiveMesh::Wedge, MeshDetail::Coarse, 0.5F, 1e-5F},
+    {"far cylinder", PrimitiveMesh::Cylinder, MeshDetail::Far, prism(8), 1e-4F},
+    {"far sphere", PrimitiveMesh::Sphere, MeshDetail::Far, kBall, 0.3F},
 }};
 
 struct PrimitiveMeshTest : ::testing::Test, TestRuntime {};
