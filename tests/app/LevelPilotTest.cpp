@@ -10,7 +10,7 @@ namespace {
 // The autopilot drives the chosen level from the start pose into its bay, and the bay,
 // the cut-scene and the complete panel follow as they do for a player. Simulated time,
 // at the fixed step: the same every run.
-TEST(LevelPilot, drivesALevelFromTheStartIntoItsBayAndCompletesIt) {
+TEST(LevelPilotTest, drivesALevelFromTheStartIntoItsBayAndCompletesIt) {
   const struct {
     std::int32_t level;
     double within_seconds;  // of game time, the cut-scene's seven included

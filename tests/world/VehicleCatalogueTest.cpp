@@ -27,7 +27,7 @@ VehicleCatalogue game_catalogue() {
 // Bars in the order the garage shows them.
 std::array<float, 4> bars_of(const VehicleStatBars& b) { return {b.speed, b.acceleration, b.handling, b.grip}; }
 
-TEST(VehicleCatalogue, TheGameSellsSixVehiclesFromAFreeTruckUp) {
+TEST(VehicleCatalogueTest, theGameSellsSixVehiclesFromAFreeTruckUp) {
   const VehicleCatalogue catalogue = game_catalogue();
   ASSERT_GE(catalogue.vehicles.size(), 6U);
   EXPECT_EQ(catalogue.vehicles[0].id, "GarbageTruck");
@@ -50,7 +50,7 @@ TEST(VehicleCatalogue, TheGameSellsSixVehiclesFromAFreeTruckUp) {
 
 // The bars come from the stored figures, and the stored figures are what the tuning
 // drives like: measured again here on the kit's flat road.
-TEST(VehicleCatalogue, StoredFiguresAreWhatEachTuningDrives) {
+TEST(VehicleCatalogueTest, storedFiguresAreWhatEachTuningDrives) {
   for (const CatalogueVehicle& v : game_catalogue().vehicles) {
     SCOPED_TRACE(v.id);
     const DrivingFigures measured = measure_vehicle(v.tuning);
@@ -65,7 +65,7 @@ TEST(VehicleCatalogue, StoredFiguresAreWhatEachTuningDrives) {
   }
 }
 
-TEST(VehicleCatalogue, EachDearerVehicleIsBetterOnTwoBarsAtLeast) {
+TEST(VehicleCatalogueTest, eachDearerVehicleIsBetterOnTwoBarsAtLeast) {
   const VehicleCatalogue catalogue = game_catalogue();
   const std::vector<VehicleStatBars> bars = stat_bars(catalogue);
   ASSERT_EQ(bars.size(), catalogue.vehicles.size());
@@ -92,7 +92,7 @@ TEST(VehicleCatalogue, EachDearerVehicleIsBetterOnTwoBarsAtLeast) {
   }
 }
 
-TEST(VehicleCatalogue, BarsAreNormalisedWithTheBestVehicleFull) {
+TEST(VehicleCatalogueTest, barsAreNormalisedWithTheBestVehicleFull) {
   VehicleCatalogue catalogue;
   catalogue.vehicles.resize(2);
   catalogue.vehicles[0].figures = {100.0F, 10.0F, 20.0F, 0.5F};
@@ -119,7 +119,7 @@ std::string one_vehicle(const std::string& fields) {
          fields + "}]}";
 }
 
-TEST(VehicleCatalogue, BadFilesNameTheirFirstFault) {
+TEST(VehicleCatalogueTest, badFilesNameTheirFirstFault) {
   const BadCatalogue cases[] = {
       {"not JSON", "{", "test.json"},
       {"wrong format", R"({"format": 2, "vehicles": []})", "format"},
@@ -144,7 +144,7 @@ TEST(VehicleCatalogue, BadFilesNameTheirFirstFault) {
   }
 }
 
-TEST(VehicleCatalogue, TuningScalesTheSuspensionWithTheMass) {
+TEST(VehicleCatalogueTest, tuningScalesTheSuspensionWithTheMass) {
   const VehicleCatalogueResult r = parse_vehicle_catalogue(
       one_vehicle(R"(, "price": 0, "tuning": {"mass": 16000, "wheels": {"drive": "all", "radius": 0.6}})"), "t");
   ASSERT_TRUE(r.catalogue) << r.error;

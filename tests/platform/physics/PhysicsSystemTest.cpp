@@ -97,7 +97,7 @@ std::function<void(Room&)> place(const std::string& name, Vec3 at) {
   return [=](Room& r) { r.named(name).set_position(at); };
 }
 
-TEST(PhysicsSystemTriggers, deliverEnterStayAndExitToBothObjects) {
+TEST(PhysicsSystemTriggersTest, deliverEnterStayAndExitToBothObjects) {
   const Lines enter{"Probe: Enter Zone", "Zone: Enter Probe"};
   const Lines stay{"Probe: Stay Zone", "Zone: Stay Probe"};
   const Lines exit{"Probe: Exit Zone", "Zone: Exit Probe"};
@@ -188,7 +188,7 @@ class SwitchOff final : public ComponentOf<SwitchOff> {
   int calls = 0;
 };
 
-TEST(PhysicsSystemTriggers, eventsOfAColliderThatLeftDuringDeliveryAreDropped) {
+TEST(PhysicsSystemTriggersTest, eventsOfAColliderThatLeftDuringDeliveryAreDropped) {
   Room room;
   SwitchOff& off = room.named("Zone").add_component<SwitchOff>();
   SceneObject& body = room.probe("Probe", kInside);
@@ -197,7 +197,7 @@ TEST(PhysicsSystemTriggers, eventsOfAColliderThatLeftDuringDeliveryAreDropped) {
   EXPECT_EQ(off.calls, 1);
 }
 
-TEST(PhysicsSystemLayers, ignoredLayersPassThroughEachOtherAcrossSceneChanges) {
+TEST(PhysicsSystemLayersTest, ignoredLayersPassThroughEachOtherAcrossSceneChanges) {
   struct Case {
     const char* name;
     bool ignore;
@@ -243,7 +243,7 @@ TEST(PhysicsSystemLayers, ignoredLayersPassThroughEachOtherAcrossSceneChanges) {
   }
 }
 
-TEST(PhysicsSystemQueries, lineCastFindsTheNearestSolidColliderOnTheMask) {
+TEST(PhysicsSystemQueriesTest, lineCastFindsTheNearestSolidColliderOnTheMask) {
   PhysicsTestRuntime rt;
   SceneObject& near_wall = rt.object("NearWall", Vec3(0.0F, 0.0F, 5.0F));
   near_wall.set_layer(9);
@@ -285,7 +285,7 @@ TEST(PhysicsSystemQueries, lineCastFindsTheNearestSolidColliderOnTheMask) {
   }
 }
 
-TEST(PhysicsSystemBodies, dynamicBodiesWriteTheirPoseAndTeleportWithTheirObject) {
+TEST(PhysicsSystemBodiesTest, dynamicBodiesWriteTheirPoseAndTeleportWithTheirObject) {
   PhysicsTestRuntime rt;
   rt.ground();
   SceneObject& crate = rt.object("Crate", Vec3(0.0F, 3.0F, 0.0F));
@@ -305,7 +305,7 @@ TEST(PhysicsSystemBodies, dynamicBodiesWriteTheirPoseAndTeleportWithTheirObject)
       << "a teleported body is there at once";
 }
 
-TEST(PhysicsSystemBodies, kinematicFreezesTheBodyAndReleasingDropsIt) {
+TEST(PhysicsSystemBodiesTest, kinematicFreezesTheBodyAndReleasingDropsIt) {
   PhysicsTestRuntime rt;
   rt.ground();
   SceneObject& truck = rt.object("Truck", Vec3(0.0F, 10.0F, 0.0F));
@@ -335,7 +335,7 @@ TEST(PhysicsSystemBodies, kinematicFreezesTheBodyAndReleasingDropsIt) {
   EXPECT_NEAR(truck.position().x, 5.0F, 0.05F);
 }
 
-TEST(PhysicsSystemBodies, collidersOnChildObjectsMakeOneBodyAndFollowTheirObjects) {
+TEST(PhysicsSystemBodiesTest, collidersOnChildObjectsMakeOneBodyAndFollowTheirObjects) {
   PhysicsTestRuntime rt;
   rt.physics->world().set_gravity(Vec3(0.0F));
   SceneObject& truck = rt.object("Truck");
@@ -354,7 +354,7 @@ TEST(PhysicsSystemBodies, collidersOnChildObjectsMakeOneBodyAndFollowTheirObject
       << "the arm's collider moved with the arm";
 }
 
-TEST(PhysicsSystemShapes, objectScaleSizesEveryShape) {
+TEST(PhysicsSystemShapesTest, objectScaleSizesEveryShape) {
   PhysicsTestRuntime rt;
   struct Case {
     const char* name;
@@ -388,7 +388,7 @@ TEST(PhysicsSystemShapes, objectScaleSizesEveryShape) {
   }
 }
 
-TEST(PhysicsSystemShapes, badShapesAreLoggedAndLeftOut) {
+TEST(PhysicsSystemShapesTest, badShapesAreLoggedAndLeftOut) {
   PhysicsTestRuntime rt;
   Log::global().clear_history();
   auto& flat = rt.object("Flat").add_component<BoxCollider>();

@@ -223,7 +223,7 @@ std::vector<TriggerCase> trigger_cases() {
   };
 }
 
-TEST(PhysicsWorldTriggers, EventsFollowTheContactRules) {
+TEST(PhysicsWorldTriggersTest, eventsFollowTheContactRules) {
   for (const TriggerCase& c : trigger_cases()) {
     SCOPED_TRACE(c.name);
     TriggerRoom room;
@@ -236,7 +236,7 @@ TEST(PhysicsWorldTriggers, EventsFollowTheContactRules) {
   }
 }
 
-TEST(PhysicsWorldTriggers, SleepingBodiesKeepStaying) {
+TEST(PhysicsWorldTriggersTest, sleepingBodiesKeepStaying) {
   PhysicsWorld world;
   (void)world.add_static_collider(box_collider(glm::vec3(20.0F, 0.5F, 20.0F), glm::dvec3(0.0, -0.5, 0.0)));
   const ColliderId zone = world.add_static_collider(box_collider(glm::vec3(3.0F), glm::dvec3(0.0, 1.0, 0.0), 0, true));
@@ -265,7 +265,7 @@ struct LayerCase {
   bool rests;
 };
 
-TEST(PhysicsWorldLayers, IgnoredPairsPassThroughOthersCollide) {
+TEST(PhysicsWorldLayersTest, ignoredPairsPassThroughOthersCollide) {
   constexpr LayerCase kCases[] = {
       {"same layer collides", 0, 0, {8, 13}, true},       {"ignored pair falls through", 13, 8, {8, 13}, false},
       {"the ignore is symmetric", 13, 8, {13, 8}, false}, {"other pairs are unaffected", 13, 9, {8, 13}, true},
@@ -293,7 +293,7 @@ TEST(PhysicsWorldLayers, IgnoredPairsPassThroughOthersCollide) {
   }
 }
 
-TEST(PhysicsWorldLayers, EachColliderOfABodyKeepsItsOwnLayer) {
+TEST(PhysicsWorldLayersTest, eachColliderOfABodyKeepsItsOwnLayer) {
   // A pedestrian-layer foot below a default-layer body: the city boundary lets the
   // foot through and stops the body.
   PhysicsWorld world;
@@ -310,7 +310,7 @@ TEST(PhysicsWorldLayers, EachColliderOfABodyKeepsItsOwnLayer) {
   EXPECT_NEAR(world.pose(body).position.y, 0.5, 0.05);
 }
 
-TEST(PhysicsWorldLayers, RestoringAPairMakesItCollideAgain) {
+TEST(PhysicsWorldLayersTest, restoringAPairMakesItCollideAgain) {
   PhysicsWorld world;
   world.ignore_layer_collision(8, 13);
   world.ignore_layer_collision(8, 13, false);
@@ -359,7 +359,7 @@ struct CastCase {
   glm::vec3 normal;
 };
 
-TEST(PhysicsWorldLineCast, NearestSolidHitOnTheMaskedLayers) {
+TEST(PhysicsWorldLineCastTest, nearestSolidHitOnTheMaskedLayers) {
   const glm::dvec3 origin(0.0);
   const glm::dvec3 far(0.0, 0.0, 30.0);
   const CastCase cases[] = {
@@ -417,7 +417,7 @@ TEST(PhysicsWorldLineCast, NearestSolidHitOnTheMaskedLayers) {
   }
 }
 
-TEST(PhysicsWorldLineCast, DisabledCollidersAreNotHit) {
+TEST(PhysicsWorldLineCastTest, disabledCollidersAreNotHit) {
   CastScene scene;
   scene.world.set_collider_enabled(scene.wall, false);
   const LineHit hit = scene.world.line_cast(glm::dvec3(0.0), glm::dvec3(0.0, 0.0, 30.0));
@@ -427,7 +427,7 @@ TEST(PhysicsWorldLineCast, DisabledCollidersAreNotHit) {
 
 // --- Kinematic flag -------------------------------------------------------------
 
-TEST(PhysicsWorldKinematic, FreezesMidFallAndReleasesAsDynamic) {
+TEST(PhysicsWorldKinematicTest, freezesMidFallAndReleasesAsDynamic) {
   PhysicsWorld world;
   (void)world.add_static_collider(box_collider(glm::vec3(10.0F, 0.5F, 10.0F), glm::dvec3(0.0, -0.5, 0.0)));
   BodyDesc desc;
@@ -461,7 +461,7 @@ TEST(PhysicsWorldKinematic, FreezesMidFallAndReleasesAsDynamic) {
   EXPECT_LT(world.linear_velocity(ball).y, -1.0F);
 }
 
-TEST(PhysicsWorldKinematic, MovingKinematicBodyPushesDynamicOnes) {
+TEST(PhysicsWorldKinematicTest, movingKinematicBodyPushesDynamicOnes) {
   PhysicsWorld world(WorldSettings{glm::vec3(0.0F)});
   BodyDesc pusher_desc;
   pusher_desc.type = BodyType::Kinematic;
@@ -483,7 +483,7 @@ TEST(PhysicsWorldKinematic, MovingKinematicBodyPushesDynamicOnes) {
 
 // --- Centre of mass -------------------------------------------------------------
 
-TEST(PhysicsWorldBodies, CentreOfMassFollowsTheCollidersAndKeepsTheOrigin) {
+TEST(PhysicsWorldBodiesTest, centreOfMassFollowsTheCollidersAndKeepsTheOrigin) {
   PhysicsWorld world(WorldSettings{glm::vec3(0.0F)});
   BodyDesc desc;
   desc.position = {5.0, 1.0, 0.0};
@@ -511,7 +511,7 @@ TEST(PhysicsWorldBodies, CentreOfMassFollowsTheCollidersAndKeepsTheOrigin) {
 
 // --- Bad data and stale handles -------------------------------------------------
 
-TEST(PhysicsWorldBadInput, IsRefusedWithALogLineAndLeavesTheWorldUsable) {
+TEST(PhysicsWorldBadInputTest, isRefusedWithALogLineAndLeavesTheWorldUsable) {
   PhysicsWorld world;
   BodyDesc dynamic;
   dynamic.mass = -5.0;
@@ -560,7 +560,7 @@ TEST(PhysicsWorldBadInput, IsRefusedWithALogLineAndLeavesTheWorldUsable) {
   EXPECT_EQ(world.step_count(), 1U);
 }
 
-TEST(PhysicsWorldBadInput, NonFinitePushesAreRefusedAndSaidOncePerKind) {
+TEST(PhysicsWorldBadInputTest, nonFinitePushesAreRefusedAndSaidOncePerKind) {
   PhysicsWorld world;
   BodyDesc dynamic;
   dynamic.mass = 1.0;
@@ -593,7 +593,7 @@ TEST(PhysicsWorldBadInput, NonFinitePushesAreRefusedAndSaidOncePerKind) {
   EXPECT_TRUE(Log::global().history().empty());
 }
 
-TEST(PhysicsWorldHandles, StaleHandlesAreHarmless) {
+TEST(PhysicsWorldHandlesTest, staleHandlesAreHarmless) {
   PhysicsWorld world;
   const BodyId body = world.create_body(BodyDesc{});
   const ColliderId box = world.add_collider(body, box_collider(glm::vec3(0.5F)));

@@ -60,7 +60,7 @@ struct DashboardRoom : PhysicsTestRuntime {
   SceneObject* truck = nullptr;
 };
 
-TEST(Dashboard, showsWholeKmhAlongTheForwardAxis) {
+TEST(DashboardTest, showsWholeKmhAlongTheForwardAxis) {
   struct Case {
     const char* name;
     float yaw_degrees;
@@ -87,7 +87,7 @@ TEST(Dashboard, showsWholeKmhAlongTheForwardAxis) {
   }
 }
 
-TEST(Dashboard, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
+TEST(DashboardTest, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
   DashboardRoom room;
   SceneObject& camera = room.object("Camera", Vec3(0.0F, 5.0F, 40.0F));
   auto& zone = camera.add_component<BoxCollider>();
@@ -102,7 +102,7 @@ TEST(Dashboard, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
   EXPECT_EQ(reader.read, "80");
 }
 
-TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
+TEST(VehicleControllerTest, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
   struct Case {
     const char* name;
     VehicleKind kind;
@@ -139,7 +139,7 @@ TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
   }
 }
 
-TEST(VehicleController, onlyThePlayersVehicleReadsTheAxes) {
+TEST(VehicleControllerTest, onlyThePlayersVehicleReadsTheAxes) {
   PhysicsTestRuntime rt;
   rt.ground(200.0F, 200.0F);
   SceneObject& mine = vehicle(rt, VehicleKind::Truck, Vec3(-10.0F, 0.3F, 0.0F), true, "Mine");
@@ -152,7 +152,7 @@ TEST(VehicleController, onlyThePlayersVehicleReadsTheAxes) {
   EXPECT_FLOAT_EQ(controller_of(mine).controls().throttle, 1.0F);
 }
 
-TEST(VehicleController, engineSoundPitchRisesWithEngineSpeed) {
+TEST(VehicleControllerTest, engineSoundPitchRisesWithEngineSpeed) {
   PhysicsTestRuntime rt;
   rt.ground(40.0F, 400.0F, Vec3(0.0F, 0.0F, 150.0F));
   SceneObject& o = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), false);
@@ -169,7 +169,7 @@ TEST(VehicleController, engineSoundPitchRisesWithEngineSpeed) {
 }
 
 // Same controls, same final pose, bit for bit.
-TEST(VehicleController, aDrivenRunIsDeterministic) {
+TEST(VehicleControllerTest, aDrivenRunIsDeterministic) {
   auto run = [] {
     PhysicsTestRuntime rt;
     rt.ground(400.0F, 400.0F);
@@ -192,7 +192,7 @@ TEST(VehicleController, aDrivenRunIsDeterministic) {
   EXPECT_GT(glm::length(first.first), 5.0F) << "the run went somewhere";
 }
 
-TEST(DrivingCamera, followsBehindAndIsPulledInFrontOfAWall) {
+TEST(DrivingCameraTest, followsBehindAndIsPulledInFrontOfAWall) {
   struct Case {
     const char* name;
     bool wall;
