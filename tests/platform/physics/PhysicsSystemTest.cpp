@@ -16,6 +16,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 
 namespace tr::test {
@@ -197,51 +198,57 @@ TEST(PhysicsSystemTriggersTest, eventsOfAColliderThatLeftDuringDeliveryAreDroppe
   EXPECT_EQ(off.calls, 1);
 }
 
-TEST(PhysicsSystemLayersTest, ignoredLayersPassThroughEachOtherAcrossSceneChanges) {
-  struct Case {
-    const char* name;
-    bool ignore;
-    bool change_scene;
-    bool falls_through;
+struct LayerCase {
+  const char* name;
+  bool ignore;
+  bool change_scene;
+  bool falls_through;
+};
+
+constexpr LayerCase kLayerCases[] = {
+    {"layers collide by default", false, false, false},
+    {"ignored layers pass through", true, false, true},
+    {"the setting outlives a scene change", true, true, true},
+};
+
+TR_PRINT_CASE_BY_NAME(LayerCase)
+
+class PhysicsSystemLayersTest : public ::testing::TestWithParam<LayerCase> {};
+
+TEST_P(PhysicsSystemLayersTest, ignoredLayersPassThroughEachOtherAcrossSceneChanges) {
+  const LayerCase& c = GetParam();
+  PhysicsTestRuntime rt;
+  auto build = [](SceneBuild& b) {
+    SceneObject& floor = b.scene().create_object("Floor");
+    floor.set_layer(13);
+    floor.set_position(Vec3(0.0F, -0.5F, 0.0F));
+    floor.add_component<BoxCollider>().size = Vec3(20.0F, 1.0F, 20.0F);
+    SceneObject& body = b.scene().create_object("Body");
+    body.set_layer(8);
+    body.set_position(Vec3(0.0F, 1.0F, 0.0F));
+    body.add_component<RigidBody>();
+    body.add_component<SphereCollider>();
   };
-  const Case cases[] = {
-      {"layers collide by default", false, false, false},
-      {"ignored layers pass through", true, false, true},
-      {"the setting outlives a scene change", true, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PhysicsTestRuntime rt;
-    auto build = [](SceneBuild& b) {
-      SceneObject& floor = b.scene().create_object("Floor");
-      floor.set_layer(13);
-      floor.set_position(Vec3(0.0F, -0.5F, 0.0F));
-      floor.add_component<BoxCollider>().size = Vec3(20.0F, 1.0F, 20.0F);
-      SceneObject& body = b.scene().create_object("Body");
-      body.set_layer(8);
-      body.set_position(Vec3(0.0F, 1.0F, 0.0F));
-      body.add_component<RigidBody>();
-      body.add_component<SphereCollider>();
-    };
-    rt.runtime.register_scene("Street", SceneRecipe{{}, build});
-    rt.runtime.register_scene("Other", SceneRecipe{{}, build});
-    if (c.ignore) {
-      rt.physics->ignore_layer_collision(8, 13);
-    }
-    ASSERT_TRUE(rt.runtime.load_scene_now("Street"));
-    if (c.change_scene) {
-      ASSERT_TRUE(rt.runtime.load_scene_now("Other"));
-    }
-    EXPECT_EQ(rt.physics->layers_collide(8, 13), !c.ignore);
-    rt.steps(100);
-    const float y = rt.runtime.active_scene()->find("Body")->position().y;
-    if (c.falls_through) {
-      EXPECT_LT(y, -5.0F);
-    } else {
-      EXPECT_NEAR(y, 0.5F, 0.05F);
-    }
+  rt.runtime.register_scene("Street", SceneRecipe{{}, build});
+  rt.runtime.register_scene("Other", SceneRecipe{{}, build});
+  if (c.ignore) {
+    rt.physics->ignore_layer_collision(8, 13);
+  }
+  ASSERT_TRUE(rt.runtime.load_scene_now("Street"));
+  if (c.change_scene) {
+    ASSERT_TRUE(rt.runtime.load_scene_now("Other"));
+  }
+  EXPECT_EQ(rt.physics->layers_collide(8, 13), !c.ignore);
+  rt.steps(100);
+  const float y = rt.runtime.active_scene()->find("Body")->position().y;
+  if (c.falls_through) {
+    EXPECT_LT(y, -5.0F);
+  } else {
+    EXPECT_NEAR(y, 0.5F, 0.05F);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, PhysicsSystemLayersTest, ::testing::ValuesIn(kLayerCases), test::CaseNamer());
 
 TEST(PhysicsSystemQueriesTest, lineCastFindsTheNearestSolidColliderOnTheMask) {
   PhysicsTestRuntime rt;
