@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path fresh_folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("trashroute-" + name + "-" + std::to_string(::getpid()));
+  fs::path dir = fs::temp_directory_path() / ("trashroute-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   return dir;
 }
