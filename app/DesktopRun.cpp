@@ -22,9 +22,11 @@
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/FrontEnd.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/RenderSettings.h"
 #include "shell/LoadingManager.h"
 #include "world/CityBuilder.h"
+#include "world/gui.h"
 
 namespace tr {
 
@@ -159,6 +161,28 @@ double mean(const std::vector<double>& values) {
   return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
+// The bench's night: the player's vehicle back at rest at its start pose, and the day/night
+// toggle of the pause screen switched to night.
+void start_night_route(Runtime& runtime) {
+  GameplayHandler* gameplay = GameplayHandler::instance.get();
+  SceneObject* car = gameplay != nullptr ? gameplay->playerCar.get() : nullptr;
+  if (car != nullptr && gameplay->instantiatePoint) {
+    car->set_position(gameplay->instantiatePoint->position());
+    car->set_rotation(gameplay->instantiatePoint->rotation());
+    if (RigidBody* body = car->get_component<RigidBody>()) {
+      body->set_velocity(Vec3(0.0F));
+      body->set_angular_velocity(Vec3(0.0F));
+    }
+  }
+  for (SceneObject* root : runtime.all_roots()) {
+    for (gui* toggle : root->get_components_in_children<gui>(true)) {
+      if (toggle->name == "DAY") {
+        toggle->Toggle();
+      }
+    }
+  }
+}
+
 void print_ms(const char* label, const std::vector<double>& seconds) {
   std::printf("%-14s p50 %7.2f ms   p99 %7.2f ms   max %7.2f ms   mean %7.2f ms\n", label,
               percentile(seconds, 0.5) * 1e3, percentile(seconds, 0.99) * 1e3, percentile(seconds, 1.0) * 1e3,
@@ -185,7 +209,18 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   int bare_draws = 0;
   Autopilot* pilot = nullptr;
   std::unique_ptr<Autopilot> owned;
-  for (std::size_t f = 0; f < total && !fe.closed() && runtime.failure().empty(); ++f) {
+  // The route is driven twice: by day, then from its start again by night (the street
+  // lights and head lights on), so the two cost the same geometry.
+  std::vector<double> night_rendering;
+  double day_distance = 0.0;
+  for (std::size_t f = 0; f < 2 * total && !fe.closed() && runtime.failure().empty(); ++f) {
+    const bool night = f >= total;
+    if (f == total) {
+      day_distance = pilot != nullptr ? pilot->distance() : 0.0;
+      start_night_route(runtime);
+      owned.reset();
+      pilot = nullptr;
+    }
     const auto start = Clock::now();
     fe.frame(runtime, kStep, [&](Runtime& r) {
       rules.apply(r);
@@ -212,6 +247,12 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     (void)renderer.scene().render_bare(renderer.scene().last_frame());
     fe.finish_gl();
     const double scaled_seconds = seconds_since(scaled_start);
+    if (night) {
+      if (f >= total + warm_up) {
+        night_rendering.push_back(stats.cpu_seconds + fe.finish_seconds());
+      }
+      continue;
+    }
     if (f < warm_up) {
       continue;
     }
@@ -274,6 +315,13 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   };
   ratio(bare, ratios, "render / bare");
   ratio(bare_scaled, ratios_scaled, "  (scaled)");
+  std::printf("night route:   the same route again by night, driven %.0f m (by day %.0f m)\n",
+              pilot != nullptr ? pilot->distance() : 0.0, day_distance);
+  print_ms("night render", night_rendering);
+  const double day_median = percentile(rendering, 0.5);
+  std::printf("%-14s %.2f at the medians, %.2f of the means\n", "night / day",
+              day_median > 0.0 ? percentile(night_rendering, 0.5) / day_median : 0.0,
+              mean(rendering) > 0.0 ? mean(night_rendering) / mean(rendering) : 0.0);
   return 0;
 }
 

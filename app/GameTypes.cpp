@@ -1,9 +1,12 @@
 #include "app/GameTypes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "app/BodyLooks.h"
+#include "app/MenuSprites.h"
 #include "app/MissionSprites.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
@@ -27,6 +30,9 @@
 #include "missions/ParkingArrow.h"
 #include "missions/ParkingPoint.h"
 #include "missions/SideMissionsBuilder.h"
+#include "missions/SpeedCamFailed.h"
+#include "missions/SpeedCameraTrigger.h"
+#include "missions/SpeedCamerasBuilder.h"
 #include "platform/animation/AnimationLoader.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioMixer.h"
@@ -34,6 +40,8 @@
 #include "platform/audio/Synth.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CylinderCollider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
@@ -80,18 +88,38 @@
 #include "world/ArrowScriptForTruck.h"
 #include "world/ArrowTarget.h"
 #include "world/AudioMixerForVehicle.h"
+#include "world/AutoDestroy.h"
 #include "world/CarControl.h"
+#include "world/CarController.h"
 #include "world/CityBuilder.h"
+#include "world/Disable.h"
 #include "world/DragMouseOrbitAutomated.h"
+#include "world/FemalePadestrian.h"
 #include "world/Hydraulics.h"
+#include "world/IgnoreBoundries_forPedestrians.h"
+#include "world/IgnoreBoundries_forTrafficVehicles.h"
 #include "world/ImageLookAt.h"
+#include "world/ItemsScript.h"
 #include "world/LightScriptForVehicle.h"
+#include "world/MalePadestrian.h"
+#include "world/ParticleDestroy.h"
+#include "world/PickupsBuilder.h"
+#include "world/RagdollConverter.h"
+#include "world/Road.h"
+#include "world/RoadRunHandler.h"
+#include "world/Rotate.h"
+#include "world/Test.h"
 #include "world/TrashAnimHandler.h"
 #include "world/TrashContainer.h"
 #include "world/TrashLevelsBuilder.h"
 #include "world/TrashTruckMissions.h"
 #include "world/VehicleCatalogueBuilder.h"
+#include "world/fire_wiggle.h"
+#include "world/flashScript.h"
+#include "world/gui.h"
 #include "world/lookAt.h"
+#include "world/test.h"
+#include "world/wind_rot.h"
 
 namespace tr {
 
@@ -103,6 +131,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<AudioSource>();
   types.add<Animator>();
   types.add<RigidBody>();
+  types.add<Joint>();
   types.add<Canvas>();
   types.add<UiRect>();
   types.add<Image>();
@@ -112,6 +141,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<BoxCollider>();
   types.add<SphereCollider>();
   types.add<CapsuleCollider>();
+  types.add<CylinderCollider>();
   types.add<MeshCollider>();
   types.add<VehicleController>();
   types.add<Dashboard>();
@@ -152,6 +182,9 @@ void register_game_types(TypeRegistry& types) {
   types.add<MissionStartTrigger>();
   types.add<CheckpointTrigger>();
   types.add<SideMissionsBuilder>();
+  types.add<SpeedCameraTrigger>();
+  types.add<SpeedCamFailed>();
+  types.add<SpeedCamerasBuilder>();
   types.add<ParkingPoint>();
   types.add<ParkingArrow>();
   types.add<MissionsManager>();
@@ -161,6 +194,16 @@ void register_game_types(TypeRegistry& types) {
   types.add<AudioMixerForVehicle>();
   types.add<LightScriptForVehicle>();
   types.add<CarControl>();
+  types.add<CarController>();
+  types.add<ItemsScript>();
+  types.add<Disable>();
+  types.add<flashScript>();
+  types.add<PickupsBuilder>();
+  types.add<FemalePadestrian>();
+  types.add<MalePadestrian>();
+  types.add<RagdollConverter>();
+  types.add<IgnoreBoundries_forPedestrians>();
+  types.add<IgnoreBoundries_forTrafficVehicles>();
   types.add<CityBuilder>();
   types.add<TrashLevelsBuilder>();
   types.add<TrashTruckMissions>();
@@ -174,6 +217,16 @@ void register_game_types(TypeRegistry& types) {
   types.add<ImageLookAt>();
   types.add<lookAt>();
   types.add<DragMouseOrbitAutomated>();
+  types.add<Road>();
+  types.add<RoadRunHandler>();
+  types.add<Rotate>();
+  types.add<fire_wiggle>();
+  types.add<wind_rot>();
+  types.add<ParticleDestroy>();
+  types.add<AutoDestroy>();
+  types.add<gui>();
+  types.add<Test>();
+  types.add<test>();
   types.add<VehicleCatalogueBuilder>();
   // Garage.
   types.add<BrushPaint>();
@@ -185,6 +238,42 @@ void register_game_types(TypeRegistry& types) {
   types.add<AdsManager>();
   types.add<AdsDemoPanel>();
 }
+
+namespace {
+
+// The night sky's picture: a deep blue from the horizon up, darker overhead, with
+// stars; the sky shader maps its height to the view's elevation.
+void add_night_sky(AssetLibrary& assets) {
+  constexpr int kWidth = 512;
+  constexpr int kHeight = 256;
+  auto texture = Texture::create("NightSkyStars", kWidth, kHeight);
+  std::mt19937 stars(7);
+  std::uniform_real_distribution<float> unit(0.0F, 1.0F);
+  for (int y = 0; y < kHeight; ++y) {
+    const float up = static_cast<float>(y) / static_cast<float>(kHeight - 1) * 2.0F - 1.0F;  // -1 down .. 1 up
+    const float h = std::clamp(up, 0.0F, 1.0F);
+    const Color below{0.02F, 0.02F, 0.03F, 1.0F};
+    const Color horizon{0.08F, 0.1F, 0.2F, 1.0F};
+    const Color top{0.01F, 0.015F, 0.05F, 1.0F};
+    for (int x = 0; x < kWidth; ++x) {
+      Color c = up < 0.0F ? below
+                          : Color{horizon.r + (top.r - horizon.r) * std::sqrt(h),
+                                  horizon.g + (top.g - horizon.g) * std::sqrt(h),
+                                  horizon.b + (top.b - horizon.b) * std::sqrt(h), 1.0F};
+      if (up > 0.08F && unit(stars) < 0.004F) {
+        const float b = 0.5F + 0.5F * unit(stars);
+        c = Color{b, b, b * 0.95F, 1.0F};
+      }
+      texture->set_pixel(x, y, c);
+    }
+  }
+  if (auto* sky = assets.find_as<Material>("NightSky")) {
+    sky->set_main_texture(texture);
+  }
+  assets.add(texture);
+}
+
+}  // namespace
 
 void register_game_content(Runtime& runtime) {
   auto mixer = std::make_shared<AudioMixer>("MainMixer");
@@ -201,6 +290,9 @@ void register_game_content(Runtime& runtime) {
       {"Tyre", Color{0.08F, 0.08F, 0.09F, 1.0F}},
       {"Glass", Color{0.35F, 0.5F, 0.6F, 1.0F}},
       {"Lamp", Color{1.0F, 0.95F, 0.75F, 1.0F}},
+      {"TailLamp", Color{0.85F, 0.08F, 0.06F, 1.0F}},
+      {"Indicator", Color{1.0F, 0.55F, 0.05F, 1.0F}},
+      {"Grille", Color{0.12F, 0.12F, 0.13F, 1.0F}},
       {"CarBody", Color{0.75F, 0.15F, 0.12F, 1.0F}},
       {"Skin", Color{0.85F, 0.65F, 0.5F, 1.0F}},
       {"Clothes", Color{0.2F, 0.3F, 0.6F, 1.0F}},
@@ -223,7 +315,31 @@ void register_game_content(Runtime& runtime) {
       {"ArenaCrate", Color{0.62F, 0.44F, 0.24F, 1.0F}},
       {"ArenaBarrel", Color{0.16F, 0.36F, 0.72F, 1.0F}},
       {"ArenaCone", Color{1.0F, 0.45F, 0.05F, 1.0F}},
-      {"ArenaFence", Color{0.88F, 0.86F, 0.8F, 1.0F}}};
+      {"ArenaFence", Color{0.88F, 0.86F, 0.8F, 1.0F}},
+      // Speed cameras and their signs, the pickups, the women of the pavements.
+      {"SpeedCamPost", Color{0.55F, 0.57F, 0.6F, 1.0F}},
+      {"SpeedCamHead", Color{0.95F, 0.78F, 0.1F, 1.0F}},
+      {"SpeedCamLens", Color{0.05F, 0.06F, 0.08F, 1.0F}},
+      {"SpeedSignRing", Color{0.85F, 0.08F, 0.08F, 1.0F}},
+      {"SpeedSignFace", Color{0.97F, 0.97F, 0.95F, 1.0F}},
+      {"SpeedSignInk", Color{0.05F, 0.05F, 0.05F, 1.0F}},
+      {"PickupCash", Color{0.2F, 0.72F, 0.3F, 1.0F}},
+      {"PickupCoin", Color{1.0F, 0.8F, 0.15F, 1.0F}},
+      {"PickupCup", Color{0.95F, 0.68F, 0.1F, 1.0F}},
+      {"PickupDiamond", Color{0.45F, 0.9F, 1.0F, 0.85F}},
+      {"PickupGift", Color{0.86F, 0.12F, 0.3F, 1.0F}},
+      {"PickupRibbon", Color{1.0F, 0.92F, 0.3F, 1.0F}},
+      {"ClothesRed", Color{0.72F, 0.16F, 0.2F, 1.0F}},
+      {"BurntBarrel", Color{0.28F, 0.16F, 0.1F, 1.0F}},
+      // The endless road: its zombies, road blocks, verges and trees.
+      {"ZombieSkin", Color{0.48F, 0.62F, 0.36F, 1.0F}},
+      {"ZombieClothes", Color{0.36F, 0.3F, 0.26F, 1.0F}},
+      {"RoadBarrier", Color{0.9F, 0.32F, 0.08F, 1.0F}},
+      {"RoadVerge", Color{0.3F, 0.42F, 0.2F, 1.0F}},
+      {"TreeTrunk", Color{0.35F, 0.24F, 0.14F, 1.0F}},
+      {"TreeCrown", Color{0.2F, 0.4F, 0.18F, 1.0F}},
+      // The night sky's tint over its texture (see add_night_sky).
+      {"NightSky", Color::white()}};
   for (const auto& [name, color] : materials) {
     runtime.assets().add(std::make_shared<Material>(name, color));
   }
@@ -247,11 +363,9 @@ void register_game_content(Runtime& runtime) {
   for (const auto& file : animation_files) {
     load_animation_file(file, runtime.assets());
   }
-  // Plain sprites of the menus: unlit and lit rating stars.
-  runtime.assets().add(
-      std::make_shared<Sprite>("StarEmpty", Texture::create("StarEmpty", 64, 64, Color{0.35F, 0.35F, 0.35F, 1.0F})));
-  runtime.assets().add(std::make_shared<Sprite>("StarFilled", Texture::create("StarFilled", 64, 64, Color::yellow())));
+  add_menu_sprites(runtime.assets());
   add_mission_sprites(runtime.assets());
+  add_night_sky(runtime.assets());
   add_parking_gauge_sprite(runtime.assets());
 
   for (const char* name : kSceneNames) {

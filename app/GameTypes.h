@@ -11,6 +11,7 @@ void register_game_content(Runtime& runtime);
 
 // Scene names of the game.
 inline constexpr const char* kStartupScene = "Splash";
-inline constexpr const char* kSceneNames[] = {"Splash", "MainMenu", "Garage", "LevelSelection", "Gameplay"};
+inline constexpr const char* kSceneNames[] = {"Splash",         "MainMenu", "Garage",
+                                              "LevelSelection", "Gameplay", "EndlessRoad"};
 
 }  // namespace tr

@@ -53,6 +53,7 @@ void SideMissionsBuilder::describe(Describe<SideMissionsBuilder>& d) {
   d.field("gateTemplate", &SideMissionsBuilder::gateTemplate);
   d.field("startZoneTemplate", &SideMissionsBuilder::startZoneTemplate);
   d.field("destructionZoneTemplate", &SideMissionsBuilder::destructionZoneTemplate);
+  d.field("fireTemplate", &SideMissionsBuilder::fireTemplate);
   d.field("zonesParent", &SideMissionsBuilder::zonesParent);
   d.field("missionsRoot", &SideMissionsBuilder::missionsRoot);
   d.field("holder", &SideMissionsBuilder::holder);
@@ -206,6 +207,23 @@ SceneObject& SideMissionsBuilder::make_destruction_mission(std::size_t number, c
     auto& renderer = body.add_component<MeshRenderer>();
     renderer.mesh = look.mesh;
     renderer.material = assets.find_as<Material>(look.material);
+  }
+  if (const SceneObject* fire = fireTemplate.get()) {
+    Runtime& runtime = Runtime::current();
+    for (const PropGroup& prop : entry.props) {
+      if (prop.kind == PropKind::Barrels) {
+        const Vec3 at = arena.centre + Vec3(prop.at.x, 0.0F, prop.at.y);
+        runtime.copy_template(*fire, CityBuilder::instance->to_world(at), Quat(1, 0, 0, 0), &contents);
+      }
+    }
+    // Two at the lot's corners away from its entry, in the city itself.
+    const float corner = arena.half_inner - 2.0F;
+    const Vec3 entry_side = glm::normalize(arena.start - arena.centre);
+    const Vec3 across(-entry_side.z, 0.0F, entry_side.x);
+    for (const float side : {-1.0F, 1.0F}) {
+      const Vec3 at = arena.centre - entry_side * corner + across * (corner * side);
+      runtime.copy_template(*fire, CityBuilder::instance->to_world(at), Quat(1, 0, 0, 0), missionsRoot.get());
+    }
   }
   // It records the bodies' start poses at its first activation, before any has moved.
   mission.add_component<DestructionMissionScript>().playerCarTransform = &arena_start;

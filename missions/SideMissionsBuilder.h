@@ -31,6 +31,9 @@ class SideMissionsBuilder final : public ComponentOf<SideMissionsBuilder> {
   Ref<SceneObject> gateTemplate;
   Ref<SceneObject> startZoneTemplate;
   Ref<SceneObject> destructionZoneTemplate;
+  // A burning barrel: one stands inside each ring of barrels of an arena, and two at
+  // the lot's far corners, burning all the time.
+  Ref<SceneObject> fireTemplate;
   Ref<SceneObject> zonesParent;
   Ref<SceneObject> missionsRoot;
   Ref<MissionsParent> holder;

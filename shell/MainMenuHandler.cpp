@@ -19,6 +19,7 @@ void MainMenuHandler::describe(Describe<MainMenuHandler>& d) {
   d.field("ExitConfirmation", &MainMenuHandler::ExitConfirmation);
   d.handler("PlayButton", &MainMenuHandler::PlayButton);
   d.handler("Garage", &MainMenuHandler::Garage);
+  d.handler("EndlessRoad", &MainMenuHandler::EndlessRoad);
   d.handler("RewardedVideo", &MainMenuHandler::RewardedVideo);
   d.handler("Settings", &MainMenuHandler::Settings);
   d.handler("SettingsExit", &MainMenuHandler::SettingsExit);
@@ -65,6 +66,8 @@ void MainMenuHandler::leave_for(const char* scene) const {
 void MainMenuHandler::PlayButton() { leave_for("Gameplay"); }
 
 void MainMenuHandler::Garage() { leave_for("Garage"); }
+
+void MainMenuHandler::EndlessRoad() { leave_for("EndlessRoad"); }
 
 void MainMenuHandler::RewardedVideo() {
   // The ads manager grants the reward; the menu has none of its own.

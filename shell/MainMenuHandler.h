@@ -24,6 +24,7 @@ class MainMenuHandler final : public ComponentOf<MainMenuHandler> {
 
   void PlayButton();
   void Garage();
+  void EndlessRoad();
   void RewardedVideo();
   void Settings();
   void SettingsExit();

@@ -10,6 +10,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/render/Light.h"
@@ -93,6 +94,21 @@ std::shared_ptr<Texture> marking_texture(const CityMaterial& m, const Color& asp
       }
       return t;
     }
+    case CityTexture::Barrier: {
+      // Four red and white diagonal stripes along a board.
+      constexpr int kW = 128;
+      constexpr int kH = 16;
+      auto t = Texture::create(m.name, kW, kH);
+      const Color red{0.8F, 0.1F, 0.08F, 1.0F};
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const float u = (static_cast<float>(x) + 0.5F) / kW;
+          const float v = (static_cast<float>(y) + 0.5F) / kH;
+          t->set_texel(x, y, rgba(striped(u + v * 0.06F, 4.0F, 0.5F) ? red : kWhite));
+        }
+      }
+      return t;
+    }
     case CityTexture::Windows:
     case CityTexture::None:
       break;
@@ -138,6 +154,7 @@ void CityBuilder::describe(Describe<CityBuilder>& d) {
   d.field("pedestriansParent", &CityBuilder::pedestriansParent);
   d.field("trafficCar", &CityBuilder::trafficCar);
   d.field("pedestrian", &CityBuilder::pedestrian);
+  d.field("femalePedestrian", &CityBuilder::femalePedestrian);
 }
 
 void CityBuilder::on_creation() {
@@ -203,6 +220,7 @@ void CityBuilder::make_sun(const CityLayout& layout) {
   light.color = layout.sun.color;
   light.intensity = layout.sun.intensity;
   light.cast_shadows = true;
+  sun_ = &light;
   if (layout.sky) {
     if (auto* settings = Runtime::current().system<RenderSettings>()) {
       SkyMaterial sky = settings->sky();
@@ -228,8 +246,14 @@ void CityBuilder::build(const CityLayout& layout) {
     renderer.mesh = p.mesh;
     renderer.material = materials_[static_cast<std::size_t>(p.material)].get();
     renderer.cast_shadows = p.cast_shadows;
+    if (p.name == "Lamp") {
+      add_street_light(o);
+    }
     if (p.collider == CityCollider::Box) {
       o.add_component<BoxCollider>();
+    } else if (p.collider == CityCollider::Post) {
+      o.set_layer(kStreetPropLayer);
+      o.add_component<CylinderCollider>();  // the primitive cylinder's own size
     } else if (p.collider == CityCollider::Ground) {
       auto& ground = o.add_component<MeshCollider>();
       ground.primitive = PrimitiveMesh::Plane;
@@ -253,6 +277,19 @@ void CityBuilder::build(const CityLayout& layout) {
   for (const Vec3& corner : plan_.route) {
     route_.push_back(to_world(corner));
   }
+}
+
+void CityBuilder::add_street_light(SceneObject& lamp) {
+  // Just under the lamp's head, lighting the road below it; off until night.
+  SceneObject& glow = lamp.add_child("LampLight");
+  glow.set_position(lamp.position() - Vec3(0.0F, 0.6F, 0.0F));
+  auto& light = glow.add_component<Light>();
+  light.kind = LightKind::Point;
+  light.color = Color{1.0F, 0.82F, 0.55F, 1.0F};
+  light.intensity = 1.6F;
+  light.range = 16.0F;
+  light.set_enabled(false);
+  street_lights_.emplace_back(&light);
 }
 
 Vec3 CityBuilder::to_world(const Vec3& local) const { return Vec3(object().world_matrix() * glm::vec4(local, 1.0F)); }
@@ -319,9 +356,11 @@ void CityBuilder::make_traffic(const std::vector<SceneObject*>& lanes, const std
     report_error("CityBuilder", "no traffic car template; the lanes stay empty");
   }
   if (const SceneObject* person = pedestrian.get()) {
-    for (const CitySpawn& spawn : plan_.people) {
+    for (std::size_t n = 0; n < plan_.people.size(); ++n) {
+      const CitySpawn& spawn = plan_.people[n];
+      const SceneObject* look = n % 2 == 1 && femalePedestrian ? femalePedestrian.get() : person;
       SceneObject& copy = runtime.copy_template(
-          *person, to_world(spawn.position), object().rotation() * quat_from_euler_degrees(Vec3(0.0F, spawn.yaw, 0.0F)),
+          *look, to_world(spawn.position), object().rotation() * quat_from_euler_degrees(Vec3(0.0F, spawn.yaw, 0.0F)),
           pedestriansParent.get());
       if (auto* walker = copy.get_component<Pedestrian>()) {
         walker->start_waypoint = walks[static_cast<std::size_t>(spawn.waypoint)];

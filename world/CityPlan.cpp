@@ -70,6 +70,7 @@ class Planner {
     spawn_people();
     route();
     boundaries();
+    edge();
     return std::move(plan_);
   }
 
@@ -99,6 +100,7 @@ class Planner {
     material("Lane Line", Color::white(), CityTexture::LaneLine);
     material("Crosswalk", Color::white(), CityTexture::Crosswalk);
     material("Parking Bays", Color::white(), CityTexture::ParkingBays);
+    material("Barrier", Color::white(), CityTexture::Barrier);
     const auto& b = city_.buildings;
     const int lo = std::max(1, static_cast<int>(std::ceil(b.min_height / b.floor_height - 1e-4F)));
     const int hi = std::max(lo, static_cast<int>(std::floor(b.max_height / b.floor_height + 1e-4F)));
@@ -138,7 +140,8 @@ class Planner {
   void tree(const std::string& group, const Vec3& at, float size) {
     const float trunk = 2.4F * size;
     piece(group, "Trunk", PrimitiveMesh::Cylinder, kTrunk, at + Vec3(0.0F, trunk * 0.5F, 0.0F),
-          Vec3(0.35F * size, trunk, 0.35F * size), 0.0F, CityCollider::Box);
+          Vec3(0.35F * size, trunk, 0.35F * size), 0.0F, CityCollider::Post);
+    // The crown is for looking at: nothing stops on leaves.
     const float crown = 3.2F * size;
     piece(group, "Crown", PrimitiveMesh::Sphere, dice_.chance(0.5F) ? kLeaves : kLeavesDark,
           at + Vec3(0.0F, trunk + crown * 0.38F, 0.0F), Vec3(crown, crown * 0.95F, crown));
@@ -147,7 +150,7 @@ class Planner {
   void street_light(const std::string& group, const Vec3& at, const Vec3& to_road) {
     constexpr float kHeight = 6.0F;
     piece(group, "Pole", PrimitiveMesh::Cylinder, kPole, at + Vec3(0.0F, kHeight * 0.5F, 0.0F),
-          Vec3(0.18F, kHeight, 0.18F), 0.0F, CityCollider::Box);
+          Vec3(0.18F, kHeight, 0.18F), 0.0F, CityCollider::Post);
     const float yaw = yaw_of(to_road);
     piece(group, "Arm", PrimitiveMesh::Box, kPole, at + Vec3(0.0F, kHeight - 0.1F, 0.0F) + to_road * 0.8F,
           Vec3(0.1F, 0.1F, 1.6F), yaw);
@@ -545,6 +548,39 @@ class Planner {
     wall("South", Vec3(0.0F, 0.0F, -z), Vec3(2.0F * x + kThick, kTall, kThick));
     wall("East", Vec3(x, 0.0F, 0.0F), Vec3(kThick, kTall, 2.0F * z + kThick));
     wall("West", Vec3(-x, 0.0F, 0.0F), Vec3(kThick, kTall, 2.0F * z + kThick));
+  }
+
+  // The guard rail along the city's edge, where the invisible walls stop a vehicle:
+  // striped boards on posts, the boards' faces on the walls' inner face, so what stops
+  // the truck is what it is seen to touch.
+  void edge() {
+    const Vec2 half = city_.half_extent();
+    constexpr float kBoard = 8.0F;  // the stripe texture's length
+    constexpr float kBoardThick = 0.12F;
+    const struct {
+      Vec3 start;  // a corner
+      Vec3 along;  // unit, to the next corner
+      Vec3 out;    // unit, away from the city
+      float length;
+    } sides[] = {
+        {Vec3(-half.x, 0.0F, half.y), Vec3(1.0F, 0.0F, 0.0F), Vec3(0.0F, 0.0F, 1.0F), half.x * 2.0F},
+        {Vec3(half.x, 0.0F, -half.y), Vec3(-1.0F, 0.0F, 0.0F), Vec3(0.0F, 0.0F, -1.0F), half.x * 2.0F},
+        {Vec3(half.x, 0.0F, half.y), Vec3(0.0F, 0.0F, -1.0F), Vec3(1.0F, 0.0F, 0.0F), half.y * 2.0F},
+        {Vec3(-half.x, 0.0F, -half.y), Vec3(0.0F, 0.0F, 1.0F), Vec3(-1.0F, 0.0F, 0.0F), half.y * 2.0F},
+    };
+    for (const auto& side : sides) {
+      const int boards = std::max(1, static_cast<int>(std::ceil(side.length / kBoard)));
+      const float each = side.length / static_cast<float>(boards);
+      const float yaw = yaw_of(side.along);
+      for (int k = 0; k < boards; ++k) {
+        const Vec3 middle = side.start + side.along * (each * (static_cast<float>(k) + 0.5F));
+        piece("Edge", "Rail", PrimitiveMesh::Box, kBarrier, middle + side.out * (kBoardThick * 0.5F) + Vec3(0, 0.8F, 0),
+              Vec3(kBoardThick, 0.5F, each), yaw, CityCollider::None, false);
+        piece("Edge", "Rail Post", PrimitiveMesh::Box, kPole,
+              side.start + side.along * (each * static_cast<float>(k)) + side.out * 0.3F + Vec3(0, 0.55F, 0),
+              Vec3(0.15F, 1.1F, 0.15F), yaw, CityCollider::None, false);
+      }
+    }
   }
 
   const CityLayout& city_;

@@ -18,6 +18,7 @@ enum class CityTexture {
   Crosswalk,     // zebra stripes across a road
   ParkingBays,   // white bay lines of a car park
   Windows,       // a building's face: rows of windows, one row a floor
+  Barrier,       // red and white diagonal stripes of the guard rail round the city
 };
 
 struct CityMaterial {
@@ -27,7 +28,10 @@ struct CityMaterial {
   int floors = 0;  // rows of windows (Windows only)
 };
 
-enum class CityCollider { None, Box, Ground };
+// Box: a solid box on the default layer. Post: a thin upright cylinder (a tree trunk or
+// a lamp post) on the street props' layer, which the chase camera looks past.
+// Ground: the ground's plane.
+enum class CityCollider { None, Box, Post, Ground };
 
 // One primitive of the city: where it stands, its shape and material, and the static
 // collider it gets.
@@ -62,7 +66,10 @@ struct CitySpawn {
 struct CityPlan {
   std::vector<CityMaterial> materials;
   std::vector<CityPiece> pieces;
-  std::vector<CityPiece> boundaries;  // invisible walls (layer 13) round the city
+  // Invisible walls (layer 13) round the city, just outside the outer roads' edge; a
+  // striped guard rail (pieces of the "Edge" group, no colliders of their own) shows
+  // where they stand.
+  std::vector<CityPiece> boundaries;
   std::vector<CityWaypoint> lanes;
   std::vector<CityWaypoint> walks;
   std::vector<CitySpawn> cars;
@@ -100,6 +107,7 @@ enum CityMaterialIndex : int {
   kLaneLine,
   kCrosswalk,
   kParkingBays,
+  kBarrier,
   kFirstBuildingMaterial,
 };
 

@@ -9,6 +9,14 @@
 
 namespace tr {
 
+namespace {
+
+// The right stick pushed all the way turns the camera as a drag of this many "Mouse X"
+// units a physics step would (about 250 pixels a second).
+constexpr float kStickAxisPerStep = 0.5F;
+
+}  // namespace
+
 void DragMouseOrbitAutomated::describe(Describe<DragMouseOrbitAutomated>& d) {
   d.name("DragMouseOrbitAutomated");
   d.field("target", &DragMouseOrbitAutomated::target);
@@ -106,7 +114,18 @@ void DragMouseOrbitAutomated::on_physics_step() {
     ClockwiseRotation = velocityX > 0.0F;
     velocityY += dragSpeed * in.mouse_y * kStep;
   }
-  if (isAuomated && !dragging) {
+  // The gamepad's right stick swings the camera as a drag does, whatever the UI has
+  // selected (the pad moves the selection with its other controls), and holds the
+  // automatic turning while it is pushed.
+  const float look_x = input.axis("Look X");
+  const float look_y = input.axis("Look Y");
+  const bool looking = look_x != 0.0F || look_y != 0.0F;
+  if (looking) {
+    velocityX += dragSpeed * look_x * kStickAxisPerStep * distance * kStep;
+    ClockwiseRotation = velocityX > 0.0F;
+    velocityY += dragSpeed * look_y * kStickAxisPerStep * kStep;
+  }
+  if (isAuomated && !dragging && !looking) {
     const float step = AudtoRotateSpeed * 0.005F * distance * kStep;
     velocityX += ClockwiseRotation ? step : -step;
   }

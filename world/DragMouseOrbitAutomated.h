@@ -8,8 +8,8 @@ namespace tr {
 // or down, the wheel zooms, and when left alone it keeps turning slowly the way it was
 // last dragged. Motion has inertia that decays, the elevation is clamped, and the
 // camera is pulled in when something on `Layermask` stands between it and the target.
-// Everything runs in the physics step, so speeds and decay are per step. Without a
-// target it does nothing.
+// The gamepad's right stick ("Look X", "Look Y") swings it too. Everything runs in the
+// physics step, so speeds and decay are per step. Without a target it does nothing.
 class DragMouseOrbitAutomated final : public ComponentOf<DragMouseOrbitAutomated> {
  public:
   static void describe(Describe<DragMouseOrbitAutomated>& d);

@@ -361,6 +361,7 @@ std::vector<SceneObject*> add_vehicle_look(SceneObject& root, const CatalogueVeh
   }
   Material* tyre = Runtime::current().assets().find_as<Material>("Tyre");
   Material* hub = Runtime::current().assets().find_as<Material>("TruckTrim");
+  Material* spoke = Runtime::current().assets().find_as<Material>("Grille");
   const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
   std::vector<SceneObject*> wheels;
   for (std::size_t i = 0; i < vehicle.tuning.wheels.size() && i < 4; ++i) {
@@ -372,14 +373,23 @@ std::vector<SceneObject*> add_vehicle_look(SceneObject& root, const CatalogueVeh
       const char* name;
       Material* material;
       Vec3 scale;
-    } pieces[] = {{"Tyre", tyre, Vec3(d, vehicle.wheel_width, d)},
-                  {"Hub", hub, Vec3(d * 0.55F, vehicle.wheel_width * 1.05F, d * 0.55F)}};
+      PrimitiveMesh mesh;
+      Vec3 rotation;
+    } pieces[] = {
+        {"Tyre", tyre, Vec3(d, vehicle.wheel_width, d), PrimitiveMesh::Cylinder, Vec3(0.0F, 0.0F, 90.0F)},
+        {"Hub", hub, Vec3(d * 0.55F, vehicle.wheel_width * 1.05F, d * 0.55F), PrimitiveMesh::Cylinder,
+         Vec3(0.0F, 0.0F, 90.0F)},
+        // A dark cross over the hub's faces, so the wheel is seen to turn.
+        {"Spoke", spoke, Vec3(vehicle.wheel_width * 1.1F, d * 0.5F, d * 0.09F), PrimitiveMesh::Box, Vec3(0.0F)},
+        {"Spoke", spoke, Vec3(vehicle.wheel_width * 1.1F, d * 0.5F, d * 0.09F), PrimitiveMesh::Box,
+         Vec3(90.0F, 0.0F, 0.0F)},
+    };
     for (const auto& piece : pieces) {
       SceneObject& o = wheel.add_child(piece.name);
-      o.set_local_euler_angles(Vec3(0.0F, 0.0F, 90.0F));
+      o.set_local_euler_angles(piece.rotation);
       o.set_local_scale(piece.scale);
       auto& renderer = o.add_component<MeshRenderer>();
-      renderer.mesh = PrimitiveMesh::Cylinder;
+      renderer.mesh = piece.mesh;
       renderer.material = piece.material;
     }
     wheels.push_back(&wheel);

@@ -103,8 +103,15 @@ struct VehicleCatalogueResult {
 [[nodiscard]] std::vector<VehicleStatBars> stat_bars(const VehicleCatalogue& catalogue);
 
 // Adds the vehicle's parts and its four wheels (WheelFL, WheelFR, WheelRL, WheelRR,
-// each a tyre and a hub, at the tuning's wheel centres at rest) under `root`; returns
-// the wheel objects in that order. Unknown materials are logged and drawn plain.
+// each a tyre, a hub and a cross of spokes that shows it turning, at the tuning's
+// wheel centres at rest) under `root`; returns the wheel objects in that order (the
+// controller turns, steers and lifts them with the wheels of its model). Unknown
+// materials are logged and drawn plain.
+//
+// Every vehicle's parts include the lamps' lenses (IndicatorL/R, TailLampL/R); the
+// head lamps themselves are the base template's HeadLightL/R objects, placed at
+// "lights"."head" facing +Z, with the kit's Light on them: where a head light's
+// beam or glow attaches.
 std::vector<SceneObject*> add_vehicle_look(SceneObject& root, const CatalogueVehicle& vehicle);
 
 }  // namespace tr

@@ -8,6 +8,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/VehicleController.h"
+#include "world/RoadRunHandler.h"
 
 namespace tr {
 
@@ -16,6 +17,7 @@ void VehicleCatalogueBuilder::describe(Describe<VehicleCatalogueBuilder>& d) {
   d.field("catalogueFile", &VehicleCatalogueBuilder::catalogueFile);
   d.field("baseTemplate", &VehicleCatalogueBuilder::baseTemplate);
   d.field("gameplay", &VehicleCatalogueBuilder::gameplay);
+  d.field("roadRun", &VehicleCatalogueBuilder::roadRun);
 }
 
 std::shared_ptr<SceneObject> build_vehicle_template(const SceneObject& base, const CatalogueVehicle& vehicle) {
@@ -69,6 +71,9 @@ void VehicleCatalogueBuilder::on_creation() {
     std::shared_ptr<SceneObject> made = build_vehicle_template(*baseTemplate, vehicle);
     cars.emplace_back(made.get());
     scene->add_template(std::move(made));
+  }
+  if (roadRun) {
+    roadRun->Cars = cars;
   }
   if (gameplay) {
     gameplay->Cars = std::move(cars);

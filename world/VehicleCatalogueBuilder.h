@@ -9,6 +9,7 @@
 namespace tr {
 
 class GameplayHandler;
+class RoadRunHandler;
 
 // Turns the vehicle catalogue (content/vehicles/, format in world/VehicleCatalogue.h)
 // into drivable templates when its scene is created: for each vehicle, in catalogue
@@ -25,6 +26,8 @@ class VehicleCatalogueBuilder final : public ComponentOf<VehicleCatalogueBuilder
   std::string catalogueFile = "vehicles/catalogue.json";
   Ref<SceneObject> baseTemplate;
   Ref<GameplayHandler> gameplay;
+  // The endless road's handler, which takes the same list.
+  Ref<RoadRunHandler> roadRun;
 
   void on_creation() override;
 };

@@ -276,6 +276,40 @@ bool HouseAds::finish_showing_reward() {
   return true;
 }
 
+std::string HouseAds::action_address() {
+  if (!Runtime::has_current()) {
+    return {};
+  }
+  const BuildSettings& build = Runtime::current().build_settings();
+  return build.app_details_address(build.application_id);
+}
+
+namespace {
+
+void open_action(const std::string& what) {
+  const std::string address = HouseAds::action_address();
+  say(what + " call to action: open " + address);
+  if (Runtime::has_current() && !address.empty()) {
+    Runtime::current().host().open_address(address);
+  }
+}
+
+}  // namespace
+
+bool HouseAds::open_showing_action() {
+  if (!showing_) {
+    say("call to action: no ad is showing");
+    return false;
+  }
+  open_action(showing_->kind == PanelKind::Video
+                  ? "video placement " + showing_->placement
+                  : std::string(to_string(showing_->kind)) + " #" + std::to_string(showing_->id));
+  end_panel(false);
+  return true;
+}
+
+void HouseAds::open_banner_action(AdId banner) { open_action("banner #" + std::to_string(banner)); }
+
 // ---------------------------------------------------------------------------------
 // Mobile face.
 

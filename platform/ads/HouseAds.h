@@ -230,6 +230,18 @@ class HouseAds final : public System {
   // As if the count-down of the showing rewarded ad or video ran out now: reward then
   // closed, or finished. False for an interstitial or when nothing shows.
   bool finish_showing_reward();
+  // The call-to-action button of the showing panel (or of a banner): opens the page
+  // the ad advertises through the host (house ads promote the game itself: its store
+  // page) and closes the panel as the close button does (a rewarded ad before its
+  // count-down: no reward; a video: skipped), even where the close button does not
+  // work yet. False, logged, when nothing shows.
+  bool open_showing_action();
+  void open_banner_action(AdId banner);
+  // The page an ad's call to action opens.
+  [[nodiscard]] static std::string action_address();
+
+  // A full-screen panel holds the game under it (Runtime::screen_covered).
+  [[nodiscard]] bool covers_screen() const override { return showing_.has_value(); }
 
   void begin_frame(Runtime& runtime) override;
   void end_frame(Runtime& runtime) override;

@@ -31,7 +31,8 @@ float AudioSystem::distance_gain(float distance, float min_distance, float max_d
 }
 
 void AudioSystem::end_frame(Runtime& runtime) {
-  const bool paused = runtime.globals().audio_listener_paused;
+  // A panel covering the screen (an ad) holds the sound as the game's own pause does.
+  const bool paused = runtime.globals().audio_listener_paused || runtime.screen_covered();
   const double seconds = runtime.time().unscaled_delta;
   auto next = std::make_shared<Snapshot>();
   next->paused = paused;

@@ -112,6 +112,9 @@ float reach_along(const Collider& collider, const Vec3& direction) {
   if (const auto* capsule = std::get_if<CapsuleShape>(&*shape)) {
     return capsule->radius + std::abs(d.y) * std::max(0.0F, capsule->height * 0.5F - capsule->radius);
   }
+  if (const auto* cylinder = std::get_if<CylinderShape>(&*shape)) {
+    return cylinder->radius * glm::length(Vec2(d.x, d.z)) + std::abs(d.y) * cylinder->height * 0.5F;
+  }
   // A mesh: its vertices about the object's origin.
   float reach = 0.0F;
   for (const Vec3& v : std::get<MeshShape>(*shape).vertices) {

@@ -540,6 +540,36 @@ void Harness::register_builtin_commands() {
         ? h.pass()
         : h.fail(args[0].text + ": expected " + describe_value(expected) + ", found " + describe_value(*value));
   });
+  for (const bool at_least : {true, false}) {
+    const std::string name = at_least ? "expect at-least" : "expect at-most";
+    add_command(name, [need, at_least, name](Harness& h, const std::vector<ScriptToken>& args) {
+      if (!need(h, args, 2, 2, (name + " PATH NUMBER").c_str())) {
+        return;
+      }
+      const auto bound = parse_double(args[1].text);
+      if (!bound) {
+        h.error(name + " takes a number, got " + args[1].text);
+        return;
+      }
+      auto value = h.read_path(args[0].text);
+      if (!value) {
+        return;
+      }
+      double found = 0.0;
+      if (const auto* i = std::get_if<std::int32_t>(&value->data)) {
+        found = *i;
+      } else if (const auto* f = std::get_if<float>(&value->data)) {
+        found = *f;
+      } else {
+        h.error(args[0].text + " is not a number: " + describe_value(*value));
+        return;
+      }
+      const bool ok = at_least ? found >= *bound : found <= *bound;
+      ok ? h.pass()
+         : h.fail(args[0].text + ": expected " + (at_least ? "at least " : "at most ") + args[1].text + ", found " +
+                  describe_value(*value));
+    });
+  }
   add_command("expect timescale", [need](Harness& h, const std::vector<ScriptToken>& args) {
     if (!need(h, args, 1, 1, "expect timescale VALUE")) {
       return;

@@ -23,6 +23,7 @@ void Input::clear() {
   axes_.clear();
   keys_.clear();
   pointer_button_ = PointerButton{};
+  secondary_button_ = PointerButton{};
 }
 
 }  // namespace tr

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Math.h"
+
 namespace tr {
 
 // Named virtual input axes ("Horizontal", "Vertical", "Jump", "Mouse X", ...) and the
@@ -33,11 +35,20 @@ class Input {
 
   [[nodiscard]] const PointerButton& pointer_button() const { return pointer_button_; }
   void set_pointer_button(const PointerButton& button) { pointer_button_ = button; }
+  // The secondary button (the mouse's right button), the same way.
+  [[nodiscard]] const PointerButton& secondary_button() const { return secondary_button_; }
+  void set_secondary_button(const PointerButton& button) { secondary_button_ = button; }
+  // Where the mouse (or the first finger) is, in screen pixels from the bottom-left
+  // corner, as of the start of this frame.
+  [[nodiscard]] const Vec2& pointer_position() const { return pointer_position_; }
+  void set_pointer_position(const Vec2& at) { pointer_position_ = at; }
 
   void clear();
 
  private:
   PointerButton pointer_button_;
+  PointerButton secondary_button_;
+  Vec2 pointer_position_{0.0F};
   Axes axes_;
   std::set<std::string, std::less<>> keys_;
 };

@@ -83,6 +83,10 @@ void Runtime::set_time_scale(double scale) { time_.scale = std::max(0.0, scale);
 
 void Runtime::add_system(std::shared_ptr<System> system) { systems_.push_back(std::move(system)); }
 
+bool Runtime::any_system_covers_screen() const {
+  return std::any_of(systems_.begin(), systems_.end(), [](const auto& s) { return s->covers_screen(); });
+}
+
 int Runtime::web_requests_in_flight() const {
   int count = 0;
   for (const auto& s : systems_) {
@@ -100,14 +104,21 @@ void Runtime::advance(double real_seconds) {
   // 1. Clock.
   real_seconds = std::max(0.0, real_seconds);
   ++time_.frame_count;
+  covered_ = any_system_covers_screen();
   time_.unscaled_delta = real_seconds;
-  time_.delta = real_seconds * time_.scale;
+  time_.delta = covered_ ? 0.0 : real_seconds * time_.scale;
   time_.unscaled_time += real_seconds;
   time_.time += time_.delta;
 
   // 2. Input.
   for (const auto& system : systems_) {
     system->begin_frame(*this);
+  }
+  if (!covered_ && any_system_covers_screen()) {
+    // This frame's input opened a full-screen panel: the frame is held from here.
+    covered_ = true;
+    time_.time -= time_.delta;
+    time_.delta = 0.0;
   }
   // 3. Starts.
   run_starts();

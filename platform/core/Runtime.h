@@ -48,6 +48,9 @@ class System {
   // Web requests this service has started that have not finished yet (the harness
   // waits for them to settle); services that make none keep the default.
   [[nodiscard]] virtual int requests_in_flight() const { return 0; }
+  // A full-screen panel of this service (an ad) covers the game now: the scene under
+  // it is held (see Runtime::screen_covered).
+  [[nodiscard]] virtual bool covers_screen() const { return false; }
 };
 
 // Shared named assets (clips, mixers, sprites, materials) that fields reference as
@@ -120,6 +123,14 @@ class Runtime {
   [[nodiscard]] const Time& time() const { return time_; }
   void set_time_scale(double scale);
   [[nodiscard]] double time_scale() const { return time_.scale; }
+  // A service's full-screen panel covers the game this frame, as an ad covers the app
+  // on a phone: scaled time stands still (no physics step, no scaled wait, delta 0)
+  // and the audio listener is paused, while unscaled time, the frame calls and the
+  // game's own time scale and listener pause go on untouched, so the scene comes back
+  // exactly as the panel found it, under whatever the game set meanwhile. Read at the
+  // frame's start and again after its input, so a panel opened by a click holds that
+  // very frame.
+  [[nodiscard]] bool screen_covered() const { return covered_; }
   [[nodiscard]] GlobalState& globals() { return globals_; }
   [[nodiscard]] Input& input() { return input_; }
   [[nodiscard]] KeyValueStore& store();
@@ -203,6 +214,7 @@ class Runtime {
   void walk_physics();
   void step_pending_load();
   void finish_pending_load();
+  [[nodiscard]] bool any_system_covers_screen() const;
   void activate(std::unique_ptr<Scene> scene);
   void destroy_now(SceneObject& object);
   void flush_destroyed();
@@ -227,6 +239,7 @@ class Runtime {
   std::vector<Component*> pending_starts_;
   std::vector<std::weak_ptr<Entity>> pending_destroy_;
   double physics_accumulator_ = 0.0;
+  bool covered_ = false;
   Runtime* previous_ = nullptr;
   std::string failure_;
   int failures_ = 0;

@@ -16,33 +16,78 @@ extern char** environ;
 
 namespace tr {
 
-DesktopHost::~DesktopHost() { reap(); }
+namespace {
 
-void DesktopHost::reap() {
-  std::erase_if(children_, [](int pid) {
+// The opener's exit statuses (xdg-open's), in the player's words.
+std::string exit_reason(int status) {
+  if (WIFSIGNALED(status)) {
+    return "the browser opener stopped";
+  }
+  switch (WEXITSTATUS(status)) {
+    case 3:
+      return "no web browser was found";
+    case 4:
+      return "the browser could not open it";
+    default:
+      return "the browser opener failed with status " + std::to_string(WEXITSTATUS(status));
+  }
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(std::string opener) : opener_(std::move(opener)) {}
+
+DesktopHost::~DesktopHost() {
+  // Openers still running are left to finish on their own; those that ended are
+  // collected. Nobody is left to read a toast.
+  for (const Opener& o : openers_) {
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) != 0;
+    (void)waitpid(o.pid, &status, WNOHANG);
+  }
+}
+
+std::string DesktopHost::failed_toast(const std::string& reason, const std::string& address) {
+  return "Could not open the page (" + reason + ")\n" + address;
+}
+
+void DesktopHost::failed(const std::string& reason, const std::string& address) {
+  report_error("open address", address, ": ", reason);
+  show_toast(failed_toast(reason, address), ToastPosition::Bottom, 3);
+}
+
+void DesktopHost::poll(bool wait) {
+  std::erase_if(openers_, [&](const Opener& o) {
+    int status = 0;
+    const pid_t done = waitpid(o.pid, &status, wait ? 0 : WNOHANG);
+    if (done == 0) {
+      return false;
+    }
+    if (done == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      failed(exit_reason(status), o.address);
+    }
+    return true;
   });
 }
 
 void DesktopHost::open_address(const std::string& address) {
   Host::open_address(address);
-  reap();
+  poll();
   // Only web addresses go to the browser; anything else is data that must not run.
   if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0) {
-    report_error("open address", address, " is not a web address; not opened");
+    failed("not a web address", address);
     return;
   }
-  std::string program = "xdg-open";
+  std::string program = opener_;
   std::string argument = address;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-  if (failed != 0) {
-    report_error("open address", "cannot start xdg-open: ", std::strerror(failed));
+  const int error = posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv, environ);
+  if (error != 0) {
+    failed(error == ENOENT ? opener_ + " is not installed" : "cannot start " + opener_ + ": " + std::strerror(error),
+           address);
     return;
   }
-  children_.push_back(pid);
+  openers_.push_back(Opener{pid, address});
 }
 
 void DesktopHost::share_text(const std::string& text) {

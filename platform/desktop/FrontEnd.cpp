@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
+#include "platform/desktop/DesktopHost.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
 
@@ -109,6 +110,10 @@ std::optional<GamepadAxis> axis_of(Uint8 axis) {
       return GamepadAxis::TriggerLeft;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
       return GamepadAxis::TriggerRight;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return GamepadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return GamepadAxis::RightY;
     default:
       return std::nullopt;
   }
@@ -398,6 +403,10 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     }
   }
   window_->keep_screen_awake(runtime.globals().screen_sleep_timeout == -1);
+  if (auto* host = dynamic_cast<DesktopHost*>(&runtime.host())) {
+    // An address that did not open says so now.
+    host->poll();
+  }
   if (before_frame) {
     before_frame(runtime);
   }

@@ -360,6 +360,11 @@ SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camer
     v.sun_color = sun_->radiance();
   }
   v.to_sun = glm::normalize(v.to_sun);
+  // A sun this dim casts no shadow worth its map; the night's lights take its share.
+  // (A scene without a sun is lit by its own lights as by day.)
+  v.night = sun_ != nullptr && std::max({v.sun_color.x, v.sun_color.y, v.sun_color.z}) < kNightSunRadiance;
+  v.night = v.night && !point_lights_.empty();
+  v.shadows = v.shadows && !v.night;
   const RenderSettings* settings = runtime.system<RenderSettings>();
   const Color ambient = settings != nullptr ? settings->ambient_light : Color{0.35F, 0.37F, 0.42F, 1.0F};
   const Color fog = settings != nullptr ? settings->sky().horizon : SkyMaterial{}.horizon;
@@ -369,6 +374,10 @@ SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camer
 }
 
 void SceneRenderer::choose_point_lights(const FrameView& frame) {
+  if (frame.night) {
+    light_the_night(frame, static_cast<std::size_t>(std::clamp(frame.quality->night_point_lights, 0, kMaxPointLights)));
+    return;
+  }
   // The point lights nearest the camera light what lies within their reach; the rest
   // draws without them, which spares most of the screen their per-pixel cost.
   const Vec3 eye = frame.eye;
@@ -378,6 +387,25 @@ void SceneRenderer::choose_point_lights(const FrameView& frame) {
   const auto lights = static_cast<std::size_t>(std::clamp(frame.quality->point_lights, 0, kMaxPointLights));
   if (point_lights_.size() > lights) {
     point_lights_.resize(lights);
+  }
+}
+
+void SceneRenderer::light_the_night(const FrameView& frame, std::size_t budget) {
+  // A light whose reach is out of view lights nothing drawn; of the rest, those nearest
+  // a point a little ahead of the camera (where the road is seen) win, so the player's
+  // head lights and the street lights just ahead take the budget rather than a lamp
+  // behind the camera.
+  const auto planes = frustum_planes(frame.view_proj);
+  const Vec3 focus = frame.eye + frame.forward * 12.0F;
+  const auto out = std::remove_if(point_lights_.begin(), point_lights_.end(), [&](const Light* light) {
+    return !sphere_visible(planes, light->object().position(), std::max(0.01F, light->range));
+  });
+  point_lights_.erase(out, point_lights_.end());
+  std::sort(point_lights_.begin(), point_lights_.end(), [&](const Light* a, const Light* b) {
+    return glm::distance(a->object().position(), focus) < glm::distance(b->object().position(), focus);
+  });
+  if (point_lights_.size() > budget) {
+    point_lights_.resize(budget);
   }
 }
 
@@ -591,7 +619,9 @@ void SceneRenderer::bind_frame_textures(const ShadowMap* shadow) {
 
 void SceneRenderer::draw_passes(const FrameView& frame, unsigned features, SceneFrameStats& stats) {
   bool uploaded = false;
-  lit_.warm_up(features, frame.quality->point_lights, [&](bool translucent) { draw_nothing(translucent, uploaded); });
+  // The night's lights are warmed up by day too, so the switch to night does not stall.
+  const int most_points = std::max(frame.quality->point_lights, frame.quality->night_point_lights);
+  lit_.warm_up(features, most_points, [&](bool translucent) { draw_nothing(translucent, uploaded); });
   draw_groups(opaque_, opaque_items_, false, features, stats);
   draw_sky(frame.projection, frame.view, frame.to_sun, frame.sun_color, stats);
   draw_particles(*frame.camera, frame.view_proj, stats);
@@ -785,14 +815,25 @@ void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view,
 }
 
 void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats) {
+  // Two batches: particles that cover what is behind them (smoke, dust), then those
+  // that add their light to it (fire), one instanced draw each.
   instance_scratch_.clear();
-  for (const ParticleEmitter* emitter : emitters_) {
-    for (const Particle& p : emitter->particles()) {
-      // Particles fade out over the last part of their life.
-      const float life = p.lifetime > 0.0F ? std::clamp(1.0F - p.age / p.lifetime, 0.0F, 1.0F) : 0.0F;
-      const float fade = std::min(1.0F, life * 3.0F);
-      instance_scratch_.insert(instance_scratch_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r,
-                                                         p.color.g, p.color.b, p.color.a * fade});
+  std::size_t covering = 0;
+  for (const bool additive : {false, true}) {
+    for (const ParticleEmitter* emitter : emitters_) {
+      if (emitter->additive != additive) {
+        continue;
+      }
+      for (const Particle& p : emitter->particles()) {
+        // Particles fade out over the last part of their life.
+        const float life = p.lifetime > 0.0F ? std::clamp(1.0F - p.age / p.lifetime, 0.0F, 1.0F) : 0.0F;
+        const float fade = std::min(1.0F, life * 3.0F);
+        instance_scratch_.insert(instance_scratch_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r,
+                                                           p.color.g, p.color.b, p.color.a * fade});
+      }
+    }
+    if (!additive) {
+      covering = instance_scratch_.size() / 8;
     }
   }
   const std::size_t count = instance_scratch_.size() / 8;
@@ -810,8 +851,24 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
   begin_blending();
   gl.Disable(GL_CULL_FACE);
   gl.BindVertexArray(particle_vao_.id());
-  gl.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
-  ++stats.draw_calls;
+  const auto bind_particle_instances = [](std::size_t offset) {
+    for (GLuint a = 0; a < 2; ++a) {
+      gl.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                             buffer_offset(offset + std::size_t{a} * 4 * sizeof(float)));
+    }
+  };
+  if (covering > 0) {
+    gl.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(covering));
+    ++stats.draw_calls;
+  }
+  if (count > covering) {
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    // The instance attributes start at the first additive particle.
+    bind_particle_instances(covering * 8 * sizeof(float));
+    gl.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count - covering));
+    bind_particle_instances(0);
+    ++stats.draw_calls;
+  }
   stats.particles = static_cast<int>(count);
   gl.Enable(GL_CULL_FACE);
   end_blending();

@@ -146,6 +146,7 @@ class SceneRenderer {
     Vec3 eye{0.0F};
     Vec3 forward{0.0F, 0.0F, 1.0F};
     bool shadows = false;  // the level has them and the sun casts them
+    bool night = false;    // the sun is too dim to matter: no shadow map, the night's point lights
     Vec3 to_sun{0.3F, 0.8F, 0.2F};
     Vec3 sun_color{0.0F};
     Vec3 ambient{0.0F};
@@ -176,6 +177,9 @@ class SceneRenderer {
   [[nodiscard]] FrameView frame_view(Runtime& runtime, const Camera& camera, int width, int height) const;
   // 2: the nearest point lights, culling, then grouping into instanced draws.
   void choose_point_lights(const FrameView& frame);
+  // The night's step of choose_point_lights: the lights whose reach is in view, nearest
+  // the part of the view just ahead of the camera first.
+  void light_the_night(const FrameView& frame, std::size_t budget);
   void cull(const FrameView& frame);
   void group_opaque();
   void group_transparent();

@@ -89,6 +89,29 @@ Color icon_color(const std::string& name) {
 
 Rect inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2.0F * by, r.height - 2.0F * by}; }
 
+// A colour moved towards white by `share`; a translucent one also gains opacity, so a
+// see-through plate lights up visibly.
+Color lighter(const Color& c, float share) {
+  return {c.r + (1.0F - c.r) * share, c.g + (1.0F - c.g) * share, c.b + (1.0F - c.b) * share,
+          std::min(1.0F, c.a + (1.0F - c.a) * share * 0.6F)};
+}
+
+// The turn of a UI object about the screen's normal, radians, positive anticlockwise
+// (a steering wheel's image turns with its object).
+float screen_turn(const SceneObject& object) {
+  const Quat& q = object.local_rotation();
+  return 2.0F * std::atan2(q.z, q.w);
+}
+
+void turn_points(std::vector<Vec2>& points, const Vec2& centre, float radians) {
+  const float c = std::cos(radians);
+  const float s = std::sin(radians);
+  for (Vec2& p : points) {
+    const Vec2 d = p - centre;
+    p = centre + Vec2(d.x * c - d.y * s, d.x * s + d.y * c);
+  }
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(GlTextureCache& textures, std::unique_ptr<FontFace> font)
@@ -287,11 +310,32 @@ void UiRenderer::draw_elements(Runtime& runtime) {
     clip(element.clip);
     const Button* button = object->get_component<Button>();
     const Color tint = button != nullptr ? button->tint() : Color::white();
+    const ButtonLook look = button != nullptr ? button->look() : ButtonLook::Normal;
     if (const Image* image = object->get_component<Image>(); image != nullptr && image->enabled()) {
       const Sprite* sprite = image->sprite.get();
       use(sprite != nullptr ? textures_.get(sprite->texture()) : textures_.white(), false);
-      const FillShape shape = image->fill_shape(element.rect);
-      fan(shape.points, shape.uvs, times(image->color, tint));
+      // The mouse over a button lights it up; held down, it sinks a little and darkens.
+      const Rect& r = element.rect;
+      const float sink = look == ButtonLook::Pressed ? std::min(r.width, r.height) * 0.04F : 0.0F;
+      FillShape shape = image->fill_shape(inset(r, sink));
+      if (const float turn = screen_turn(*object); std::abs(turn) > 1e-4F) {
+        turn_points(shape.points, r.center(), turn);
+      }
+      Color color = times(image->color, tint);
+      if (look == ButtonLook::Highlighted) {
+        color = lighter(color, 0.22F);
+      }
+      fan(shape.points, shape.uvs, color);
+      if (look == ButtonLook::Highlighted || look == ButtonLook::Pressed) {
+        const float t = std::max(2.0F, 3.0F * element.scale);
+        const Color rim =
+            look == ButtonLook::Highlighted ? Color{1.0F, 1.0F, 1.0F, 0.9F} : Color{0.0F, 0.0F, 0.0F, 0.5F};
+        const Rect b = inset(r, sink);
+        solid(Rect{b.x, b.y, b.width, t}, rim);
+        solid(Rect{b.x, b.y + b.height - t, b.width, t}, rim);
+        solid(Rect{b.x, b.y + t, t, b.height - 2.0F * t}, rim);
+        solid(Rect{b.x + b.width - t, b.y + t, t, b.height - 2.0F * t}, rim);
+      }
     }
     if (const RawImage* raw = object->get_component<RawImage>(); raw != nullptr && raw->enabled()) {
       use(textures_.get(raw->shown_texture()), false);
@@ -309,8 +353,17 @@ void UiRenderer::draw_elements(Runtime& runtime) {
       }
     }
     if (const Text* label = object->get_component<Text>(); label != nullptr && label->enabled()) {
-      text(label->text, element.rect, static_cast<float>(label->font_size) * element.scale, label->color,
-           label->alignment);
+      const float size = static_cast<float>(label->font_size) * element.scale;
+      if (label->outline.a > 0.0F) {
+        // The rim: the label drawn in the outline colour round its place, then on top.
+        const float o = std::max(1.0F, size * 0.07F);
+        for (const Vec2 d : {Vec2(-o, 0.0F), Vec2(o, 0.0F), Vec2(0.0F, -o), Vec2(0.0F, o), Vec2(-o, -o) * 0.7F,
+                             Vec2(o, -o) * 0.7F, Vec2(-o, o) * 0.7F, Vec2(o, o) * 0.7F}) {
+          const Rect moved{element.rect.x + d.x, element.rect.y + d.y, element.rect.width, element.rect.height};
+          text(label->text, moved, size, label->outline, label->alignment);
+        }
+      }
+      text(label->text, element.rect, size, label->color, label->alignment);
     }
   }
   clip(Rect{0.0F, 0.0F, static_cast<float>(width_), static_cast<float>(height_)});
@@ -333,17 +386,27 @@ void UiRenderer::draw_toast(Runtime& runtime) {
   if (message == nullptr) {
     return;
   }
-  const float size = 26.0F * unit_;
   float width = 300.0F * unit_;
+  // One line a line of the message (a failed address: the reason over the address, a
+  // little smaller so a long address fits).
+  const std::u32string codepoints = decode_utf8(message->text);
+  const auto lines = static_cast<float>(std::count(codepoints.begin(), codepoints.end(), U'\n') + 1);
+  const float size = (lines > 1.0F ? 22.0F : 26.0F) * unit_;
   if (Atlas* a = atlas(atlas_size_for(size))) {
-    width = std::max(width, text_width(*a->atlas, decode_utf8(message->text)) + 60.0F * unit_);
+    std::size_t start = 0;
+    while (start <= codepoints.size()) {
+      const std::size_t end = std::min(codepoints.find(U'\n', start), codepoints.size());
+      width = std::max(
+          width, text_width(*a->atlas, std::u32string_view(codepoints).substr(start, end - start)) + 60.0F * unit_);
+      start = end + 1;
+    }
   }
   width = std::min(width, static_cast<float>(width_) * 0.9F);
-  const float height = 64.0F * unit_;
+  const float height = (64.0F + 28.0F * (lines - 1.0F)) * unit_;
   const float margin = 60.0F * unit_;
   const float y = message->position == ToastPosition::Top ? static_cast<float>(height_) - margin - height : margin;
   const Rect box{(static_cast<float>(width_) - width) * 0.5F, y, width, height};
-  rounded(box, height * 0.5F, Color{0.08F, 0.08F, 0.08F, 0.88F});
+  rounded(box, 32.0F * unit_, Color{0.08F, 0.08F, 0.08F, 0.88F});
   text(message->text, inset(box, 12.0F * unit_), size, Color::white(), TextAlignment::Center);
 }
 
@@ -374,13 +437,12 @@ void UiRenderer::draw_ads(Runtime& runtime, const AdsOverlay& overlay) {
     const float pad = strip.height * 0.12F;
     const Rect picture{strip.x + pad, strip.y + pad, strip.height - 2.0F * pad, strip.height - 2.0F * pad};
     icon(banner.creative.icon_texture, banner.creative.advertiser, picture);
-    const float button_w = strip.width * 0.24F;
-    const Rect action{strip.x + strip.width - button_w - pad, strip.y + pad * 1.5F, button_w,
-                      strip.height - 3.0F * pad};
+    const Rect action = banner_action_rect(strip);
     const Rect words{picture.x + picture.width + pad, strip.y, action.x - picture.x - picture.width - 2.0F * pad,
                      strip.height};
     text(banner.creative.headline, words, strip.height * 0.26F, Color{0.1F, 0.1F, 0.1F, 1.0F}, TextAlignment::Left);
-    rounded(action, action.height * 0.3F, Color{0.16F, 0.55F, 0.25F, 1.0F});
+    rounded(action, action.height * 0.3F,
+            overlay.action_held(banner.id) ? Color{0.10F, 0.40F, 0.17F, 1.0F} : Color{0.16F, 0.55F, 0.25F, 1.0F});
     text(banner.creative.call_to_action, action, action.height * 0.42F, Color::white(), TextAlignment::Center);
   }
   const HouseAds::Panel panel = ads->showing();
@@ -393,7 +455,8 @@ void UiRenderer::draw_ads(Runtime& runtime, const AdsOverlay& overlay) {
   icon(panel.creative.icon_texture, panel.creative.advertiser, l.icon);
   text(panel.creative.headline, l.headline, 34.0F * unit_, Color{0.08F, 0.08F, 0.08F, 1.0F}, TextAlignment::Left);
   text(panel.creative.advertiser, l.advertiser, 24.0F * unit_, Color{0.35F, 0.35F, 0.35F, 1.0F}, TextAlignment::Left);
-  rounded(l.action, l.action.height * 0.3F, Color{0.16F, 0.55F, 0.25F, 1.0F});
+  rounded(l.action, l.action.height * 0.3F,
+          overlay.action_held() ? Color{0.10F, 0.40F, 0.17F, 1.0F} : Color{0.16F, 0.55F, 0.25F, 1.0F});
   text(panel.creative.call_to_action, l.action, 32.0F * unit_, Color::white(), TextAlignment::Center);
   text(l.status_text, l.status, 20.0F * unit_, Color{0.3F, 0.3F, 0.3F, 1.0F}, TextAlignment::Center);
   if (l.close_shown) {

@@ -64,18 +64,29 @@ Rect banner_rect(HouseAds::BannerPosition position, const Vec2& screen) {
                                                    : Rect{x, 0.0F, width, height};
 }
 
+Rect banner_action_rect(const Rect& strip) {
+  const float pad = strip.height * 0.12F;
+  const float width = strip.width * 0.24F;
+  return Rect{strip.x + strip.width - width - pad, strip.y + pad * 1.5F, width, strip.height - 3.0F * pad};
+}
+
 bool AdsOverlay::pointer_down(HouseAds& ads, const Vec2& position, const Vec2& screen) {
   const HouseAds::Panel panel = ads.showing();
+  action_held_ = false;
+  action_banner_ = 0;
   if (panel.kind != HouseAds::PanelKind::None) {
     const AdsPanelLayout l = layout_ads_panel(panel, screen);
     holding_ = true;
     close_held_ = l.close_shown && l.close.contains(position);
+    action_held_ = !close_held_ && l.action.contains(position);
     return true;
   }
   for (const HouseAds::Banner& banner : ads.banners()) {
     if (banner.visible && banner_rect(banner.position, screen).contains(position)) {
       holding_ = true;
       close_held_ = false;
+      action_held_ = banner_action_rect(banner_rect(banner.position, screen)).contains(position);
+      action_banner_ = action_held_ ? banner.id : 0;
       return true;
     }
   }
@@ -88,12 +99,27 @@ bool AdsOverlay::pointer_up(HouseAds& ads, const Vec2& position, const Vec2& scr
   }
   holding_ = false;
   const bool was_close = close_held_;
+  const bool was_action = action_held_;
+  const HouseAds::AdId banner_id = action_banner_;
   close_held_ = false;
+  action_held_ = false;
+  action_banner_ = 0;
   const HouseAds::Panel panel = ads.showing();
-  if (was_close && panel.kind != HouseAds::PanelKind::None) {
+  if (panel.kind != HouseAds::PanelKind::None && banner_id == 0) {
     const AdsPanelLayout l = layout_ads_panel(panel, screen);
-    if (l.close_shown && l.close.contains(position)) {
+    if (was_close && l.close_shown && l.close.contains(position)) {
       (void)ads.close_showing();
+    } else if (was_action && l.action.contains(position)) {
+      (void)ads.open_showing_action();
+    }
+    return true;
+  }
+  if (was_action && banner_id != 0) {
+    for (const HouseAds::Banner& banner : ads.banners()) {
+      if (banner.id == banner_id && banner.visible &&
+          banner_action_rect(banner_rect(banner.position, screen)).contains(position)) {
+        ads.open_banner_action(banner.id);
+      }
     }
   }
   return true;

@@ -56,12 +56,16 @@ float InputMap::axis(std::string_view name) const {
     pad = std::abs(stick) >= std::abs(triggers) ? stick : triggers;
   } else if (name == "Jump") {
     pad = pad_jump_ ? 1.0F : 0.0F;
+  } else if (name == "Look X") {
+    return apply_dead_zone(pad_[static_cast<std::size_t>(GamepadAxis::RightX)]);
+  } else if (name == "Look Y") {
+    return -apply_dead_zone(pad_[static_cast<std::size_t>(GamepadAxis::RightY)]);
   }
   return std::clamp(keys(name) + pad, -1.0F, 1.0F);
 }
 
 void InputMap::apply(Input& input) {
-  static constexpr std::array<std::string_view, 3> kHeld{"Horizontal", "Vertical", "Jump"};
+  static constexpr std::array<std::string_view, 5> kHeld{"Horizontal", "Vertical", "Jump", "Look X", "Look Y"};
   for (std::size_t i = 0; i < kHeld.size(); ++i) {
     const float value = axis(kHeld[i]);
     if (value != written_[i]) {

@@ -48,7 +48,10 @@ inline constexpr std::array<KeyAxis, 9> kKeyAxes{{
     {Key::Space, "Jump", 1.0F},
 }};
 
-enum class GamepadAxis { LeftX = 0, LeftY = 1, TriggerLeft = 2, TriggerRight = 3 };
+enum class GamepadAxis { LeftX = 0, LeftY = 1, TriggerLeft = 2, TriggerRight = 3, RightX = 4, RightY = 5 };
+
+// The right stick looks round: it holds the "Look X" and "Look Y" axes (-1..1, y up),
+// which the orbit cameras turn by as a drag does.
 
 // Axis units per pixel of pointer motion and per wheel notch, as the game's cameras
 // expect them.
@@ -58,7 +61,7 @@ inline constexpr float kScrollAxisPerNotch = 0.1F;
 inline constexpr float kStickDeadZone = 0.15F;
 
 // Turns the desktop's devices into the runtime's named axes ("Horizontal",
-// "Vertical", "Jump", "Mouse X", "Mouse Y", "Mouse ScrollWheel"). Keys and gamepad
+// "Vertical", "Jump", "Look X", "Look Y", "Mouse X", "Mouse Y", "Mouse ScrollWheel"). Keys and gamepad
 // add up (each clamped to -1..1) and are written only when their value changes, so the
 // on-screen driving controls, which do the same, can hold an axis while no key is
 // down. Pointer motion and the wheel are per frame: apply() writes what came since
@@ -79,6 +82,12 @@ class InputMap {
 
   void add_pointer_motion(float dx_pixels, float dy_pixels);
   void add_wheel(float notches) { wheel_ += notches; }
+  // Forgets pointer motion and wheel notches not yet applied (they went to an ad).
+  void drop_motion() {
+    motion_x_ = 0.0F;
+    motion_y_ = 0.0F;
+    wheel_ = 0.0F;
+  }
 
   // The value the keys and the gamepad give an axis now.
   [[nodiscard]] float axis(std::string_view name) const;
@@ -89,11 +98,11 @@ class InputMap {
   [[nodiscard]] float keys(std::string_view axis) const;
 
   std::set<Key> held_;
-  std::array<float, 4> pad_{};
+  std::array<float, 6> pad_{};
   bool pad_jump_ = false;
-  // Horizontal, Vertical, Jump as last written; at rest until a device moves them, so an
-  // axis the harness or the game holds from the start is left alone.
-  std::array<float, 3> written_{};
+  // Horizontal, Vertical, Jump, Look X, Look Y as last written; at rest until a device
+  // moves them, so an axis the harness or the game holds from the start is left alone.
+  std::array<float, 5> written_{};
   float motion_x_ = 0.0F;
   float motion_y_ = 0.0F;
   float wheel_ = 0.0F;

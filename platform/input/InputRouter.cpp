@@ -14,6 +14,7 @@ namespace tr {
 namespace {
 
 constexpr int kPrimaryPointer = 0;
+constexpr int kSecondaryPointer = 1;
 // Unscaled seconds a motion sensor keeps the tilt after its last report.
 constexpr double kSensorHold = 0.5;
 // A canvas position no element covers, for releases that must not click anything.
@@ -40,7 +41,8 @@ constexpr std::array<KeyNaming, 14> kKeyNames{{
     {Key::F12, "F12"},
 }};
 
-constexpr std::array<std::string_view, 4> kPadAxisNames{"LeftX", "LeftY", "TriggerLeft", "TriggerRight"};
+constexpr std::array<std::string_view, 6> kPadAxisNames{"LeftX",        "LeftY",  "TriggerLeft",
+                                                        "TriggerRight", "RightX", "RightY"};
 constexpr std::array<std::string_view, 8> kPadButtonNames{"A",      "B",        "X",        "Start",
                                                           "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
 
@@ -173,6 +175,9 @@ void InputRouter::apply(const InputEvent& e) {
       release(e.pointer, e.at, false);
       break;
     case InputEvent::Kind::Scroll:
+      if (covered()) {
+        break;
+      }
       map_.add_wheel(e.value);
       if (ui != nullptr) {
         ui->scroll(to_screen(pointer_position(kPrimaryPointer).value_or(Vec2(0.0F))), e.value);
@@ -180,13 +185,19 @@ void InputRouter::apply(const InputEvent& e) {
       break;
     case InputEvent::Kind::KeyDown:
       if (!e.repeat) {
+        // The keyboard's state is followed under an ad too, so a key still held when
+        // it closes drives on; the game hears nothing until then.
         map_.key_down(e.key);
-        runtime_.input().set_key(key_name(e.key), true);
+        if (!covered()) {
+          runtime_.input().set_key(key_name(e.key), true);
+        }
         if (e.key == Key::Escape) {
           press_escape();
+        } else if (e.key == Key::Enter && covered()) {
+          press_ad_action();
         }
       }
-      if (ui == nullptr) {
+      if (ui == nullptr || covered()) {
         break;
       }
       if (e.key == Key::Enter) {
@@ -212,12 +223,16 @@ void InputRouter::apply(const InputEvent& e) {
         map_.set_gamepad_jump(down);
       } else if (!down) {
         break;
+      } else if (e.button == GamepadButton::B || e.button == GamepadButton::Start) {
+        press_escape();
+      } else if (covered()) {
+        if (e.button == GamepadButton::A) {
+          press_ad_action();
+        }
       } else if (e.button == GamepadButton::A) {
         if (ui != nullptr) {
           (void)ui->submit();
         }
-      } else if (e.button == GamepadButton::B || e.button == GamepadButton::Start) {
-        press_escape();
       } else if (ui != nullptr) {
         static constexpr std::array<NavDirection, 4> kPad{NavDirection::Up, NavDirection::Down, NavDirection::Left,
                                                           NavDirection::Right};
@@ -230,6 +245,9 @@ void InputRouter::apply(const InputEvent& e) {
       map_.clear_gamepad();
       break;
     case InputEvent::Kind::Tilt:
+      if (covered()) {
+        break;
+      }
       tilt_ = std::clamp(e.value, -1.0F, 1.0F);
       tilt_seen_ = true;
       tilt_from_sensor_until_ = runtime_.time().unscaled_time + kSensorHold;
@@ -289,8 +307,15 @@ void InputRouter::press(int pointer, const Vec2& at) {
     ads_held_[pointer] = true;
     return;
   }
+  if (covered()) {
+    // Another service's panel covers the game: the press is not the game's either.
+    ads_held_[pointer] = true;
+    return;
+  }
   if (pointer == kPrimaryPointer) {
     primary_pressed_ = true;
+  } else if (pointer == kSecondaryPointer) {
+    secondary_pressed_ = true;
   }
   if (UiSystem* ui = runtime_.system<UiSystem>()) {
     ui->pointer_down(screen_at, pointer);
@@ -298,6 +323,11 @@ void InputRouter::press(int pointer, const Vec2& at) {
 }
 
 void InputRouter::move(int pointer, const Vec2& at) {
+  if (covered()) {
+    // Under an ad the pointer moves nothing of the game (no camera drag, no hover).
+    positions_[pointer] = at;
+    return;
+  }
   if (pointer == kPrimaryPointer) {
     if (const auto before = pointer_position(pointer)) {
       // Canvas y grows downwards; the pointer axes grow upwards.
@@ -330,10 +360,44 @@ void InputRouter::release(int pointer, const Vec2& at, bool nowhere) {
   }
   if (pointer == kPrimaryPointer) {
     primary_released_ = true;
+  } else if (pointer == kSecondaryPointer) {
+    secondary_released_ = true;
   }
   if (UiSystem* ui = runtime_.system<UiSystem>()) {
     ui->pointer_up(screen_at, pointer);
   }
+}
+
+bool InputRouter::covered() const { return runtime_.screen_covered() || ads_showing(); }
+
+bool InputRouter::ads_showing() const {
+  const HouseAds* ads = runtime_.system<HouseAds>();
+  return ads != nullptr && ads->showing().kind != HouseAds::PanelKind::None;
+}
+
+void InputRouter::press_ad_action() {
+  if (HouseAds* ads = runtime_.system<HouseAds>()) {
+    (void)ads->open_showing_action();
+  }
+}
+
+void InputRouter::take_from_game() {
+  // What the game held when the panel came: presses end where nothing is clicked (their
+  // release later belongs to no one), the hover goes, and the world's button lets go.
+  UiSystem* ui = runtime_.system<UiSystem>();
+  for (const auto& [pointer, down] : held_) {
+    if (!ads_held_[pointer]) {
+      ads_held_[pointer] = true;
+      if (ui != nullptr) {
+        ui->pointer_up(kNowhere, pointer);
+      }
+    }
+  }
+  if (ui != nullptr) {
+    ui->pointer_move(kNowhere, kPrimaryPointer);
+  }
+  primary_pressed_ = false;
+  primary_released_ = false;
 }
 
 void InputRouter::press_escape() {
@@ -381,6 +445,23 @@ void InputRouter::begin_frame(Runtime& runtime) {
       }
     }
   }
+  const bool covered_now = covered();
+  if (covered_now && !was_covered_) {
+    take_from_game();
+  } else if (!covered_now && was_covered_) {
+    // The keys as they are held now, whatever went down while the ad showed.
+    for (const KeyNaming& k : kKeyNames) {
+      runtime.input().set_key(k.name, map_.held(k.key));
+    }
+  }
+  was_covered_ = covered_now;
+  if (covered_now) {
+    // The ad has the input: the game's axes stay as the ad found them, and what the
+    // devices do meanwhile is theirs (the held keys apply again once it has gone).
+    map_.drop_motion();
+    runtime.input().set_pointer_button(Input::PointerButton{});
+    return;
+  }
   write_tilt(runtime);
   map_.apply(runtime.input());
   // The UI sees these presses at its own start of this frame, just after; the world
@@ -390,6 +471,13 @@ void InputRouter::begin_frame(Runtime& runtime) {
       held_.contains(kPrimaryPointer) && !ads_held_[kPrimaryPointer], primary_pressed_, primary_released_});
   primary_pressed_ = false;
   primary_released_ = false;
+  runtime.input().set_secondary_button(Input::PointerButton{
+      held_.contains(kSecondaryPointer) && !ads_held_[kSecondaryPointer], secondary_pressed_, secondary_released_});
+  secondary_pressed_ = false;
+  secondary_released_ = false;
+  if (const auto at = pointer_position(kPrimaryPointer)) {
+    runtime.input().set_pointer_position(to_screen(*at));
+  }
 }
 
 void InputRouter::render(Runtime& runtime) {

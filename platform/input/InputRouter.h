@@ -19,8 +19,11 @@ inline constexpr const char* kIgnoreFocusLossKey = "IgnoreFocusLoss";
 // replayed recording all feed it the same device-level events, so each does exactly
 // what the mouse, the touch screen, the keyboard and the gamepad do.
 //
-// A pointer press goes to the ads overlay first (a showing ad or banner takes it), then
-// to the UI; what the UI does not take reaches the world through the pointer axes
+// While a full-screen ad shows, it takes all of that: presses and keys reach only the
+// ad (Esc its close button, Enter its call to action), the axes stay as the ad found
+// them and the world's pointer button is up. Otherwise a pointer press goes to the ads
+// overlay first (a banner takes it), then to the UI; what the UI does not take reaches the world through the pointer
+// axes
 // ("Mouse X", "Mouse Y": painting, orbit drags) and the tilt. Keys and the gamepad
 // hold the driving axes (InputMap) and the runtime's held keys, and press the
 // shortcut buttons (Esc: pause, resume, back; Enter: the selected button; Tab and the
@@ -96,6 +99,14 @@ class InputRouter final : public System {
   void release(int pointer, const Vec2& at, bool nowhere);
   void navigate_with(Key key);
   void write_tilt(Runtime& runtime);
+  // A full-screen ad covers the game (the runtime holds the scene under it): the ad
+  // takes every device, and the game hears nothing.
+  [[nodiscard]] bool covered() const;
+  [[nodiscard]] bool ads_showing() const;
+  // Enter (a gamepad's A) on a showing ad: its call-to-action button.
+  void press_ad_action();
+  // The moment an ad comes: presses the game held end off-screen.
+  void take_from_game();
 
   Runtime& runtime_;
   InputMap map_;
@@ -114,6 +125,10 @@ class InputRouter final : public System {
   // overlay did not take: the world's pointer button (Input::pointer_button).
   bool primary_pressed_ = false;
   bool primary_released_ = false;
+  // The same for the secondary button (the mouse's right button).
+  bool secondary_pressed_ = false;
+  bool secondary_released_ = false;
+  bool was_covered_ = false;
 };
 
 }  // namespace tr

@@ -16,7 +16,7 @@ class PhysicsSystem;
 class RigidBody;
 
 // Common base of the collider components (BoxCollider, SphereCollider,
-// CapsuleCollider, MeshCollider). A collider is one shape on its own scene object,
+// CapsuleCollider, CylinderCollider, MeshCollider). A collider is one shape on its own scene object,
 // carrying that object's tag and layer (read when it joins the world). It belongs to
 // the nearest RigidBody on its object or above it; with none above it, it is static
 // city geometry. A trigger collider has no contact response and reports bodies that
@@ -78,7 +78,7 @@ class Collider : public Component {
   bool tracks_ = false;
 };
 
-// The primitive shapes (BoxCollider, SphereCollider, CapsuleCollider): each is placed
+// The primitive shapes (BoxCollider, SphereCollider, CapsuleCollider, CylinderCollider): each is placed
 // around `center` in its object's frame and may be a trigger. Those two fields are
 // declared here once; a shape's describe() names them in its list with
 // describe_center() and describe_trigger().

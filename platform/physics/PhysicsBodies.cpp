@@ -98,6 +98,7 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
     b.rigid->setAngularVelocity(angular);
   }
   add_body(b);
+  refresh_joints(b);
 }
 
 // --- PhysicsWorld: bodies ---------------------------------------------------------
@@ -154,6 +155,10 @@ void PhysicsWorld::destroy_body(BodyId id) {
     return;
   }
   lose_attachments(*b);
+  const std::vector<std::uint32_t> joints = b->joints;
+  for (const std::uint32_t slot : joints) {
+    w.remove_joint(slot);
+  }
   if (b->rigid) {
     w.world.removeRigidBody(b->rigid.get());
   }

@@ -32,6 +32,8 @@ double physics_world::shape_volume(const Shape& shape) {
           const double r = s.radius;
           const double cylinder = std::max(0.0, double(s.height) - 2.0 * r);
           return kPi * r * r * cylinder + 4.0 / 3.0 * kPi * r * r * r;
+        } else if constexpr (std::is_same_v<T, CylinderShape>) {
+          return kPi * double(s.radius) * double(s.radius) * double(s.height);
         } else {
           return 0.0;
         }
@@ -69,6 +71,18 @@ std::unique_ptr<btCollisionShape> physics_world::make_shape(const Shape& shape, 
     }
     const float cylinder = std::max(0.0F, capsule->height - 2.0F * capsule->radius);
     return std::make_unique<btCapsuleShape>(btScalar(capsule->radius), btScalar(cylinder));
+  }
+  if (const auto* cylinder = std::get_if<CylinderShape>(&shape)) {
+    if (!std::isfinite(cylinder->radius) || cylinder->radius <= 0.0F || !std::isfinite(cylinder->height) ||
+        cylinder->height <= 0.0F) {
+      error = "cylinder radius and height must be positive";
+      return nullptr;
+    }
+    const btVector3 half(btScalar(cylinder->radius), btScalar(cylinder->height * 0.5F), btScalar(cylinder->radius));
+    auto result = std::make_unique<btCylinderShape>(half);
+    const btScalar smallest = std::min(half.x(), half.y());
+    result->setMargin(trigger ? btScalar(0) : std::min(kSolidMargin, smallest * btScalar(0.25)));
+    return result;
   }
   const auto& source = std::get<MeshShape>(shape);
   if (trigger) {

@@ -39,6 +39,14 @@ struct ColliderId {
   friend constexpr auto operator<=>(const ColliderId&, const ColliderId&) = default;
 };
 
+struct JointId {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+
+  [[nodiscard]] constexpr bool valid() const { return index != 0; }
+  friend constexpr auto operator<=>(const JointId&, const JointId&) = default;
+};
+
 enum class BodyType : std::uint8_t { Static, Kinematic, Dynamic };
 
 struct Pose {
@@ -59,13 +67,18 @@ struct CapsuleShape {
   float radius = 0.5F;
   float height = 2.0F;
 };
+// Along the collider's Y axis, flat-ended: `height` end to end.
+struct CylinderShape {
+  float radius = 0.5F;
+  float height = 1.0F;
+};
 // Static geometry only (the city ground and roads): colliders of static bodies or
 // static colliders. Triangles are index triples into `vertices`.
 struct MeshShape {
   std::vector<glm::vec3> vertices;
   std::vector<std::uint32_t> indices;
 };
-using Shape = std::variant<BoxShape, SphereShape, CapsuleShape, MeshShape>;
+using Shape = std::variant<BoxShape, SphereShape, CapsuleShape, CylinderShape, MeshShape>;
 
 // Contact properties of a surface (not the render Material).
 struct PhysicsMaterial {
@@ -128,6 +141,29 @@ struct LineHit {
   double distance = 0.0;  // from the start of the line
   ColliderId collider;
   BodyId body;  // invalid for static colliders
+};
+
+// How a joint lets its two bodies turn about the anchor they share.
+enum class JointKind : std::uint8_t {
+  // A shoulder or a hip: swings off `axis` by up to `swing_limit` in any direction and
+  // twists about it by up to `twist_limit` either way.
+  Cone,
+  // A knee or an elbow: turns about `axis` only, from `low_limit` to `high_limit`.
+  Hinge,
+};
+
+// A joint between two moving bodies, described in world space as they stand when it is
+// made: that relative pose is the joint's rest pose. Angles in radians.
+struct JointDesc {
+  BodyId a;
+  BodyId b;
+  JointKind kind = JointKind::Cone;
+  glm::dvec3 anchor{0.0};
+  glm::vec3 axis{0.0F, 1.0F, 0.0F};
+  float swing_limit = 0.7F;
+  float twist_limit = 0.3F;
+  float low_limit = 0.0F;
+  float high_limit = 1.5F;
 };
 
 struct WorldSettings {

@@ -99,6 +99,9 @@ void PhysicsWorld::Impl::release_attachments() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+  // Joints first: the engine's constraints refer to the bodies.
+  joints.for_each([this](std::uint32_t, JointRecord& j) { world.removeConstraint(j.constraint.get()); });
+  joints.clear();
   btCollisionObjectArray& objects = world.getCollisionObjectArray();
   for (int i = objects.size() - 1; i >= 0; --i) {
     btCollisionObject* object = objects[i];

@@ -106,6 +106,16 @@ class PhysicsWorld {
   // Invalid for static colliders and stale handles.
   [[nodiscard]] BodyId collider_body(ColliderId collider) const;
 
+  // --- Joints ---------------------------------------------------------------------
+  // Returns an invalid handle (and logs why) for stale or static bodies, a body joined
+  // to itself, a zero axis or non-finite values. The two bodies no longer touch each
+  // other. Destroying either body destroys its joints; changing a body's colliders
+  // keeps the joint where it was on the body.
+  [[nodiscard]] JointId create_joint(const JointDesc& desc);
+  void destroy_joint(JointId joint);
+  [[nodiscard]] bool contains(JointId joint) const;
+  [[nodiscard]] std::size_t joint_count() const;
+
   // --- Layers ---------------------------------------------------------------------
   // Stops (or restores) contacts and trigger events between two layers for the rest of
   // this world's life. Existing contacts end at once, trigger contacts without Exit.

@@ -165,6 +165,17 @@ struct BodyRecord {
   std::vector<std::uint32_t> colliders;
   std::vector<std::uint32_t> children;  // compound child index -> collider slot
   std::vector<BodyAttachment*> attachments;
+  std::vector<std::uint32_t> joints;  // slots of the joints it takes part in
+};
+
+// A joint and where it sits on each body, in the frame of the body's origin (so a
+// change of centre of mass can move the engine's frames along).
+struct JointRecord {
+  std::uint32_t a = kNone;
+  std::uint32_t b = kNone;
+  btTransform in_a = btTransform::getIdentity();
+  btTransform in_b = btTransform::getIdentity();
+  std::unique_ptr<btTypedConstraint> constraint;
 };
 
 // A (trigger, other) overlap, by collider slot.
@@ -205,6 +216,7 @@ struct PhysicsWorld::Impl {
   std::array<std::uint32_t, kPhysicsLayerCount> layer_masks{};
   SlotPool<physics_world::BodyRecord> bodies;
   SlotPool<physics_world::ColliderRecord> colliders;
+  SlotPool<physics_world::JointRecord> joints;
   std::vector<std::uint32_t> triggers;  // slots of triggers in the engine world, ascending
 
   std::vector<physics_world::PairKey> previous_pairs;
@@ -270,6 +282,11 @@ struct PhysicsWorld::Impl {
   // Sets the linear or angular velocity of a dynamic body; non-finite ones are logged
   // and ignored.
   void set_velocity(BodyId id, const glm::vec3& velocity, bool angular);
+
+  // Takes a joint out of the engine world and off its bodies, and frees it.
+  void remove_joint(std::uint32_t slot);
+  // Moves the engine frames of the body's joints to its current centre of mass.
+  void refresh_joints(const physics_world::BodyRecord& b);
 
   ColliderId create_collider(const ColliderDesc& desc, std::uint32_t body_slot);
   void release_attachments();

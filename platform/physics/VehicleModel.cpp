@@ -98,6 +98,8 @@ VehicleDescription sanitized(VehicleDescription d) {
   non_negative(d.max_steer_angle, defaults.max_steer_angle, "max_steer_angle");
   non_negative(d.high_speed_steer_angle, defaults.high_speed_steer_angle, "high_speed_steer_angle");
   non_negative(d.steer_rate, defaults.steer_rate, "steer_rate");
+  non_negative(d.steer_return_rate, defaults.steer_return_rate, "steer_return_rate");
+  non_negative(d.engine_brake_torque, defaults.engine_brake_torque, "engine_brake_torque");
   non_negative(d.anti_roll_stiffness, defaults.anti_roll_stiffness, "anti_roll_stiffness");
   non_negative(d.downforce, defaults.downforce, "downforce");
   non_negative(d.drag_area, defaults.drag_area, "drag_area");
@@ -279,11 +281,17 @@ void VehicleModel::Impl::update(float dt) {
   const float speed = float(velocity.dot(forward));
   const float abs_speed = std::abs(speed);
 
-  // Steering narrows with speed and turns at a limited rate.
+  // Steering narrows with speed and turns at a limited rate; back towards straight
+  // ahead it turns at the (quicker) return rate.
   const float t = std::clamp(abs_speed / desc.steer_reference_speed, 0.0F, 1.0F);
   const float max_angle = desc.max_steer_angle + (desc.high_speed_steer_angle - desc.max_steer_angle) * t;
-  const float max_turn = desc.steer_rate * dt;
-  steer += std::clamp(input.steer * max_angle - steer, -max_turn, max_turn);
+  const float wanted_steer = input.steer * max_angle;
+  const float to_wanted = wanted_steer - steer;
+  const bool centring = to_wanted * steer < 0.0F;
+  const float rate = centring ? std::max(desc.steer_return_rate, desc.steer_rate) : desc.steer_rate;
+  const float turned = steer + std::clamp(to_wanted, -rate * dt, rate * dt);
+  // The return stops at the centre; turning on to the other side is ordinary steering.
+  steer = centring && turned * steer < 0.0F ? 0.0F : turned;
 
   // Throttle against the motion brakes first; the direction flips only near rest.
   float drive = 0.0F;
@@ -332,6 +340,13 @@ void VehicleModel::Impl::update(float dt) {
   const float band = std::max(0.5F, 0.04F * limit);
   drive_force *= std::clamp((limit - along) / band, 0.0F, 1.0F);
   rpm += (std::min(engine_rpm, engine.redline_rpm) - rpm) * std::min(1.0F, 8.0F * dt);
+  // Off the throttle the engine drags the driven wheels through the gears, until the
+  // clutch opens as the engine falls to idle.
+  float engine_brake = 0.0F;
+  if (drive == 0.0F && geared_rpm > engine.idle_rpm) {
+    const float drag_torque = desc.engine_brake_torque * std::min(1.0F, geared_rpm / engine.redline_rpm);
+    engine_brake = drag_torque * ratio * engine.final_drive / driven_radius;
+  }
 
   const bool no_input = drive == 0.0F && brake < 0.01F && input.handbrake < 0.01F;
   const bool hold = no_input && abs_speed < kStandstillSpeed;
@@ -427,8 +442,8 @@ void VehicleModel::Impl::update(float dt) {
   const btScalar speed_total = velocity.length();
   body->applyCentralImpulse(-velocity * (btScalar(0.5F * kAirDensity * desc.drag_area) * speed_total * step));
   if (grounded && abs_speed > 0.05F) {
-    const btScalar resistance =
-        std::min(btScalar(desc.rolling_resistance * mass * 9.81F) * step, btScalar(mass * abs_speed * 0.5F));
+    const btScalar resistance = std::min(btScalar(desc.rolling_resistance * mass * 9.81F + engine_brake) * step,
+                                         btScalar(mass * abs_speed * 0.5F));
     body->applyCentralImpulse(-forward * (speed > 0.0F ? resistance : -resistance));
   }
 
@@ -599,6 +614,8 @@ VehicleDescription VehicleDescription::car() {
   d.downforce = 0.5F;
   d.drag_area = 0.7F;
   d.rolling_resistance = 0.012F;
+  d.engine_brake_torque = 30.0F;
+  d.steer_return_rate = 4.0F;
   WheelDescription wheel;
   wheel.radius = 0.33F;
   wheel.suspension_rest_length = 0.25F;

@@ -77,18 +77,26 @@ struct VehicleDescription {
   float high_speed_steer_angle = 0.14F;    // rad, at and above steer_reference_speed
   float steer_reference_speed = 25.0F;     // m/s
   float steer_rate = 1.5F;                 // rad/s the front wheels turn at
-  float anti_roll_stiffness = 120000.0F;   // N/m, per axle
+  // rad/s the front wheels turn back towards straight ahead at when the wheel is let
+  // go (or turned the other way), as a steering box's castor returns them.
+  float steer_return_rate = 3.5F;
+  float anti_roll_stiffness = 120000.0F;  // N/m, per axle
   // 0 applies tyre side forces at the centre of mass height (no roll from them),
   // 1 at the ground (full roll).
   float roll_influence = 0.2F;
   float downforce = 3.0F;  // N per (m/s)^2
   float drag_area = 5.0F;  // m^2, drag coefficient times frontal area
   float rolling_resistance = 0.008F;
+  // Drag of the closed-throttle engine at the redline, N·m at the crank, falling in
+  // proportion to engine speed; with the throttle released it slows the vehicle
+  // through the gearbox until the clutch opens near idle.
+  float engine_brake_torque = 480.0F;
   // Layers the wheels can stand on, further limited to those the chassis collides
   // with.
   std::uint32_t wheel_layer_mask = kAllLayers;
 
-  // About 8 t; ~100 km/h top speed, 0-40 km/h in under 5 s, 60-0 km/h within 30 m.
+  // About 8 t; ~100 km/h top speed, 0-40 km/h in under 5 s, 60-0 km/h within 30 m;
+  // let go at 30 km/h on the flat it coasts down to about 15 km/h in 5 s.
   [[nodiscard]] static VehicleDescription truck();
   // About 1.2 t; reaches 120 km/h.
   [[nodiscard]] static VehicleDescription car();

@@ -25,6 +25,7 @@ void ParticleEmitter::describe(Describe<ParticleEmitter>& d) {
   d.field("max_particles", &ParticleEmitter::max_particles);
   d.field("play_on_start", &ParticleEmitter::play_on_start);
   d.field("seed", &ParticleEmitter::seed);
+  d.field("additive", &ParticleEmitter::additive);
   d.handler("play", &ParticleEmitter::play);
   d.handler("stop", &ParticleEmitter::stop);
 }

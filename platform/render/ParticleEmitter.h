@@ -59,6 +59,9 @@ class ParticleEmitter final : public ComponentOf<ParticleEmitter> {
   std::int32_t max_particles = 1000;
   bool play_on_start = true;
   std::int32_t seed = 1;  // the same seed gives the same particles
+  // Drawn adding its light to what is behind (fire, sparks) instead of covering it
+  // (smoke, dust).
+  bool additive = false;
 
  private:
   // Spawns one particle that has already lived `age` seconds.

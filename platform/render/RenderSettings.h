@@ -20,7 +20,14 @@ struct QualityLevel {
   float draw_distance = 0.0F;    // nothing farther than this (or the camera's far clip) is drawn
   int anti_aliasing = 0;         // multisample count; 0 = off
   int point_lights = 0;          // point lights (vehicle lights) shading pixels, the nearest first
+  // At night (a sun too dim to cast a shadow worth drawing) the shadow map is skipped
+  // and its share of the frame goes to this many point lights (head lights, street
+  // lights), those nearest the part of the view ahead of the camera first.
+  int night_point_lights = 0;
 };
+
+// A sun whose brightest channel is below this makes a night.
+inline constexpr float kNightSunRadiance = 0.25F;
 
 inline constexpr int kQualityLevelCount = 6;
 

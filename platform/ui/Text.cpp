@@ -8,6 +8,7 @@ void Text::describe(Describe<Text>& d) {
   d.name("Text");
   d.field("text", &Text::text);
   d.field("color", &Text::color);
+  d.field("outline", &Text::outline);
   d.field("font_size", &Text::font_size);
   d.field("alignment", &Text::alignment);
 }

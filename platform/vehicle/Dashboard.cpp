@@ -10,6 +10,7 @@ Instance<Dashboard> Dashboard::instance;
 void Dashboard::describe(Describe<Dashboard>& d) {
   d.name("Dashboard");
   d.field("label", &Dashboard::label);
+  d.field("gear_label", &Dashboard::gear_label);
   d.field("vehicle", &Dashboard::vehicle);
 }
 
@@ -30,6 +31,12 @@ void Dashboard::refresh() {
     std::string s = std::to_string(speed_);
     if (t->text != s) {
       t->text = std::move(s);
+    }
+  }
+  if (Text* g = gear_label.get()) {
+    const char* gear = shown != nullptr && shown->in_reverse() ? "R" : "";
+    if (g->text != gear) {
+      g->text = gear;
     }
   }
 }

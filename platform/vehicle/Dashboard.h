@@ -11,9 +11,11 @@ namespace tr {
 
 // The dashboard speed label: the player vehicle's speed in whole km/h, as decimal
 // text ("0", "57"), in a Text label. The speed is the one along the vehicle's forward
-// axis, rounded to the nearest whole number; reversing shows its magnitude. The label
-// is brought up to date at every physics step (before that step's trigger events) and
-// every frame, so whatever reads it in a trigger handler sees the speed of that step.
+// axis, rounded to the nearest whole number; reversing shows its magnitude, and the
+// gear label beside it (if any) shows "R" while the gearbox is in reverse and nothing
+// otherwise. The labels are brought up to date at every physics step (before that
+// step's trigger events) and every frame, so whatever reads the speed in a trigger
+// handler sees the speed of that step.
 class Dashboard final : public ComponentOf<Dashboard> {
  public:
   static void describe(Describe<Dashboard>& d);
@@ -34,6 +36,8 @@ class Dashboard final : public ComponentOf<Dashboard> {
 
   // The label to write; empty means the Text on the dashboard's own object.
   Ref<Text> label;
+  // Beside the speed: "R" in reverse; empty means no gear label.
+  Ref<Text> gear_label;
   // The vehicle to show; empty means the player vehicle.
   Ref<VehicleController> vehicle;
 

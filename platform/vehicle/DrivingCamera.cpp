@@ -13,9 +13,11 @@ namespace tr {
 
 namespace {
 
-// What may pull the camera in: not people, traffic or invisible walls.
+// What may pull the camera in: walls, buildings and other vehicles; not people, thin
+// street props (a lamp post or a trunk would only flick the view into the truck's back)
+// or the invisible walls.
 constexpr std::uint32_t kWallLayers =
-    kAllLayers & ~(layer_bit(kPedestrianLayer) | layer_bit(kTrafficLayer) | layer_bit(kBoundaryLayer));
+    kAllLayers & ~(layer_bit(kPedestrianLayer) | layer_bit(kStreetPropLayer) | layer_bit(kBoundaryLayer));
 constexpr float kClosest = 0.5F;
 
 }  // namespace
@@ -28,6 +30,7 @@ void DrivingCamera::describe(Describe<DrivingCamera>& d) {
   d.field("look_height", &DrivingCamera::look_height);
   d.field("follow_rate", &DrivingCamera::follow_rate);
   d.field("wall_margin", &DrivingCamera::wall_margin);
+  d.field("clearance", &DrivingCamera::clearance);
 }
 
 void DrivingCamera::on_frame() {
@@ -58,15 +61,24 @@ void DrivingCamera::on_frame() {
     const float blend = 1.0F - float(std::exp(-double(std::max(0.0F, follow_rate)) * dt));
     place = object().position() + (wanted - object().position()) * blend;
   }
-  if (PhysicsSystem* physics = PhysicsSystem::of(object())) {
-    const RaycastHit hit = physics->line_cast(pivot, place, kWallLayers, followed->get_component<RigidBody>());
-    if (hit.hit) {
-      const Vec3 along = place - pivot;
-      const float length = glm::length(along);
-      if (length > 1e-4F) {
-        place = pivot + along / length * std::max(kClosest, hit.distance - wall_margin);
+  const Vec3 along = place - pivot;
+  const float length = glm::length(along);
+  PhysicsSystem* physics = PhysicsSystem::of(object());
+  if (physics != nullptr && length > 1e-4F) {
+    // Three lines, the middle one and one each side `clearance` out, so the edge of the
+    // view does not slip into a car passing just beside the line.
+    const Vec3 direction = along / length;
+    Vec3 side = glm::cross(direction, Vec3(0.0F, 1.0F, 0.0F));
+    side = glm::length(side) > 1e-4F ? glm::normalize(side) * clearance : Vec3(0.0F);
+    const RigidBody* own = followed->get_component<RigidBody>();
+    float reach = length;
+    for (const Vec3& offset : {Vec3(0.0F), side, -side}) {
+      const RaycastHit hit = physics->line_cast(pivot + offset * 0.25F, place + offset, kWallLayers, own);
+      if (hit.hit) {
+        reach = std::min(reach, std::max(kClosest, hit.distance - wall_margin));
       }
     }
+    place = pivot + direction * reach;
   }
   object().set_position(place);
   object().look_at(pivot);

@@ -7,9 +7,9 @@ namespace tr {
 
 // The chase camera: keeps its object behind and above the followed vehicle, easing
 // towards that place each frame, looking at a point above the vehicle. When a wall
-// (solid static geometry, or anything solid but people, traffic and the city's
-// invisible boundaries) stands between the vehicle and that place, the camera is pulled
-// in in front of it. It moves its object whether or not the Camera component on it is
+// (anything solid but people, thin street props and the city's invisible boundaries;
+// other vehicles count) stands between the vehicle and that place, or just beside the
+// line to it, the camera is pulled in in front of it. It moves its object whether or not the Camera component on it is
 // enabled, so another camera can take over the view and hand it back.
 class DrivingCamera final : public ComponentOf<DrivingCamera> {
  public:
@@ -29,6 +29,7 @@ class DrivingCamera final : public ComponentOf<DrivingCamera> {
   float look_height = 2.2F;  // the point looked at, above its origin
   float follow_rate = 5.0F;  // 1/s: how quickly the camera closes on its place
   float wall_margin = 0.3F;  // kept from a wall that pulls the camera in, m
+  float clearance = 0.6F;    // to each side of the line kept clear of walls, m
 
  private:
   Ref<SceneObject> followed_;

@@ -43,6 +43,7 @@ void OnScreenControls::describe(Describe<OnScreenControls>& d) {
   d.field("brake_button", &OnScreenControls::brake_button);
   d.field("handbrake_button", &OnScreenControls::handbrake_button);
   d.field("steering_wheel", &OnScreenControls::steering_wheel);
+  d.field("arrow_looks", &OnScreenControls::arrow_looks);
   d.field("wheel_lock", &OnScreenControls::wheel_lock);
   d.field("wheel_return_speed", &OnScreenControls::wheel_return_speed);
   d.field("tilt_sensitivity", &OnScreenControls::tilt_sensitivity);
@@ -60,6 +61,9 @@ void OnScreenControls::show_panels(int mode) {
   set_shown(tilt_panel, mode == static_cast<int>(ControlMode::Tilt));
   set_shown(joystick_panel, mode == static_cast<int>(ControlMode::Joystick));
   set_shown(pedals_panel, mode != static_cast<int>(ControlMode::Joystick));
+  for (const Ref<SceneObject>& look : arrow_looks) {
+    set_shown(look, mode == static_cast<int>(ControlMode::Buttons));
+  }
   // A drag in progress belongs to the panel it began on.
   wheel_pointer_ = -1;
   joystick_pointer_ = -1;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Reflection.h"
 #include "platform/ui/Button.h"
@@ -24,7 +25,9 @@ class UiSystem;
 //   joystick - a finger dragged inside the joystick area steers (sideways) and drives
 //              (up forward, down backward), full at the area's edge.
 // The accelerate, brake and handbrake buttons drive in the buttons, wheel and tilt
-// modes ("Vertical" is accelerate minus brake, "Jump" the handbrake).
+// modes ("Vertical" is accelerate minus brake, "Jump" the handbrake). The arrow
+// buttons' looks drawn elsewhere (arrow_looks: the HUD's labelled plates) show in the
+// buttons mode only, so the wheel and the tilt hint have that corner to themselves.
 //
 // An axis is written only when what these controls ask for changes, so the keyboard,
 // a gamepad or the automation harness can hold an axis while the screen is untouched.
@@ -52,6 +55,7 @@ class OnScreenControls final : public ComponentOf<OnScreenControls> {
   Ref<Button> brake_button;
   Ref<Button> handbrake_button;
   Ref<Image> steering_wheel;
+  std::vector<Ref<SceneObject>> arrow_looks;
   float wheel_lock = 270.0F;          // degrees either way for full lock
   float wheel_return_speed = 540.0F;  // degrees per second back to the centre
   float tilt_sensitivity = 1.5F;

@@ -49,6 +49,11 @@ float VehicleController::rpm() const {
   return m != nullptr ? m->rpm() : rig_.description().engine.idle_rpm;
 }
 
+bool VehicleController::in_reverse() const {
+  const VehicleModel* m = rig_.current();
+  return m != nullptr && m->gear() < 0;
+}
+
 void VehicleController::set_lights(bool on) {
   lights_on = on;
   apply_lights();

@@ -37,6 +37,8 @@ class VehicleController final : public ComponentOf<VehicleController> {
   [[nodiscard]] float forward_speed() const;
   // Engine speed; idle while there is no model.
   [[nodiscard]] float rpm() const;
+  // The gearbox is in reverse (from backing up until the vehicle is driven forward).
+  [[nodiscard]] bool in_reverse() const;
   [[nodiscard]] RigidBody* body() const;
   // The model on the chassis, null until the body is in a physics world.
   [[nodiscard]] VehicleModel* model() const { return rig_.current(); }

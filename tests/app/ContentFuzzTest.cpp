@@ -136,7 +136,9 @@ std::string mutate(const std::string& text, std::mt19937& rng) {
 class ContentFuzzTest : public ::testing::Test {
  protected:
   ContentFuzzTest() {
-    work_ = fs::path(TR_TEST_TMP) / "content_fuzz";
+    // One folder per test: ctest runs the tests of this file side by side.
+    work_ = fs::path(TR_TEST_TMP) /
+            ("content_fuzz_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(work_);
     fs::create_directories(work_);
     fs::copy(TR_CONTENT_DIR, work_ / "content", fs::copy_options::recursive);

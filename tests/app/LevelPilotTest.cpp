@@ -3,13 +3,16 @@
 #include "app/Game.h"
 #include "app/LevelPilot.h"
 #include "platform/automation/Harness.h"
+#include "platform/core/TextFile.h"
+#include "world/Pickups.h"
 
 namespace tr {
 namespace {
 
 // The autopilot drives the chosen level from the start pose into its bay, and the bay,
 // the cut-scene and the complete panel follow as they do for a player. Simulated time,
-// at the fixed step: the same every run.
+// at the fixed step: the same every run. The city's pickups are collected already, so
+// that the cash counted is the level's alone.
 TEST(LevelPilotTest, drivesALevelFromTheStartIntoItsBayAndCompletesIt) {
   const struct {
     std::int32_t level;
@@ -26,6 +29,13 @@ TEST(LevelPilotTest, drivesALevelFromTheStartIntoItsBayAndCompletesIt) {
     Game game(options);
     game.store().set_int("SelectedLevel", c.level);
     game.store().set_int("UnlockedMission", c.level);
+    const auto pickups = read_text_file(find_content_dir() / "world" / "pickups.json");
+    ASSERT_TRUE(pickups);
+    const PickupTableResult table = parse_pickups(*pickups, "pickups.json");
+    ASSERT_TRUE(table.table) << table.error;
+    for (const PickupEntry& pickup : table.table->pickups) {
+      game.store().set_int(pickup.name, 1);
+    }
     ASSERT_TRUE(game.start("Gameplay"));
     Runtime& runtime = *game.runtime();
     LevelPilot pilot;

@@ -171,6 +171,17 @@ struct HudWorld : TestRuntime {
     return {on(hud->Count_1), on(hud->Count_2), on(hud->Count_3), on(hud->Count_Go), on(hud->MobileControls)};
   }
 
+  // The player closes the full-screen ad showing, if one does, as soon as its close
+  // button works (the game under it is held until then).
+  void close_ad() {
+    for (int i = 0; i < 60 * 60 && ads->showing().kind != HouseAds::PanelKind::None && !ads->showing().can_close; ++i) {
+      frames(1);
+    }
+    if (ads->showing().kind != HouseAds::PanelKind::None) {
+      ASSERT_TRUE(ads->close_showing());
+    }
+  }
+
   HouseAds* ads = nullptr;
   AdsManager* manager = nullptr;
   std::map<std::string, SceneObject*> world;
@@ -264,8 +275,12 @@ TEST_F(HudTest, pausingDuringTheCountDownFreezesItAndResumingLetsItFinish) {
   EXPECT_FALSE(on(hud->DrivingControls));
   EXPECT_FALSE(on(hud->BackToGarageBtn));
   EXPECT_TRUE(on(hud->LeaveMissionBtn));
+  // The pause's interstitial goes; the pause holds the count-down as the ad did.
+  EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
+  close_ad();
   frames(600);
   EXPECT_EQ(countdown(), (Countdown{true, false, false, false, false}));
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 0.0);
 
   hud->Resume();
   EXPECT_FALSE(on(hud->PauseScreen));
@@ -344,6 +359,7 @@ TEST_F(HudTest, leavingACheckpointMissionKeepsTheCounterAndHidesTheArrow) {
       t.world["Arrow"]->set_active(false);
     }
     t.hud->Pause();
+    t.close_ad();
     t.hud->LeaveMission();
     EXPECT_FALSE(t.checkpoint_mission->active_self());
     EXPECT_FALSE(t.world["Arrow"]->active_self());
@@ -571,6 +587,7 @@ TEST_F(HudTest, missingMissionObjectsAreLoggedAndTheFlowGoesOn) {
     EXPECT_TRUE(on(t.hud->MobileControls));
     t.hud->MissionCompleteContinue();
     t.hud->StartDestructionMission();
+    t.close_ad();
     t.frames(60);
     EXPECT_TRUE(Log::global().contains("no destruction start zone was entered"));
     EXPECT_FALSE(t.body().kinematic());

@@ -290,6 +290,10 @@ TEST_F(GarageExitTest, selectStoresTheVehicleThenShowsTheAdAndLeavesForTheMissio
   EXPECT_EQ(store.get_int("SelectedCar"), 3);
   EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
   EXPECT_EQ(LoadingManager::instance->SceneName, "LevelSelection");
+  // The loading wait is game time: it runs once the player has closed the ad.
+  frames(6 * 60 + 30);
+  EXPECT_EQ(runtime.active_scene()->name(), "Garage");
+  ASSERT_TRUE(ads->close_showing());
   frames(6 * 60 + 30);
   EXPECT_EQ(runtime.active_scene()->name(), "LevelSelection");
 }
@@ -300,6 +304,9 @@ TEST_F(GarageExitTest, backLeavesForTheMainMenuFromBothComponents) {
     open();
     hub ? Garage::instance->BackToMenu() : selection().BackToMain();
     EXPECT_EQ(LoadingManager::instance->SceneName, "MainMenu");
+    if (ads->showing().kind != HouseAds::PanelKind::None) {
+      ASSERT_TRUE(ads->close_showing());  // the player closes the interstitial
+    }
     frames(6 * 60 + 30);
     EXPECT_EQ(runtime.active_scene()->name(), "MainMenu");
   }

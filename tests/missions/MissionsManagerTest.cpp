@@ -308,6 +308,13 @@ TEST_F(MissionListExitTest, playLeavesForGameplayAfterTheInterstitialAndBackForT
     EXPECT_EQ(LoadingManager::instance->SceneName, c.target);
     EXPECT_EQ(ads->showing().kind, c.ad);
     seconds(6.5);
+    if (c.ad != HouseAds::PanelKind::None) {
+      // The loading wait is game time, held while the ad covers the screen; it runs
+      // once the player has closed the ad.
+      EXPECT_EQ(runtime.active_scene()->name(), "LevelSelection");
+      ASSERT_TRUE(ads->close_showing());
+      seconds(6.5);
+    }
     EXPECT_EQ(runtime.active_scene()->name(), c.target);
     EXPECT_EQ(store.get_int("SelectedLevel"), 0);
   }

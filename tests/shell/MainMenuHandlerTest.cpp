@@ -229,7 +229,7 @@ class MainMenuAdsTest : public MainMenuTest {
   std::shared_ptr<HouseAds> ads;
 };
 
-TEST_F(MainMenuAdsTest, playShowsTheInterstitialAndLeavesWithoutWaitingForIt) {
+TEST_F(MainMenuAdsTest, playShowsTheInterstitialAndLeavesOnceThePlayerHasClosedIt) {
   open_menu();
   ASSERT_TRUE(AdsManager::instance);
   AdsManager::instance->ShowInterstitialAd();  // the first call asks for an ad
@@ -237,9 +237,14 @@ TEST_F(MainMenuAdsTest, playShowsTheInterstitialAndLeavesWithoutWaitingForIt) {
   ASSERT_TRUE(AdsManager::instance->interstitialReady);
   press("PlayButton");
   EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
+  // The scene change is asked for at once, not on the ad's close; its wait is game
+  // time, which stands still while the ad covers the screen.
+  EXPECT_EQ(LoadingManager::instance->SceneName, "Gameplay");
+  seconds(6.5);
+  EXPECT_EQ(scene(), "MainMenu");
+  ASSERT_TRUE(ads->close_showing());
   seconds(6.5);
   EXPECT_EQ(scene(), "Gameplay");
-  EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
 }
 
 TEST_F(MainMenuAdsTest, freeRewardOpensTheRewardedVideoAndGrantsNothingItself) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,10 @@ namespace tr::test {
 // A test runtime with the physics service. steps(n) advances n frames of exactly one
 // fixed physics step each, so tests can count steps.
 struct PhysicsTestRuntime : TestRuntime {
-  PhysicsTestRuntime() : physics(std::make_shared<PhysicsSystem>()) { runtime.add_system(physics); }
+  explicit PhysicsTestRuntime(std::filesystem::path content = "content")
+      : TestRuntime(std::move(content)), physics(std::make_shared<PhysicsSystem>()) {
+    runtime.add_system(physics);
+  }
 
   void steps(int n) {
     for (int i = 0; i < n; ++i) {

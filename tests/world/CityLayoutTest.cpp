@@ -266,6 +266,68 @@ TEST(CityPlanTest, routeCornersLieOnTheRightHandLane) {
   }
 }
 
+// What a vehicle meets along the pavements: tree trunks and lamp posts as thin
+// upright cylinders on the street props' layer (glanced off, looked past by the chase
+// camera), leaves and lamp heads with nothing to catch on.
+TEST(CityPlanTest, streetPropsAreThinPostsAndFoliageHasNoCollider) {
+  const CityPlan plan = plan_city(parse_ok(small_city()));
+  int posts = 0;
+  for (const CityPiece& p : plan.pieces) {
+    SCOPED_TRACE(p.group + "/" + p.name);
+    if (p.name == "Trunk" || p.name == "Pole") {
+      ++posts;
+      EXPECT_EQ(p.collider, CityCollider::Post);
+      EXPECT_EQ(p.mesh, PrimitiveMesh::Cylinder);
+      EXPECT_LT(std::max(p.scale.x, p.scale.z), 0.6F) << "a thin post";
+    } else if (p.name == "Crown" || p.name == "Arm" || p.name == "Lamp") {
+      EXPECT_EQ(p.collider, CityCollider::None);
+    }
+  }
+  EXPECT_GT(posts, 20);
+}
+
+// The invisible walls stand where a guard rail is seen: along every side of the city,
+// its boards' faces on the walls' inner faces, the whole length of each wall.
+TEST(CityPlanTest, theCitysEdgeIsAVisibleRailOnItsWalls) {
+  const CityLayout city = parse_ok(small_city());
+  const CityPlan plan = plan_city(city);
+  const Vec2 half = city.half_extent();
+  float north = 0.0F;
+  float south = 0.0F;
+  float east = 0.0F;
+  float west = 0.0F;
+  for (const CityPiece& p : plan.pieces) {
+    if (p.group != "Edge" || p.name != "Rail") {
+      continue;
+    }
+    EXPECT_EQ(p.collider, CityCollider::None) << "the walls do the stopping";
+    EXPECT_EQ(p.material, kBarrier);
+    EXPECT_GT(p.position.y - p.scale.y * 0.5F, 0.3F);
+    const float inner_face = 0.5F * p.scale.x;  // boards stand square to their side
+    if (std::abs(p.position.z - (half.y + inner_face)) < 1e-3F) {
+      north += p.scale.z;
+    } else if (std::abs(p.position.z + (half.y + inner_face)) < 1e-3F) {
+      south += p.scale.z;
+    } else if (std::abs(p.position.x - (half.x + inner_face)) < 1e-3F) {
+      east += p.scale.z;
+    } else if (std::abs(p.position.x + (half.x + inner_face)) < 1e-3F) {
+      west += p.scale.z;
+    } else {
+      ADD_FAILURE() << "a rail off the city's edge at " << p.position.x << ", " << p.position.z;
+    }
+  }
+  EXPECT_NEAR(north, 2.0F * half.x, 1e-2F);
+  EXPECT_NEAR(south, 2.0F * half.x, 1e-2F);
+  EXPECT_NEAR(east, 2.0F * half.y, 1e-2F);
+  EXPECT_NEAR(west, 2.0F * half.y, 1e-2F);
+  for (const CityPiece& wall : plan.boundaries) {
+    const bool east_west = wall.scale.x < wall.scale.z;
+    const float inner =
+        east_west ? std::abs(wall.position.x) - wall.scale.x * 0.5F : std::abs(wall.position.z) - wall.scale.z * 0.5F;
+    EXPECT_NEAR(inner, east_west ? half.x : half.y, 1e-3F) << wall.name;
+  }
+}
+
 TEST(CityPlanTest, theSameLayoutGivesTheSameCity) {
   const CityLayout city = parse_ok(small_city());
   const CityPlan a = plan_city(city);

@@ -149,5 +149,23 @@ TEST_F(DragMouseOrbitTest, noDragStartsWhileTheUiHasASelection) {
   EXPECT_GT(orbit->velocityX, 0.0F);
 }
 
+TEST_F(DragMouseOrbitTest, theRightStickSwingsTheCameraWhileTheUiHasASelectionAndHoldsTheAutomaticTurning) {
+  SceneObject& button = object("Button");
+  ui->set_selected(&button);  // the pad moves the UI's selection; the stick still looks round
+  runtime.input().set_axis("Look X", -1.0F);
+  runtime.input().set_axis("Look Y", 1.0F);
+  const float yaw = orbit->rotationYAxis;
+  steps(60);
+  EXPECT_LT(orbit->rotationYAxis, yaw - 10.0F);
+  EXPECT_FALSE(orbit->ClockwiseRotation);
+  EXPECT_FLOAT_EQ(orbit->rotationXAxis, orbit->yMinLimit);  // pushed up: the camera drops to its lowest
+  runtime.input().set_axis("Look X", 0.0F);
+  runtime.input().set_axis("Look Y", 0.0F);
+  steps(200);  // let go: the automatic turning goes on the way the stick last swung it
+  const float after = orbit->rotationYAxis;
+  steps(50);
+  EXPECT_LT(orbit->rotationYAxis, after);
+}
+
 }  // namespace
 }  // namespace tr::test

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/TextFile.h"
@@ -117,6 +118,68 @@ std::string one_vehicle(const std::string& fields) {
   return R"({"format": 1, "vehicles": [{"id": "A", "name": "A", "parts": [{"name": "Body"}],
     "figures": {"top_speed_kmh": 90, "zero_to_sixty_s": 9, "turning_radius_m": 9, "lateral_grip_g": 0.7})" +
          fields + "}]}";
+}
+
+// The object named `name` anywhere under a scene file's objects, or null.
+const nlohmann::json* find_object(const nlohmann::json& objects, const std::string& name) {
+  for (const auto& o : objects) {
+    if (o.value("name", "") == name) {
+      return &o;
+    }
+    if (const auto children = o.find("children"); children != o.end()) {
+      if (const nlohmann::json* found = find_object(*children, name)) {
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+Vec3 vec3_of(const nlohmann::json& o, const char* key, const Vec3& fallback) {
+  const auto v = o.find(key);
+  return v != o.end() ? Vec3((*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()) : fallback;
+}
+
+// The bin-lifting arm a truck drives with is the one the collection cut-scene swings
+// (the cut-scene hides the truck's own and shows its rig's): the same pieces, placed,
+// sized and painted alike.
+TEST(VehicleCatalogueTest, theTrucksArmIsTheOneTheCutSceneAnimates) {
+  const auto text = read_text_file(std::filesystem::path(TR_CONTENT_DIR) / "scenes/gameplay/level.json");
+  ASSERT_TRUE(text.has_value());
+  const nlohmann::json scene = nlohmann::json::parse(*text);
+  const nlohmann::json* cabin = find_object(scene.at("objects"), "TrashCabin");
+  ASSERT_NE(cabin, nullptr);
+  const nlohmann::json* rig_arm = find_object(cabin->at("children"), "Arm");
+  ASSERT_NE(rig_arm, nullptr);
+  std::vector<const nlohmann::json*> rig;
+  for (const auto& piece : rig_arm->at("children")) {
+    if (piece.value("name", "") != "Bin") {  // the container it lifts, not the arm
+      rig.push_back(&piece);
+    }
+  }
+  int trucks = 0;
+  for (const CatalogueVehicle& v : game_catalogue().vehicles) {
+    const auto arm = std::find_if(v.parts.begin(), v.parts.end(), [](const VehiclePart& p) { return p.name == "Arm"; });
+    if (arm == v.parts.end()) {
+      continue;
+    }
+    SCOPED_TRACE(v.id);
+    ++trucks;
+    ASSERT_EQ(arm->children.size(), rig.size());
+    for (std::size_t i = 0; i < rig.size(); ++i) {
+      const VehiclePart& mine = arm->children[i];
+      const nlohmann::json& theirs = *rig[i];
+      SCOPED_TRACE(mine.name);
+      EXPECT_EQ(mine.name, theirs.value("name", ""));
+      EXPECT_EQ(glm::distance(mine.position, vec3_of(theirs, "position", Vec3(0.0F))), 0.0F);
+      EXPECT_EQ(glm::distance(mine.rotation, vec3_of(theirs, "rotation", Vec3(0.0F))), 0.0F);
+      EXPECT_EQ(glm::distance(mine.scale, vec3_of(theirs, "scale", Vec3(1.0F))), 0.0F);
+      const nlohmann::json& fields = theirs.at("components").at(0).at("fields");
+      EXPECT_EQ(static_cast<int>(mine.mesh), fields.value("mesh", -1));
+      EXPECT_EQ("asset:" + mine.material, fields.value("material", ""));
+    }
+  }
+  EXPECT_GE(trucks, 3);
 }
 
 TEST(VehicleCatalogueTest, badFilesNameTheirFirstFault) {

@@ -353,5 +353,44 @@ TEST_F(HouseAdsTest, mobileInitialisationCompletesOnTheNextFrame) {
   EXPECT_EQ(mobile().app_id(), "app-1");
 }
 
+TEST_F(HouseAdsTest, theCallToActionOpensTheGamesStorePageAndClosesTheAd) {
+  const std::string page = runtime.build_settings().app_details_address(runtime.build_settings().application_id);
+  struct Case {
+    const char* kind;
+    std::vector<std::string> journal;  // after the click, the notifications of the close
+  };
+  const std::vector<Case> cases{
+      {"interstitial", {"closed #"}},
+      {"rewarded", {"closed #"}},    // before its count-down: no reward
+      {"video", {"video skipped"}},  // even before the skip button works
+  };
+  video().initialize("1234", false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    journal_.clear();
+    runtime.host().open_address("about:blank");
+    const Ads::AdId id = c.kind == std::string("video") ? 0 : request(c.kind);
+    frames(60);
+    journal_.clear();
+    if (id == 0) {
+      ASSERT_TRUE(video().show(video_result()));
+    } else {
+      ASSERT_TRUE(c.kind == std::string("interstitial") ? mobile().show_interstitial(id) : mobile().show_rewarded(id));
+    }
+    ASSERT_TRUE(ads().open_showing_action());
+    EXPECT_EQ(runtime.host().last_opened(), page);
+    EXPECT_EQ(ads().showing().kind, Ads::PanelKind::None);
+    frames(1);
+    std::vector<std::string> expected = c.journal;
+    for (auto& line : expected) {
+      if (line.back() == '#') {
+        line = line.substr(0, line.size() - 1) + std::to_string(id);
+      }
+    }
+    EXPECT_EQ(journal_, expected);
+  }
+  EXPECT_FALSE(ads().open_showing_action());
+}
+
 }  // namespace
 }  // namespace tr::test

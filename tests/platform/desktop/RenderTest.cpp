@@ -31,6 +31,7 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/TextureProjector.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "world/CityBuilder.h"
 
@@ -458,6 +459,35 @@ TEST_F(RenderTest, anInterstitialCoversTheGameUntilItsCloseButtonIsPressed) {
   front_end_->pointer_up(runtime, layout.close.center(), 0);
   frames(1);
   EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::None);
+}
+
+TEST_F(RenderTest, aButtonLightsUpUnderTheMouseAndSinksWhenPressed) {
+  Runtime& runtime = start("MainMenu");
+  frames(30);
+  SceneObject* play = runtime.active_scene()->find("MenuButtonsCanvas/BGPanel/PlayButton");
+  ASSERT_NE(play, nullptr);
+  const Rect r = play->get_component<Button>()->rect();
+  ASSERT_FALSE(r.empty());
+  // Away from the button, over it, then held down on it.
+  front_end_->pointer_move(runtime, Vec2(20.0F, 20.0F), 0);
+  frames(1);
+  const Picture normal = shoot("button_normal.png");
+  front_end_->pointer_move(runtime, r.center(), 0);
+  frames(1);
+  const Picture hovered = shoot("button_hovered.png");
+  front_end_->pointer_down(runtime, r.center(), 0);
+  frames(1);
+  const Picture pressed = shoot("button_pressed.png");
+  const auto sum = [](const Vec3& c) { return c.r + c.g + c.b; };
+  // Inside, clear of the label: lighter under the mouse, darker held down.
+  const int ix = static_cast<int>(r.x + r.width * 0.1F);
+  const int iy = static_cast<int>(r.y + r.height * 0.5F);
+  EXPECT_GT(sum(hovered.at(ix, iy)), sum(normal.at(ix, iy)) + 0.3F);
+  EXPECT_LT(sum(pressed.at(ix, iy)), sum(normal.at(ix, iy)) - 0.1F);
+  // The hovered button's rim is near white.
+  EXPECT_GT(sum(hovered.at(static_cast<int>(r.x + 1.0F), iy)), 2.4F);
+  front_end_->pointer_up(runtime, Vec2(20.0F, 20.0F), 0);
+  frames(1);
 }
 
 // A small stage of our own: a grey floor seen from above at an angle, a projector

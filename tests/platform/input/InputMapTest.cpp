@@ -119,6 +119,20 @@ TEST(InputMapTest, gamepadSticksAndTriggers) {
   }
 }
 
+TEST(InputMapTest, theRightStickHoldsTheLookAxesWithUpPositive) {
+  InputMap map;
+  Input input;
+  map.set_gamepad_axis(GamepadAxis::RightX, 0.1F);   // inside the dead zone
+  map.set_gamepad_axis(GamepadAxis::RightY, -1.0F);  // pushed away
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Look X"), 0.0F);
+  EXPECT_FLOAT_EQ(input.axis("Look Y"), 1.0F);
+  EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.0F);
+  map.clear_gamepad();
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Look Y"), 0.0F);
+}
+
 TEST(InputMapTest, keysAndGamepadAddUpWithinRange) {
   InputMap map;
   map.key_down(Key::Right);

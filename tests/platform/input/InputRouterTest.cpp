@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ads/HouseAds.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputRouter.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -104,6 +105,104 @@ TEST_F(RouterTest, recorderHearsEventsAndAxesWrittenBetweenFramesAtTheirFrame) {
       {start + 5, InputEvent{.key = Key::W, .kind = InputEvent::Kind::KeyUp}},
   };
   EXPECT_EQ(heard, expected);
+}
+
+// The same with the house ads, an interstitial loaded and ready to show.
+struct RouterUnderAdsTest : RouterTest {
+  RouterUnderAdsTest() {
+    HouseAds::Settings settings;
+    settings.load_delay = 0.0;
+    ads = std::make_shared<HouseAds>(settings);
+    runtime.add_system(ads);
+    interstitial = ads->mobile().request_interstitial("unit", {});
+    frames(1);
+  }
+  void show() {
+    ASSERT_TRUE(ads->mobile().show_interstitial(interstitial));
+    frames(1);
+    ASSERT_TRUE(runtime.screen_covered());
+  }
+  // Where a part of the panel is, in canvas units.
+  Vec2 canvas_point(Rect AdsPanelLayout::*part) const {
+    const AdsPanelLayout l = layout_ads_panel(ads->showing(), router->screen_size());
+    return router->to_canvas((l.*part).center());
+  }
+  std::shared_ptr<HouseAds> ads;
+  HouseAds::AdId interstitial = 0;
+};
+
+TEST_F(RouterUnderAdsTest, theKeysGoToTheAdAndTheGameGetsThemAsTheyAreWhenItCloses) {
+  router->key_down(Key::Up);
+  frames(1);
+  ASSERT_EQ(runtime.input().axis("Vertical"), 1.0F);
+  show();
+  router->key_up(Key::Up);
+  router->key_down(Key::Left);
+  router->pointer_move(0, Vec2(900.0F, 300.0F));
+  router->pointer_move(0, Vec2(950.0F, 320.0F));
+  router->scroll(3.0F);
+  frames(2);
+  // Nothing of it reaches the game while the ad shows.
+  EXPECT_EQ(runtime.input().axis("Vertical"), 1.0F);
+  EXPECT_EQ(runtime.input().axis("Horizontal"), 0.0F);
+  EXPECT_FALSE(runtime.input().key("Left"));
+  EXPECT_EQ(runtime.input().axis("Mouse X"), 0.0F);
+  EXPECT_EQ(runtime.input().axis("Mouse ScrollWheel"), 0.0F);
+  router->key_down(Key::Escape);
+  router->key_up(Key::Escape);
+  EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::None);
+  frames(1);
+  // Up was let go and Left is held: the game has that now, and no stale motion.
+  EXPECT_EQ(runtime.input().axis("Vertical"), 0.0F);
+  EXPECT_EQ(runtime.input().axis("Horizontal"), -1.0F);
+  EXPECT_TRUE(runtime.input().key("Left"));
+  EXPECT_EQ(runtime.input().axis("Mouse X"), 0.0F);
+  EXPECT_EQ(runtime.input().axis("Mouse ScrollWheel"), 0.0F);
+  EXPECT_EQ(counter->count, 0);
+}
+
+TEST_F(RouterUnderAdsTest, aPressTheGameHeldEndsWithoutAClickAndPressesOnTheAdStayTheAds) {
+  router->pointer_down(0, Vec2(200.0F, 150.0F));
+  frames(1);
+  show();
+  // Let go over the button, under the ad: no click.
+  router->pointer_up(0, Vec2(200.0F, 150.0F));
+  frames(1);
+  EXPECT_EQ(counter->count, 0);
+  EXPECT_FALSE(runtime.input().pointer_button().held);
+  // The button under the ad's backdrop gets nothing either; Enter does not press the
+  // selected button of the game.
+  router->pointer_down(0, Vec2(200.0F, 150.0F));
+  router->pointer_up(0, Vec2(200.0F, 150.0F));
+  frames(1);
+  EXPECT_EQ(counter->count, 0);
+  EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
+}
+
+TEST_F(RouterUnderAdsTest, theCallToActionOpensTheAdvertisedPageAndClosesTheAd) {
+  const std::string page = HouseAds::action_address();
+  ASSERT_FALSE(page.empty());
+  for (const char* how : {"click", "Enter"}) {
+    SCOPED_TRACE(how);
+    runtime.host().open_address("about:blank");
+    interstitial = ads->mobile().request_interstitial("unit", {});
+    frames(1);
+    show();
+    if (std::string(how) == "click") {
+      const Vec2 action = canvas_point(&AdsPanelLayout::action);
+      router->pointer_down(0, action);
+      EXPECT_TRUE(router->ads_overlay().action_held());
+      router->pointer_up(0, action);
+    } else {
+      router->key_down(Key::Enter);
+      router->key_up(Key::Enter);
+    }
+    EXPECT_EQ(runtime.host().last_opened(), page);
+    EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::None);
+    frames(1);
+    EXPECT_FALSE(runtime.screen_covered());
+    EXPECT_EQ(counter->count, 0);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/core/SceneBuilder.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -372,6 +373,7 @@ TEST(PhysicsSystemShapesTest, objectScaleSizesEveryShape) {
       {"box", [](SceneObject& o) { o.add_component<BoxCollider>(); }, 1.0F},
       {"sphere", [](SceneObject& o) { o.add_component<SphereCollider>(); }, 1.0F},
       {"capsule", [](SceneObject& o) { o.add_component<CapsuleCollider>(); }, 2.0F},
+      {"cylinder", [](SceneObject& o) { o.add_component<CylinderCollider>(); }, 1.0F},
       {"mesh from a primitive box",
        [](SceneObject& o) { o.add_component<MeshCollider>().primitive = PrimitiveMesh::Box; }, 1.0F},
       {"mesh from vertices",

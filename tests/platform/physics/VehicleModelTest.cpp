@@ -189,6 +189,75 @@ TEST(VehicleModelDriveTest, handbrakeStopsTheTruck) {
   EXPECT_LT(road.position().z - from, 25.0);
 }
 
+// Let go of the pedals, a vehicle slows on engine braking and rolling resistance as a
+// loaded vehicle does, not as if it were on ice.
+TEST(VehicleModelDriveTest, coastsDownWithThePedalsReleased) {
+  struct Case {
+    const char* name;
+    VehicleDescription (*description)();
+    float min_kmh_after_5s;
+    float max_kmh_after_5s;
+  };
+  const Case cases[] = {
+      {"truck, about 30 to 15 km/h", &VehicleDescription::truck, 12.5F, 17.5F},
+      {"car, slower to lose its speed", &VehicleDescription::car, 17.0F, 27.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Road road(c.description());
+    road.drive(kNoInput, 100);
+    ASSERT_LT(road.drive_until(
+                  kFullThrottle, [&] { return road.speed() >= 30.0F * kKmh; }, 1000),
+              1000);
+    road.drive(kNoInput, 250);  // 5 s
+    EXPECT_GE(road.speed(), c.min_kmh_after_5s * kKmh);
+    EXPECT_LE(road.speed(), c.max_kmh_after_5s * kKmh);
+  }
+}
+
+// A released turn straightens up: the front wheels come back to the centre quickly
+// and the truck then holds its new heading instead of carrying the turn on.
+TEST(VehicleModelDriveTest, releasedSteeringReturnsToTheCentre) {
+  Road road;
+  road.drive(kNoInput, 100);
+  ASSERT_LT(road.drive_until(
+                kFullThrottle, [&] { return road.speed() >= 30.0F * kKmh; }, 1000),
+            1000);
+  const float cruise = 0.35F;                  // about enough throttle to hold the speed
+  road.drive({cruise, 0.0F, 0.0F, 1.0F}, 40);  // 0.8 s of full right
+  ASSERT_GT(road.vehicle->steer_angle(), 0.3F);
+  road.drive({cruise, 0.0F, 0.0F, 0.0F}, 10);  // 0.2 s after letting go
+  EXPECT_NEAR(road.vehicle->steer_angle(), 0.0F, 1e-6F);
+  road.drive({cruise, 0.0F, 0.0F, 0.0F}, 40);  // the yaw settles
+  auto heading = [&] {
+    const glm::vec3 f = road.world.pose(road.chassis).rotation * glm::vec3(0.0F, 0.0F, 1.0F);
+    return std::atan2(f.x, f.z);
+  };
+  const float settled = heading();
+  const glm::dvec3 from = road.position();
+  road.drive({cruise, 0.0F, 0.0F, 0.0F}, 150);  // 3 s on, about 25 m
+  EXPECT_LT(std::abs(heading() - settled), glm::radians(2.0F));
+  // Sideways from the line it was heading along when it settled: within a kerb's width.
+  const glm::dvec3 moved = road.position() - from;
+  const double off_line = std::abs(moved.x * std::cos(settled) - moved.z * std::sin(settled));
+  EXPECT_LT(off_line, 0.5);
+}
+
+// Turning the other way goes through the centre at the return rate, then on at the
+// ordinary steering rate.
+TEST(VehicleModelDriveTest, steeringTurnsBackQuickerThanItTurnsIn) {
+  Road road;
+  road.drive(kNoInput, 100);
+  road.drive({0.0F, 0.0F, 0.0F, 1.0F}, 50);  // full right at rest
+  const float full = road.vehicle->steer_angle();
+  ASSERT_NEAR(full, road.vehicle->description().max_steer_angle, 1e-3F);
+  const VehicleDescription& d = road.vehicle->description();
+  road.drive({0.0F, 0.0F, 0.0F, -1.0F}, 5);
+  EXPECT_NEAR(road.vehicle->steer_angle(), full - 5.0F * float(kStep) * d.steer_return_rate, 1e-3F);
+  road.drive({0.0F, 0.0F, 0.0F, -1.0F}, 100);
+  EXPECT_NEAR(road.vehicle->steer_angle(), -full, 1e-3F);
+}
+
 TEST(VehicleModelDriveTest, steeringNarrowsWithSpeed) {
   Road slow;
   ASSERT_LT(slow.drive_until(

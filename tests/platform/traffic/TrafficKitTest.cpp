@@ -294,7 +294,7 @@ TEST(PedestrianTest, walksItsLoopAndItsTriggerMeetsThePlayer) {
   EXPECT_EQ(touches.count, 1);
 }
 
-TEST(RagdollTest, tumblesAwayTheWayThePlayerWasGoing) {
+TEST(RagdollThrowTest, tumblesAwayTheWayThePlayerWasGoing) {
   PhysicsTestRuntime rt;
   rt.ground();
   SceneObject& truck = rt.object("Truck", Vec3(0.0F, 0.0F, -20.0F));

@@ -77,6 +77,10 @@ TEST(OnScreenControlsTest, showsThePanelOfTheControlMode) {
                         {ControlMode::Tilt, "Tilt", true},
                         {ControlMode::Joystick, "Joystick", false}};
   Controls c;
+  // The arrow buttons' labelled plates drawn by another canvas: only the arrow mode
+  // shows them, so nothing prints over the wheel or the tilt hint.
+  SceneObject& plates = c.runtime.active_scene()->create_object("Plates");
+  c.controls->arrow_looks = {&plates.add_child("Left"), &plates.add_child("Right")};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.shown);
     c.mode(k.mode);
@@ -85,6 +89,9 @@ TEST(OnScreenControlsTest, showsThePanelOfTheControlMode) {
       EXPECT_EQ(o->active_self(), std::string(panel) == k.shown) << panel;
     }
     EXPECT_EQ(c.controls->object().find_child("Pedals")->active_self(), k.pedals);
+    for (const Ref<SceneObject>& look : c.controls->arrow_looks) {
+      EXPECT_EQ(look->active_self(), k.mode == ControlMode::Buttons) << look->name();
+    }
   }
 }
 

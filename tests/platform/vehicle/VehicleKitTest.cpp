@@ -8,6 +8,8 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CylinderCollider.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -102,6 +104,31 @@ TEST(DashboardTest, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
   EXPECT_EQ(reader.read, "80");
 }
 
+// Backing up shows "R" beside the speed until the truck is driven forward again; the
+// speed label itself stays a bare number (speed cameras read it).
+TEST(DashboardTest, showsRBesideTheSpeedWhileInReverse) {
+  PhysicsTestRuntime rt;
+  rt.ground(40.0F, 400.0F);
+  SceneObject& panel = rt.object("Speedometer");
+  auto& speed = panel.add_child("Speed").add_component<Text>();
+  auto& gear = panel.add_child("Gear").add_component<Text>();
+  auto& dashboard = panel.add_component<Dashboard>();
+  dashboard.label = &speed;
+  dashboard.gear_label = &gear;
+  SceneObject& truck = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), true);
+  rt.steps(50);
+  EXPECT_EQ(gear.text, "");
+  rt.runtime.input().set_axis("Vertical", -1.0F);
+  rt.steps(150);
+  ASSERT_LT(controller_of(truck).forward_speed(), -1.0F);
+  EXPECT_EQ(gear.text, "R");
+  EXPECT_EQ(speed.text, std::to_string(Dashboard::shown_speed(controller_of(truck).forward_speed())));
+  rt.runtime.input().set_axis("Vertical", 1.0F);
+  rt.steps(150);
+  ASSERT_GT(controller_of(truck).forward_speed(), 1.0F);
+  EXPECT_EQ(gear.text, "");
+}
+
 TEST(VehicleControllerTest, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
   struct Case {
     const char* name;
@@ -136,6 +163,54 @@ TEST(VehicleControllerTest, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
     }
     EXPECT_LT(v.forward_speed(), 0.3F);
     EXPECT_LE(glm::distance(o.position(), braking_at), c.stop_within);
+  }
+}
+
+// What a truck drifting off its lane meets on a pavement: the kerb (a 15 cm slab) it
+// climbs, and a trunk or lamp post (a thin round post) its front corner clips; neither
+// holds it (a square post would: the corner meets a flat face square on).
+TEST(VehicleControllerTest, aTruckClimbsTheKerbAndGlancesOffAPostItClips) {
+  struct Case {
+    const char* name;
+    float heading_degrees;  // from +Z towards +X
+    bool kerb;
+    bool post;
+  };
+  const Case cases[] = {
+      {"onto the kerb at a slant", 12.0F, true, false},
+      {"clipping a post with the front corner", 0.0F, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsTestRuntime rt;
+    rt.ground(200.0F, 400.0F, Vec3(0.0F, 0.0F, 150.0F));
+    if (c.kerb) {
+      SceneObject& pavement = rt.object("Pavement", Vec3(54.0F, 0.075F, 150.0F));
+      pavement.add_component<BoxCollider>().size = Vec3(100.0F, 0.15F, 400.0F);
+    }
+    if (c.post) {
+      // Where the truck's right side passes 6 cm inside its edge.
+      const float half_width = description_for(VehicleKind::Truck).chassis_half_extents.x;
+      SceneObject& post = rt.object("Post", Vec3(half_width + 0.175F - 0.06F, 3.0F, 30.0F));
+      post.set_local_scale(Vec3(0.35F, 6.0F, 0.35F));
+      post.add_component<CylinderCollider>();
+    }
+    SceneObject& truck = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), false);
+    truck.set_euler_angles(Vec3(0.0F, c.heading_degrees, 0.0F));
+    VehicleController& v = controller_of(truck);
+    v.set_controls({0.0F, 1.0F, 0.0F});
+    while (v.forward_speed() < 30.0F * kKmh && rt.runtime.time().frame_count < 2000) {
+      rt.steps(1);
+    }
+    ASSERT_GE(v.forward_speed(), 30.0F * kKmh);
+    v.set_controls({0.0F, 0.4F, 0.0F});
+    float slowest = v.forward_speed();
+    for (int i = 0; i < 150; ++i) {  // 3 s: on past the kerb and the post
+      rt.steps(1);
+      slowest = std::min(slowest, v.forward_speed());
+    }
+    EXPECT_GT(slowest, 8.0F * kKmh) << "held by it";
+    EXPECT_GT(truck.up().y, 0.9F);
   }
 }
 
@@ -195,18 +270,40 @@ TEST(VehicleControllerTest, aDrivenRunIsDeterministic) {
 TEST(DrivingCameraTest, followsBehindAndIsPulledInFrontOfAWall) {
   struct Case {
     const char* name;
-    bool wall;
+    std::function<void(PhysicsTestRuntime&)> behind;  // puts something 5.5 m behind the truck
+    bool pulls_in;
   };
-  const Case cases[] = {{"open street", false}, {"a wall behind the vehicle", true}};
+  const Case cases[] = {
+      {"open street", [](PhysicsTestRuntime&) {}, false},
+      {"a wall behind the vehicle",
+       [](PhysicsTestRuntime& rt) {
+         SceneObject& wall = rt.object("Wall", Vec3(0.0F, 3.0F, -5.5F));
+         wall.add_component<BoxCollider>().size = Vec3(20.0F, 6.0F, 1.0F);
+       },
+       true},
+      {"a car beside the line to the camera",
+       [](PhysicsTestRuntime& rt) {
+         SceneObject& car = rt.object("Car", Vec3(0.4F, 3.0F, -5.5F));
+         car.set_layer(kTrafficLayer);
+         car.add_component<RigidBody>().set_kinematic(true);
+         car.add_component<BoxCollider>().size = Vec3(0.4F, 6.0F, 2.0F);
+       },
+       true},
+      {"a lamp post is looked past",
+       [](PhysicsTestRuntime& rt) {
+         SceneObject& post = rt.object("Post", Vec3(0.0F, 3.0F, -5.5F));
+         post.set_layer(kStreetPropLayer);
+         post.set_local_scale(Vec3(0.2F, 6.0F, 0.2F));
+         post.add_component<CylinderCollider>();
+       },
+       false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PhysicsTestRuntime rt;
     rt.ground();
     SceneObject& truck = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), true);
-    if (c.wall) {
-      SceneObject& wall = rt.object("Wall", Vec3(0.0F, 3.0F, -5.5F));
-      wall.add_component<BoxCollider>().size = Vec3(20.0F, 6.0F, 1.0F);
-    }
+    c.behind(rt);
     SceneObject& cam = rt.object("DrivingCam", Vec3(0.0F, 50.0F, 50.0F));
     cam.add_component<Camera>();
     auto& chase = cam.add_component<DrivingCamera>();
@@ -216,8 +313,8 @@ TEST(DrivingCameraTest, followsBehindAndIsPulledInFrontOfAWall) {
     EXPECT_LT(p.z, truck.position().z) << "behind";
     EXPECT_GT(p.y, pivot.y) << "above";
     EXPECT_GT(glm::dot(cam.forward(), glm::normalize(pivot - p)), 0.999F) << "looking at the vehicle";
-    if (c.wall) {
-      EXPECT_GT(p.z, -5.0F) << "in front of the wall";
+    if (c.pulls_in) {
+      EXPECT_GT(p.z, -5.0F) << "in front of it";
     } else {
       EXPECT_NEAR(glm::length(Vec3(p.x, 0.0F, p.z) - Vec3(truck.position().x, 0.0F, truck.position().z)),
                   chase.distance, 0.3F);
