@@ -8,6 +8,7 @@
 #include "app/BodyLooks.h"
 #include "app/MenuSprites.h"
 #include "app/MissionSprites.h"
+#include "app/PaintShopAssets.h"
 #include "gameplay/GameplayHandler.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/LevelFailWatch.h"
@@ -17,6 +18,7 @@
 #include "garage/BrushPaint.h"
 #include "garage/ColorChanger.h"
 #include "garage/Garage.h"
+#include "garage/PaintShopBuilder.h"
 #include "garage/ShowroomBuilder.h"
 #include "garage/VehicleSelection.h"
 #include "missions/CheckPointMissionScript.h"
@@ -230,6 +232,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<VehicleCatalogueBuilder>();
   // Garage.
   types.add<BrushPaint>();
+  types.add<PaintShopBuilder>();
   types.add<ShowroomBuilder>();
   types.add<VehicleSelection>();
   types.add<Garage>();
@@ -346,6 +349,7 @@ void register_game_content(Runtime& runtime) {
   // The body is painted by its texture (colours, stickers, the brush), so its material
   // colour stays white and the plain paint is a texture too.
   add_body_looks(runtime.assets());
+  add_paint_shop_assets(runtime.assets());
   if (auto* body = runtime.assets().find_as<Material>("TruckBody")) {
     body->color = Color::white();
     body->set_main_texture(runtime.assets().find_as<Texture>("BodyPlain"));

@@ -11,7 +11,8 @@ void register_game_content(Runtime& runtime);
 
 // Scene names of the game.
 inline constexpr const char* kStartupScene = "Splash";
-inline constexpr const char* kSceneNames[] = {"Splash",         "MainMenu", "Garage",
-                                              "LevelSelection", "Gameplay", "EndlessRoad"};
+// "scene" is the brush painter's (the name the exit panel's garage button loads).
+inline constexpr const char* kSceneNames[] = {"Splash",   "MainMenu",    "Garage", "LevelSelection",
+                                              "Gameplay", "EndlessRoad", "scene"};
 
 }  // namespace tr

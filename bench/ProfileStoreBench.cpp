@@ -1,9 +1,12 @@
 // Write latency of the profile store on a real file, as the frame thread sees it.
 //
-// Targets: a write under 30 us at p50 and 0.2 ms at p99.9, and none over 2 ms.
-// Two patterns: back-to-back writes (the worst case for the commit path and for the
-// checkpoint worker competing with it), and bursts of writes with frame-like gaps
-// (the game's pattern, where the log should stay near kCheckpointPages pages).
+// Targets: over writes paced like frames, a write under 30 us at p50 and 0.2 ms at
+// p99.9, and none over 2 ms; the log under 4 MB even under back-to-back writes.
+// Two patterns: back-to-back writes (the worst case for the committer keeping up and
+// for the log's size), and bursts of writes with frame-like gaps (the game's pattern).
+// Each run also prints the machine's load average before and after it, and a run of
+// the same pattern timing nothing ("clock only") shows how much of the tail is the
+// machine itself (a busy machine takes the CPU away from any thread for milliseconds).
 //
 // Usage: tr_bench_store [writes]   (default 10000)
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,6 +40,14 @@ constexpr auto kFrameGap = std::chrono::milliseconds(2);
 [[nodiscard]] double percentile(const std::vector<double>& sorted, double fraction) {
   const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
   return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+// The 1-minute load average, or -1 where it cannot be read.
+[[nodiscard]] double load_average() {
+  std::ifstream in("/proc/loadavg");
+  double load = -1.0;
+  in >> load;
+  return load;
 }
 
 [[nodiscard]] std::uintmax_t size_of(const fs::path& file) {
@@ -61,24 +73,31 @@ class Bench {
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(count));
     std::uintmax_t largest_log = 0;
+    const double load_before = load_average();
     for (int i = 0; i < count; ++i) {
       const std::string& key = keys_[static_cast<std::size_t>(i % kKeys)];
       const auto start = Clock::now();
       write(store_, key, i);
       const auto end = Clock::now();
       micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-      if (paced && (i + 1) % kWritesPerFrame == 0) {
+      if ((i + 1) % kWritesPerFrame == 0) {
         largest_log = std::max(largest_log, size_of(wal_));
-        std::this_thread::sleep_for(kFrameGap);
+        if (paced) {
+          std::this_thread::sleep_for(kFrameGap);
+        }
       }
     }
     largest_log = std::max(largest_log, size_of(wal_));
     std::sort(micros.begin(), micros.end());
-    const auto stalls = std::count_if(micros.begin(), micros.end(), [](double us) { return us > kStallMicros; });
+    const auto over = [&](double limit) {
+      return std::count_if(micros.begin(), micros.end(), [limit](double us) { return us > limit; });
+    };
     std::printf(
-        "%-24s n=%zu  p50=%6.1f us  p99=%6.1f us  p99.9=%6.1f us  max=%7.1f us  over 2 ms: %td  log up to %.1f MB\n",
+        "%-24s n=%zu  p50=%6.1f us  p99=%6.1f us  p99.9=%6.1f us  max=%7.1f us  over 0.2 ms: %td  over 2 ms: %td"
+        "  log up to %.2f MB  load %.1f -> %.1f\n",
         name, micros.size(), percentile(micros, 0.50), percentile(micros, 0.99), percentile(micros, 0.999),
-        micros.back(), stalls, static_cast<double>(largest_log) / 1e6);
+        micros.back(), over(200.0), over(kStallMicros), static_cast<double>(largest_log) / 1e6, load_before,
+        load_average());
   }
 
   void timed_checkpoint() {
@@ -118,7 +137,9 @@ int main(int argc, char** argv) {
       const auto set_string = [](tr::ProfileStore& store, const std::string& key, int i) {
         store.set_string(key, "route " + std::to_string(i));
       };
+      const auto nothing = [](tr::ProfileStore&, const std::string&, int) {};
       bench.run("warm-up", kWarmUpWrites, false, set_int);
+      bench.run("clock only, in frames", writes, true, nothing);
       bench.timed_checkpoint();
       bench.run("set_int back-to-back", writes, false, set_int);
       bench.run("add_int back-to-back", writes, false, add_int);

@@ -5,12 +5,24 @@
 #include <vector>
 
 #include "platform/core/Reflection.h"
+#include "platform/render/DecalPainter.h"
 #include "platform/render/Rect.h"
 #include "platform/render/Texture.h"
+#include "platform/render/TextureProjector.h"
 
 namespace tr {
 
-// Paints the vehicle body with a brush in the garage.
+// Paints the vehicle body with a brush in the garage. It sits on the camera's object:
+// every frame it aims the brush projector (`Brush`) from the camera through the
+// pointer, so the player sees the stamp on the body, and while the pointer is pressed
+// (or held, in continuous mode) it stamps the brush in the paint colour into the
+// body's texture through the decal painter, or in erase mode restores the unpainted
+// texture under it. E toggles erase, F continuous mode, R a random angle per stamp;
+// holding Space moves painting to the normal map for good.
+//
+// The stroke of a frame uses the colour from before that frame's picker update, and
+// the first held frame sets the colour from the untouched picker (RR 1, HH 1: white),
+// so before the player touches the picker the first stroke is red and later ones white.
 //
 // Its colour picker is two fixed screen rectangles (x, y, width, height in pixels from
 // the top-left corner): a saturation/brightness square and a hue bar beside it. A
@@ -48,11 +60,48 @@ class BrushPaint final : public ComponentOf<BrushPaint> {
   // outside the list or the list is empty: nothing is stamped then.
   [[nodiscard]] Texture* brush_at(std::int32_t index) const;
 
+  // Decals are this many times the preview's orthographic size.
+  static constexpr float kDecalPerPreview = 3.3F;
+  // The texture property painting switches to while Space is held: the normal map.
+  static constexpr std::string_view kBumpMap = Material::kNormalMap;
+
+  void on_start() override;
+  void on_frame() override;
+
+  // The painter's kit, holding the unpainted texels of everything painted so far.
+  [[nodiscard]] DecalPainter& painter() { return painter_; }
+
   std::vector<Ref<Texture>> brush;
+  Ref<SceneObject> Brush;
+  Vec3 KeepMousePos{0.0F};
+  Ref<SceneObject> Obj;
+  Rect posPalette;
+  Rect RightPickPalette;
+  Color SetColor{1.0F, 0.0F, 0.0F, 1.0F};
+  Color SetupColor{1.0F, 0.0F, 0.0F, 1.0F};
+  bool RandomRotation = false;
+  float RR = 1.0F;
+  float HH = 1.0F;
+  Ref<TextureProjector> proj;
   std::int32_t BrushInt = 0;
+  float Alpha = 1.0F;
+  float BrushSize = 1.0F;
+  bool everyFrame = true;
+  bool Erase = false;
 
  private:
+  // The decal's size now: the preview's orthographic size times kDecalPerPreview.
+  [[nodiscard]] float decal_size() const;
+  void stroke(Texture& stamp);
+  void pick(const Vec2& pointer, float screen_height, bool held);
+  void toggle_modes();
+
+  DecalPainter painter_;
   mutable bool logged_bad_brush_ = false;
+  // Keys held at the previous frame, for "pressed this frame".
+  bool held_e_ = false;
+  bool held_f_ = false;
+  bool held_r_ = false;
 };
 
 }  // namespace tr

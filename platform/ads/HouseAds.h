@@ -33,7 +33,9 @@ namespace tr {
 // One full-screen panel shows at a time (interstitial, rewarded, video); showing()
 // describes it for the renderer and the automation harness, close_showing() is the
 // player's close / skip button and finish_showing_reward() lets the count-down run
-// out at once. Every request, show, close and reward is written to the log.
+// out at once. Every request, show, close and reward is written to the log. While a
+// panel shows it covers the game (covers_screen): the runtime holds the scene under it
+// and the input router gives it every device.
 class HouseAds final : public System {
  public:
   using AdId = std::uint64_t;  // 0: no ad

@@ -111,7 +111,7 @@ void key(Harness& h, const Args& args) {
   }
   const auto named = key_from_name(args[1].text);
   if (!named || *named == Key::F11 || *named == Key::F12) {
-    h.error("unknown key " + args[1].text + " (Space, Up, Down, Left, Right, W, A, S, D, Escape, Enter, Tab)");
+    h.error("unknown key " + args[1].text + " (Space, Up, Down, Left, Right, W, A, S, D, E, F, R, Escape, Enter, Tab)");
     return;
   }
   InputRouter* r = router(h);

@@ -1,6 +1,8 @@
 #include "platform/automation/SceneCommands.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -265,6 +267,79 @@ void expect_shown(Harness& h, const Args& args, bool sprite) {
              *found + "\"");
 }
 
+// The texture a material, a mesh renderer's material or a raw image shows; null
+// (reported) when the path refers to none of them.
+Texture* shown_texture(Harness& h, const std::string& path) {
+  auto value = h.read_path(path);
+  if (!value) {
+    return nullptr;
+  }
+  Entity* entity = value->is<Entity*>() ? value->as<Entity*>() : nullptr;
+  SceneObject* object = Harness::object_of(*value);
+  auto* material = dynamic_cast<Material*>(entity);
+  if (material == nullptr) {
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(entity);
+    if (renderer == nullptr && object != nullptr) {
+      renderer = object->get_component<MeshRenderer>();
+    }
+    if (renderer != nullptr) {
+      material = renderer->material.get();
+    }
+  }
+  if (material != nullptr && material->main_texture() != nullptr) {
+    return material->main_texture();
+  }
+  RawImage* raw = dynamic_cast<RawImage*>(entity);
+  if (raw == nullptr && object != nullptr) {
+    raw = object->get_component<RawImage>();
+  }
+  if (raw != nullptr && raw->shown_texture() != nullptr) {
+    return raw->shown_texture();
+  }
+  h.error(path + ": shows no texture (not a textured material, mesh renderer or raw image)");
+  return nullptr;
+}
+
+// expect texels PATH R G B A at-least|at-most N: how many texels of the texture shown
+// there have that colour (each 8-bit component within 2 steps).
+void expect_texels(Harness& h, const Args& args) {
+  constexpr const char* kUsage = "expect texels PATH R G B A at-least|at-most N";
+  if (!h.expect_args(args, 7, 7, kUsage)) {
+    return;
+  }
+  float rgba[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const auto component = Harness::parse_number(args[static_cast<std::size_t>(1 + i)].text);
+    if (!component || *component < 0.0 || *component > 1.0) {
+      h.error(std::string(kUsage) + ": colour components are numbers from 0 to 1");
+      return;
+    }
+    rgba[i] = static_cast<float>(*component);
+  }
+  const std::string& bound = args[5].text;
+  const auto count = Harness::parse_number(args[6].text);
+  if ((bound != "at-least" && bound != "at-most") || !count || *count < 0.0) {
+    h.error(std::string("usage: ") + kUsage);
+    return;
+  }
+  Texture* texture = shown_texture(h, args[0].text);
+  if (texture == nullptr) {
+    return;
+  }
+  const Rgba8 wanted = Rgba8::from_color(Color{rgba[0], rgba[1], rgba[2], rgba[3]});
+  const auto near = [](std::uint8_t a, std::uint8_t b) {
+    return std::abs(static_cast<int>(a) - static_cast<int>(b)) <= 2;
+  };
+  const auto texels = texture->texels();
+  const auto found = std::count_if(texels.begin(), texels.end(), [&](const Rgba8& t) {
+    return near(t.r, wanted.r) && near(t.g, wanted.g) && near(t.b, wanted.b) && near(t.a, wanted.a);
+  });
+  const bool ok = bound == "at-least" ? static_cast<double>(found) >= *count : static_cast<double>(found) <= *count;
+  report(h, ok,
+         args[0].text + ": expected " + bound + " " + args[6].text + " texels of that colour in \"" + texture->name() +
+             "\", found " + std::to_string(found));
+}
+
 void expect_fill(Harness& h, const Args& args) {
   if (!h.expect_args(args, 2, 2, "expect fill PATH VALUE")) {
     return;
@@ -441,6 +516,7 @@ void add_scene_commands(Harness& harness) {
   harness.add_command("expect count", expect_count);
   harness.add_command("expect position", expect_position);
   harness.add_command("expect fill", expect_fill);
+  harness.add_command("expect texels", expect_texels);
   harness.add_command("set", set_field);
   harness.add_command("set-active", set_active);
 }

@@ -12,6 +12,8 @@ class Asset : public Entity {
  public:
   explicit Asset(std::string name) : name_(std::move(name)) {}
   [[nodiscard]] const std::string& name() const { return name_; }
+  // Renames the asset itself; the library keeps finding it under the name it was added by.
+  void set_name(std::string name) { name_ = std::move(name); }
 
  private:
   std::string name_;

@@ -42,6 +42,9 @@ class Input {
   // corner, as of the start of this frame.
   [[nodiscard]] const Vec2& pointer_position() const { return pointer_position_; }
   void set_pointer_position(const Vec2& at) { pointer_position_ = at; }
+  // The screen's size in pixels, as of the start of this frame.
+  [[nodiscard]] const Vec2& screen_size() const { return screen_size_; }
+  void set_screen_size(const Vec2& pixels) { screen_size_ = pixels; }
 
   void clear();
 
@@ -49,6 +52,7 @@ class Input {
   PointerButton pointer_button_;
   PointerButton secondary_button_;
   Vec2 pointer_position_{0.0F};
+  Vec2 screen_size_{1.0F};
   Axes axes_;
   std::set<std::string, std::less<>> keys_;
 };

@@ -57,6 +57,12 @@ Key key_of(SDL_Keycode code) {
       return Key::W;
     case SDLK_s:
       return Key::S;
+    case SDLK_e:
+      return Key::E;
+    case SDLK_f:
+      return Key::F;
+    case SDLK_r:
+      return Key::R;
     case SDLK_SPACE:
       return Key::Space;
     case SDLK_ESCAPE:

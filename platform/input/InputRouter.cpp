@@ -24,7 +24,7 @@ struct KeyNaming {
   Key key;
   std::string_view name;
 };
-constexpr std::array<KeyNaming, 14> kKeyNames{{
+constexpr std::array<KeyNaming, 17> kKeyNames{{
     {Key::Left, "Left"},
     {Key::Right, "Right"},
     {Key::Up, "Up"},
@@ -33,6 +33,9 @@ constexpr std::array<KeyNaming, 14> kKeyNames{{
     {Key::D, "D"},
     {Key::W, "W"},
     {Key::S, "S"},
+    {Key::E, "E"},
+    {Key::F, "F"},
+    {Key::R, "R"},
     {Key::Space, "Space"},
     {Key::Escape, "Escape"},
     {Key::Enter, "Enter"},
@@ -467,6 +470,7 @@ void InputRouter::begin_frame(Runtime& runtime) {
   // The UI sees these presses at its own start of this frame, just after; the world
   // reads the button from then on, whatever the UI made of it (the orbit camera asks
   // the UI whether a button was pressed).
+  runtime.input().set_screen_size(screen_);
   runtime.input().set_pointer_button(Input::PointerButton{
       held_.contains(kPrimaryPointer) && !ads_held_[kPrimaryPointer], primary_pressed_, primary_released_});
   primary_pressed_ = false;

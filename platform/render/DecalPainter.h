@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace tr {
 
+class MeshRenderer;
 class SceneObject;
 
 // What a stamp may set; an option left empty takes its default.
@@ -40,17 +42,46 @@ class DecalPainter {
                     const DecalOptions& options);
   void restore(SceneObject& target, const Vec3& position, const Quat& rotation, const Texture& decal,
                const DecalOptions& options);
+  // How deep the projector's box reaches, metres; empty (the default): size ×
+  // kDepthPerSize. A painter aiming from a camera sets its reach to the far surface it
+  // paints. There is no occlusion: every surface in the box that faces the projector
+  // is painted.
+  void set_depth(std::optional<float> depth) { depth_ = depth; }
   // The material slot later operations paint into; stays in force.
   void set_texture_property(std::string slot) { slot_ = std::move(slot); }
   [[nodiscard]] const std::string& texture_property() const { return slot_; }
 
  private:
+  // The decal's texels as stamped: tinted, opaque, with the amount (0..255) each lays
+  // down.
+  struct StampTexel {
+    Rgba8 color;
+    int amount = 0;
+  };
+  // What the painter keeps of each texture painted so far: its unpainted texels, and
+  // the number of the last stamp that reached each texel (so a texel shown by several
+  // triangles or parts takes one stamp, without clearing a buffer per stamp).
+  struct Kept {
+    std::vector<Rgba8> original;
+    std::vector<std::uint32_t> last_stamp;
+  };
+
   void stamp(SceneObject& target, const Vec3& position, const Quat& rotation, const Texture& decal,
              const DecalOptions& options, bool erase);
+  // The decal's stamp texels for this tint and opacity, rebuilt only when one changes.
+  void prepare_stamp(const Texture& decal, const Color& tint, float opacity);
 
   std::string slot_ = "main";
-  // The unpainted texels of each texture painted so far.
-  std::map<const Texture*, std::vector<Rgba8>> originals_;
+  std::optional<float> depth_;
+  std::map<const Texture*, Kept> kept_;
+  std::uint32_t stamp_number_ = 0;
+  // Kept between stamps so a stamp allocates nothing once the first has been made.
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<StampTexel> stamp_texels_;
+  const Texture* stamp_decal_ = nullptr;
+  std::uint64_t stamp_revision_ = 0;
+  Color stamp_tint_{-1.0F, -1.0F, -1.0F, -1.0F};
+  float stamp_opacity_ = -1.0F;
 };
 
 }  // namespace tr

@@ -11,8 +11,13 @@ namespace tr {
 //   Cylinder  radius 0.5, height 1 along Y;
 //   Sphere    radius 0.5;
 //   Plane     1 × 1 square in the XZ plane, facing +Y;
-//   Wedge     a ramp: a 1 × 1 base, height 0 at the back (-Z) rising to 1 at the front (+Z).
-enum class PrimitiveMesh { Box = 0, Cylinder = 1, Sphere = 2, Plane = 3, Wedge = 4 };
+//   Wedge     a ramp: a 1 × 1 base, height 0 at the back (-Z) rising to 1 at the front (+Z);
+//   AtlasBox  the Box, with each face in a cell of its own of the texture (a grid of 3
+//             across and 2 up: +X, -X, +Y along the bottom row, -Y, +Z, -Z along the
+//             top), so every texel shows one spot of the surface: for what is painted
+//             on (the brush painter's body), where the Box's faces would all share
+//             the whole texture.
+enum class PrimitiveMesh { Box = 0, Cylinder = 1, Sphere = 2, Plane = 3, Wedge = 4, AtlasBox = 5 };
 
 // An axis-aligned box in world space.
 struct Bounds {

@@ -40,12 +40,14 @@ class Builder {
     triangle(a, b, c);
     triangle(a, c, d);
   }
-  // A flat four-cornered face, corners in order around it.
-  void face(const std::array<Vec3, 4>& corners, const Vec3& normal) {
-    const std::uint32_t a = vertex(corners[0], normal, {0, 0});
-    const std::uint32_t b = vertex(corners[1], normal, {1, 0});
-    const std::uint32_t c = vertex(corners[2], normal, {1, 1});
-    const std::uint32_t d = vertex(corners[3], normal, {0, 1});
+  // A flat four-cornered face, corners in order around it, over the texture area
+  // `area` (the whole texture unless given).
+  void face(const std::array<Vec3, 4>& corners, const Vec3& normal, const glm::vec4& area = glm::vec4(0, 0, 1, 1)) {
+    const auto at = [&](float u, float v) { return Vec2(area.x + u * area.z, area.y + v * area.w); };
+    const std::uint32_t a = vertex(corners[0], normal, at(0, 0));
+    const std::uint32_t b = vertex(corners[1], normal, at(1, 0));
+    const std::uint32_t c = vertex(corners[2], normal, at(1, 1));
+    const std::uint32_t d = vertex(corners[3], normal, at(0, 1));
     quad(a, b, c, d);
   }
   MeshData take() { return std::move(mesh_); }
@@ -54,15 +56,31 @@ class Builder {
   MeshData mesh_;
 };
 
-MeshData make_box() {
+// The unit cube; with `atlas`, face i takes cell (i mod 3, i div 3) of a 3 × 2 grid,
+// inset by a small gutter so filtering never reads a neighbouring face.
+MeshData make_box(bool atlas) {
   Builder b;
   constexpr float h = 0.5F;
-  b.face({Vec3(h, -h, -h), Vec3(h, -h, h), Vec3(h, h, h), Vec3(h, h, -h)}, {1, 0, 0});
-  b.face({Vec3(-h, -h, h), Vec3(-h, -h, -h), Vec3(-h, h, -h), Vec3(-h, h, h)}, {-1, 0, 0});
-  b.face({Vec3(-h, h, -h), Vec3(h, h, -h), Vec3(h, h, h), Vec3(-h, h, h)}, {0, 1, 0});
-  b.face({Vec3(-h, -h, h), Vec3(h, -h, h), Vec3(h, -h, -h), Vec3(-h, -h, -h)}, {0, -1, 0});
-  b.face({Vec3(h, -h, h), Vec3(-h, -h, h), Vec3(-h, h, h), Vec3(h, h, h)}, {0, 0, 1});
-  b.face({Vec3(-h, -h, -h), Vec3(h, -h, -h), Vec3(h, h, -h), Vec3(-h, h, -h)}, {0, 0, -1});
+  constexpr float kGutter = 0.004F;
+  const std::array<std::array<Vec3, 4>, 6> corners{{
+      {Vec3(h, -h, -h), Vec3(h, -h, h), Vec3(h, h, h), Vec3(h, h, -h)},
+      {Vec3(-h, -h, h), Vec3(-h, -h, -h), Vec3(-h, h, -h), Vec3(-h, h, h)},
+      {Vec3(-h, h, -h), Vec3(h, h, -h), Vec3(h, h, h), Vec3(-h, h, h)},
+      {Vec3(-h, -h, h), Vec3(h, -h, h), Vec3(h, -h, -h), Vec3(-h, -h, -h)},
+      {Vec3(h, -h, h), Vec3(-h, -h, h), Vec3(-h, h, h), Vec3(h, h, h)},
+      {Vec3(-h, -h, -h), Vec3(h, -h, -h), Vec3(h, h, -h), Vec3(-h, h, -h)},
+  }};
+  const std::array<Vec3, 6> normals{{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!atlas) {
+      b.face(corners[i], normals[i]);
+      continue;
+    }
+    const float col = static_cast<float>(i % 3);
+    const float row = static_cast<float>(i / 3);
+    b.face(corners[i], normals[i],
+           glm::vec4(col / 3.0F + kGutter, row / 2.0F + kGutter, 1.0F / 3.0F - 2.0F * kGutter, 0.5F - 2.0F * kGutter));
+  }
   return b.take();
 }
 
@@ -165,7 +183,8 @@ MeshData make_wedge() {
 const MeshData& primitive_mesh_data(PrimitiveMesh mesh, MeshDetail detail) {
   using Shapes = std::array<MeshData, kPrimitiveMeshCount>;
   auto shapes = [](const Roundness& round) {
-    return Shapes{make_box(), make_cylinder(round), make_sphere(round), make_plane(), make_wedge()};
+    return Shapes{make_box(false), make_cylinder(round), make_sphere(round),
+                  make_plane(),    make_wedge(),         make_box(true)};
   };
   static const std::array<Shapes, 2> kMeshes{shapes(kRoundness[0]), shapes(kRoundness[1])};
   const auto index = static_cast<std::size_t>(mesh);

@@ -20,7 +20,7 @@ struct MeshData {
   std::vector<std::uint32_t> indices;
 };
 
-inline constexpr std::size_t kPrimitiveMeshCount = 5;
+inline constexpr std::size_t kPrimitiveMeshCount = 6;
 
 // How finely the round shapes (cylinder, sphere) are cut. Coarse keeps their outline
 // within a few percent of the radius with about a fifth of the triangles: for what is

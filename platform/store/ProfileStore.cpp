@@ -23,8 +23,8 @@ constexpr auto kShortNap = std::chrono::microseconds(20);
 constexpr int kShortNaps = 100;
 constexpr int kLongNaps = 1000;  // of a millisecond each
 
-// Checkpoint passes the worker makes per wake-up to catch up with the game's commits.
-constexpr int kFoldPasses = 4;
+// How often the committer looks for new writes when it is not told to.
+constexpr auto kCommitterPoll = std::chrono::milliseconds(2);
 
 // Earlier copies are never overwritten; past this many the file is left in place.
 constexpr int kMaxRecoveredCopies = 1000;
@@ -111,10 +111,9 @@ class StatementUse {
   sqlite3_stmt* statement_;
 };
 
-// Busy handler of the frame thread's connection. The only writer it normally meets
-// is the worker rewinding the log (one commit, well under a millisecond), so it
-// retries in short naps first instead of SQLite's default millisecond steps; only
-// another process holding the file makes it wait long.
+// Busy handler of the store's connection, which is normally the file's only one: it
+// meets another writer only when another process holds the file, and retries in
+// short naps first, then in millisecond steps for about a second.
 int wait_for_other_writer(void* /*unused*/, int attempt) {
   if (attempt < kShortNaps) {
     std::this_thread::sleep_for(kShortNap);
@@ -145,28 +144,8 @@ int wait_for_other_writer(void* /*unused*/, int attempt) {
   return rc;
 }
 
-// SQLite moves a fully checkpointed log back to its start in the next commit, and
-// syncs the log file when it does. Rewriting a header field (user_version, to its
-// own value) is the cheapest commit: made on purpose after a checkpoint, it takes
-// that sync off whichever write of the game would come next.
-[[nodiscard]] int rewind_log(sqlite3* db) {
-  std::string version;
-  if (const int rc = query_first(db, "PRAGMA user_version", version); rc != SQLITE_OK || version.empty()) {
-    return rc != SQLITE_OK ? rc : SQLITE_ERROR;
-  }
-  // `version` is SQLite's own rendering of a 32-bit integer.
-  const std::string sql = "PRAGMA user_version = " + version;
-  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-}
-
 [[nodiscard]] int bind_key(sqlite3_stmt* statement, std::string_view key) {
   return sqlite3_bind_blob64(statement, 1, data_of(key), key.size(), SQLITE_STATIC);
-}
-
-// Steps the lookup for `key`: SQLITE_ROW with its value current, SQLITE_DONE when absent.
-[[nodiscard]] int find(sqlite3_stmt* statement, std::string_view key) {
-  const int rc = bind_key(statement, key);
-  return rc == SQLITE_OK ? sqlite3_step(statement) : rc;
 }
 
 [[nodiscard]] bool is_taken(const fs::path& path) {
@@ -234,6 +213,7 @@ void ProfileStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const 
 ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) {
   if (file_ == kMemoryPath) {
     open_memory();
+    load_cache();
     return;
   }
   OpenResult result = open_file();
@@ -253,10 +233,13 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
     }
   }
   if (result.outcome == OpenOutcome::Opened) {
-    // Folds in whatever a crashed session left in the log, and pays the first write's
-    // log sync here rather than in the game.
+    const bool ring = open_pending();
+    // Folds in whatever a crashed session left in the log.
     checkpoint();
-    start_worker();
+    load_cache();
+    if (ring) {
+      start_committer();
+    }
     return;
   }
   close();
@@ -270,6 +253,7 @@ ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) 
                (copied > 0 ? "its " + std::to_string(copied) + " values are read, and " : std::string()),
                "this session's progress is kept in memory only");
   notice_ = "Progress will not be saved this time: the profile cannot be written (" + result.reason + ")";
+  load_cache();
 }
 
 int ProfileStore::copy_rows_from(const fs::path& source) {
@@ -299,20 +283,24 @@ int ProfileStore::copy_rows_from(const fs::path& source) {
 }
 
 ProfileStore::~ProfileStore() {
-  if (worker_.joinable()) {
+  if (committer_.joinable()) {
     {
       std::lock_guard lock(wake_mutex_);
       stopping_ = true;
     }
     wake_.notify_one();
-    worker_.join();
+    // The committer applies every record left before it stops.
+    committer_.join();
   }
-  worker_db_.reset();
   if (db_ && file_ != kMemoryPath) {
-    std::lock_guard lock(checkpoint_mutex_);
+    std::lock_guard lock(db_mutex_);
     if (const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         rc != SQLITE_OK) {
-      report_error("profile store", "final checkpoint of ", file_.string(), " failed: ", error_text(db_.get(), rc));
+      report_error("profile store", "final checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+    } else if (pending_.is_open() && pending_.drained()) {
+      // Everything it held is in the file itself now.
+      std::error_code ec;
+      fs::remove(with_suffix(file_, "-pending"), ec);
     }
   }
   close();
@@ -453,133 +441,181 @@ bool ProfileStore::move_aside(const std::string& reason) {
   return false;
 }
 
-void ProfileStore::start_worker() {
-  const auto fall_back = [this](const std::string& why) {
-    report_error("profile store", "no checkpoint worker (", why, "); checkpointing during writes instead");
-    worker_db_.reset();
+bool ProfileStore::open_pending() {
+  const fs::path ring_file = with_suffix(file_, "-pending");
+  PendingWrites::Leftover leftover = PendingWrites::read_unapplied(ring_file);
+  if (!leftover.records.empty()) {
+    // The writes a killed session had made but not yet committed, newest last.
+    bool applied = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const PendingWrite& record : leftover.records) {
+      applied = upsert(record.key, record.is_integer, record.number, record.text) && applied;
+    }
+    applied = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && applied;
+    if (!applied) {
+      // Kept as they are for the next open to try again.
+      report_error("profile store", "cannot apply the " + std::to_string(leftover.records.size()) + " writes left in " +
+                                        ring_file.string() + ": " + error_text(db_.get(), SQLITE_ERROR));
+      (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
+      return false;
+    }
+    log_info("profile store: applied " + std::to_string(leftover.records.size()) +
+             " writes the last session made just before it ended");
+  }
+  std::string error;
+  if (!pending_.open(ring_file, leftover.last_sequence, error)) {
+    report_error("profile store", "" + error + "; writes commit on the calling thread instead");
     sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
-  };
+    return false;
+  }
+  return true;
+}
 
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  worker_db_.reset(raw);
-  std::string mode;
-  if (rc == SQLITE_OK) {
-    // Also makes the connection read the file, so it attaches to the log now.
-    rc = query_first(worker_db_.get(), "PRAGMA journal_mode", mode);
-  }
-  if (rc == SQLITE_OK) {
-    // Its only commits are log rewinds, which must not add a sync of their own.
-    rc = sqlite3_exec(worker_db_.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  }
-  if (rc != SQLITE_OK || mode != "wal") {
-    fall_back(rc != SQLITE_OK ? error_text(worker_db_.get(), rc) : "its connection sees journal mode " + mode);
+void ProfileStore::load_cache() {
+  cache_.clear();
+  if (!db_) {
     return;
   }
-  try {
-    worker_ = std::thread(&ProfileStore::run_worker, this);
-  } catch (const std::system_error& error) {
-    fall_back(error.what());
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs", -1, &raw, nullptr) != SQLITE_OK) {
+    report_error("profile store", std::string("cannot read the profile: ") + sqlite3_errmsg(db_.get()));
     return;
   }
+  const ScopedStatement statement(raw, &sqlite3_finalize);
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
+    const auto key_bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
+    Value value;
+    const int type = sqlite3_column_type(statement.get(), 1);
+    if (type == SQLITE_INTEGER) {
+      value.kind = Value::Kind::Integer;
+      value.number = sqlite3_column_int64(statement.get(), 1);
+    } else {
+      value.kind = type == SQLITE_TEXT ? Value::Kind::Text : Value::Kind::Other;
+      const unsigned char* text = sqlite3_column_text(statement.get(), 1);
+      const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 1));
+      value.text = text != nullptr ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
+    }
+    cache_[key != nullptr ? std::string(key, key_bytes) : std::string()] = std::move(value);
+  }
+  if (rc != SQLITE_DONE) {
+    report_error("profile store", std::string("cannot read every value of the profile: ") + sqlite3_errmsg(db_.get()));
+  }
+}
+
+void ProfileStore::start_committer() {
   sqlite3_wal_hook(db_.get(), &ProfileStore::on_wal_commit, this);
+  try {
+    committer_ = std::thread(&ProfileStore::run_committer, this);
+  } catch (const std::system_error& error) {
+    report_error("profile store", std::string("no committer thread (") + error.what() +
+                                      "); writes commit on the calling thread instead");
+    sqlite3_wal_hook(db_.get(), nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
+  }
 }
 
 int ProfileStore::on_wal_commit(void* self, sqlite3* /*db*/, const char* /*schema*/, int pages) {
-  auto* store = static_cast<ProfileStore*>(self);
-  store->log_frames_.store(pages);
-  // Runs inside the frame thread's commit: one atomic exchange unless a wake-up is due.
-  if (pages >= kCheckpointPages && !store->checkpoint_wanted_.exchange(true)) {
-    // Taking the mutex orders this wake-up after the worker's check of the flag.
-    { std::lock_guard lock(store->wake_mutex_); }
-    store->wake_.notify_one();
-  }
+  static_cast<ProfileStore*>(self)->log_pages_.store(pages);
   return SQLITE_OK;
 }
 
-void ProfileStore::run_worker() {
+void ProfileStore::run_committer() {
   int last_rc = SQLITE_OK;
   for (;;) {
     {
+      // Polled rather than woken by each write: waking a sleeping thread is a system
+      // call, and on a busy machine the scheduler may hand the writer's CPU to the
+      // woken thread for milliseconds. The ring keeps the writes safe meanwhile.
       std::unique_lock lock(wake_mutex_);
-      wake_.wait(lock, [this] { return stopping_ || checkpoint_wanted_.load(); });
-      if (stopping_) {
+      wake_.wait_for(lock, kCommitterPoll, [this] { return stopping_ || commit_now_ || !pending_.drained(); });
+      if (stopping_ && pending_.drained()) {
         return;
       }
+      if (pending_.drained()) {
+        continue;
+      }
+      commit_now_ = false;
     }
-    int rc = SQLITE_OK;
-    {
-      std::lock_guard lock(checkpoint_mutex_);
-      rc = fold_log_in_background();
+    commit_batch();
+    if (log_pages_.load() >= kCheckpointPages) {
+      // The only writer is this thread, so the checkpoint copies the whole log and the
+      // next commit starts it again from its beginning.
+      std::lock_guard lock(db_mutex_);
+      const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      // BUSY only means another process holds the checkpoint lock; the next one retries.
+      if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != last_rc) {
+        report_error("profile store", "background checkpoint failed: " + error_text(db_.get(), rc));
+      }
+      last_rc = rc;
+      if (rc == SQLITE_OK) {
+        log_pages_.store(0);
+      }
     }
-    // BUSY only means another process holds the checkpoint lock; the next wake-up retries.
-    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != last_rc) {
-      report_error("profile store", "background checkpoint failed: ", error_text(worker_db_.get(), rc));
-    }
-    last_rc = rc;
-    // Frames committed during the checkpoint raise the flag again at the next commit.
-    checkpoint_wanted_.store(false);
   }
 }
 
-int ProfileStore::fold_log_in_background() {
-  sqlite3* db = worker_db_.get();
-  // A pass copies the frames that were in the log when it began (PASSIVE: the game's
-  // commits go on meanwhile); frames committed during it need another, much shorter
-  // pass. A few passes catch up with the game's write rate; an unbroken stream of
-  // writes is left to the next wake-up.
-  for (int pass = 0; pass < kFoldPasses; ++pass) {
-    int frames = 0;
-    int copied = 0;
-    if (const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
-        rc != SQLITE_OK) {
-      return rc;
-    }
-    if (frames > 0 && copied == frames && frames == log_frames_.load()) {
-      // Nothing was committed since the pass began, so the log is complete: rewind it
-      // here. This connection has no busy handler; if the game is writing at this
-      // instant, that commit rewinds instead.
-      const int rc = rewind_log(db);
-      return (rc & 0xff) == SQLITE_BUSY ? SQLITE_OK : rc;
-    }
+void ProfileStore::commit_batch() {
+  std::lock_guard lock(db_mutex_);
+  sqlite3* db = db_.get();
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    // Another process holds the file past the busy handler's patience: the records
+    // stay in the ring (safe against a kill) and the next wake-up tries again.
+    report_error("profile store", "cannot commit writes yet: " + error_text(db, rc));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return;
   }
-  return SQLITE_OK;
+  bool all = true;
+  const PendingWrites::Batch batch = pending_.for_each_published(kBatchWrites, [&](const PendingWrite& record) {
+    all = upsert(record.key, record.is_integer, record.number, record.text) && all;
+  });
+  rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    report_error("profile store", "cannot commit writes: " + error_text(db, rc));
+    (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return;
+  }
+  (void)all;  // a record that could not be written was logged; it is not retried
+  pending_.mark_applied(batch);
+  { std::lock_guard wake_lock(wake_mutex_); }
+  applied_.notify_all();
+}
+
+void ProfileStore::wait_until_applied() {
+  if (!committer_.joinable()) {
+    return;
+  }
+  std::unique_lock lock(wake_mutex_);
+  commit_now_ = true;
+  wake_.notify_one();
+  applied_.wait(lock, [this] { return pending_.drained(); });
 }
 
 void ProfileStore::checkpoint() {
   if (!db_ || file_ == kMemoryPath) {
     return;
   }
-  std::lock_guard lock(checkpoint_mutex_);
-  int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc == SQLITE_OK) {
-    rc = rewind_log(db_.get());
-  }
+  wait_until_applied();
+  std::lock_guard lock(db_mutex_);
+  const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    report_error("profile store", "checkpoint of ", file_.string(), " failed: ", error_text(db_.get(), rc));
+    report_error("profile store", "checkpoint of " + file_.string() + " failed: " + error_text(db_.get(), rc));
+  } else {
+    log_pages_.store(0);
   }
 }
 
 std::int32_t ProfileStore::get_int(std::string_view key) const {
-  if (!select_) {
+  const auto found = cache_.find(key);
+  if (found == cache_.end() || found->second.kind != Value::Kind::Integer) {
     return 0;
   }
-  sqlite3_stmt* statement = select_.get();
-  const StatementUse use(statement);
-  const int rc = find(statement, key);
-  if (rc == SQLITE_DONE) {
-    return 0;
-  }
-  if (rc != SQLITE_ROW) {
-    report_error("profile store", "cannot read ", printable(key), ": ", error_text(db_.get(), rc));
-    return 0;
-  }
-  if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER) {
-    return 0;
-  }
-  constexpr sqlite3_int64 kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr sqlite3_int64 kMax = std::numeric_limits<std::int32_t>::max();
-  const sqlite3_int64 stored = sqlite3_column_int64(statement, 0);
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::int64_t stored = found->second.number;
   if (stored < kMin || stored > kMax) {
     report_error("profile store", printable(key), " holds ", stored,
                  ", outside the 32-bit range; reading the nearest limit");
@@ -589,66 +625,75 @@ std::int32_t ProfileStore::get_int(std::string_view key) const {
 }
 
 std::string ProfileStore::get_string(std::string_view key) const {
-  if (!select_) {
+  const auto found = cache_.find(key);
+  if (found == cache_.end() || found->second.kind != Value::Kind::Text) {
     return {};
   }
-  sqlite3_stmt* statement = select_.get();
-  const StatementUse use(statement);
-  const int rc = find(statement, key);
-  if (rc == SQLITE_DONE) {
-    return {};
-  }
-  if (rc != SQLITE_ROW) {
-    report_error("profile store", "cannot read ", printable(key), ": ", error_text(db_.get(), rc));
-    return {};
-  }
-  if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) {
-    return {};
-  }
-  const unsigned char* text = sqlite3_column_text(statement, 0);
-  const int bytes = sqlite3_column_bytes(statement, 0);
-  if (text == nullptr || bytes <= 0) {
-    return {};
-  }
-  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)};
+  return found->second.text;
 }
 
 std::vector<StoreEntry> ProfileStore::entries() const {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   std::vector<StoreEntry> out;
-  if (db_ && read_rows(db_.get(), out) != SQLITE_DONE) {
-    report_error("profile store", "cannot list the keys: ", sqlite3_errmsg(db_.get()));
+  out.reserve(cache_.size());
+  for (const auto& [key, value] : cache_) {
+    if (value.kind == Value::Kind::Integer) {
+      out.push_back(StoreEntry{key, static_cast<std::int32_t>(std::clamp(value.number, kMin, kMax))});
+    } else {
+      out.push_back(StoreEntry{key, value.text});
+    }
   }
   return out;
 }
 
-template <class Bind>
-void ProfileStore::write(std::string_view key, std::string_view kind, Bind bind) {
-  if (!upsert_) {
-    return;
-  }
+bool ProfileStore::upsert(std::string_view key, bool is_integer, std::int32_t number, std::string_view text) {
   sqlite3_stmt* statement = upsert_.get();
   const StatementUse use(statement);
   int rc = bind_key(statement, key);
   if (rc == SQLITE_OK) {
-    rc = bind(statement);
+    rc = is_integer ? sqlite3_bind_int(statement, 2, number)
+                    : sqlite3_bind_text64(statement, 2, data_of(text), text.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(statement);
   }
   if (rc != SQLITE_DONE) {
-    report_error("profile store", "cannot write ", kind, " to ", printable(key), ": ", error_text(db_.get(), rc));
+    report_error("profile store", "cannot write " + std::string(is_integer ? "an integer" : "a string") + " to " +
+                                      printable(key) + ": " + error_text(db_.get(), rc));
+    return false;
   }
+  return true;
 }
 
-void ProfileStore::set_int(std::string_view key, std::int32_t value) {
-  write(key, "an integer", [value](sqlite3_stmt* statement) { return sqlite3_bind_int(statement, 2, value); });
+void ProfileStore::write(std::string_view key, bool is_integer, std::int32_t number, std::string_view text) {
+  if (!upsert_) {
+    return;
+  }
+  Value& cached = cache_[std::string(key)];
+  cached.kind = is_integer ? Value::Kind::Integer : Value::Kind::Text;
+  cached.number = number;
+  cached.text.assign(is_integer ? std::string_view() : text);
+  if (committer_.joinable() && pending_.fits(key, is_integer ? sizeof(number) : text.size())) {
+    while (!pending_.append(key, is_integer, number, text)) {
+      // The committer is far behind (only an unbroken stream of writes does that).
+      std::unique_lock lock(wake_mutex_);
+      commit_now_ = true;
+      wake_.notify_one();
+      applied_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    return;
+  }
+  // No committer (an in-memory store, or the ring could not be made), or a value too
+  // big for the ring: committed here, after everything written before it.
+  wait_until_applied();
+  std::lock_guard lock(db_mutex_);
+  (void)upsert(key, is_integer, number, text);
 }
 
-void ProfileStore::set_string(std::string_view key, std::string_view value) {
-  write(key, "a string", [value](sqlite3_stmt* statement) {
-    return sqlite3_bind_text64(statement, 2, data_of(value), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  });
-}
+void ProfileStore::set_int(std::string_view key, std::int32_t value) { write(key, true, value, {}); }
+
+void ProfileStore::set_string(std::string_view key, std::string_view value) { write(key, false, 0, value); }
 
 std::int32_t ProfileStore::add_int(std::string_view key, std::int64_t delta) {
   const std::int32_t next = saturating_add(get_int(key), delta);

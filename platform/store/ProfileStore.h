@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/MemoryStore.h"  // tr::saturating_add, shared with the memory store
+#include "platform/store/PendingWrites.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,18 +26,22 @@ namespace tr {
 // byte); each key holds either a 32-bit integer or a string, and writing one kind
 // replaces the other. Reading the wrong kind, or an absent key, gives 0 or "".
 //
-// Durability: every write is its own transaction in write-ahead-log mode with
-// synchronous=NORMAL, so a value is safe against the game crashing or being killed
-// the moment the call returns. A power cut or OS crash may lose the last few commits
-// (the log is not synced on each commit); the file itself stays consistent.
+// Durability: a write is safe against the game crashing or being killed the moment
+// the call returns. It is copied into a memory-mapped ring beside the store
+// (`<name>-pending`, see PendingWrites): the pages belong to the operating system's
+// file cache, so they outlive the process. A committer thread then writes the ring's
+// records into the database in batches (write-ahead-log mode, synchronous=NORMAL) and
+// marks them applied; the next open replays whatever a killed session had not yet
+// applied. A power cut or OS crash may lose the last few writes; the database file
+// itself stays consistent (SQLite's syncs at checkpoints are kept).
 //
-// Frame cost: a write only appends to the log. Folding the log back into the file is
-// done by a worker thread with its own connection, woken once the log has grown past
-// about kCheckpointPages pages, and by checkpoint() at quiet moments and at close.
-// The worker also makes the commit that moves the log back to its start, since SQLite
-// syncs the log file in that commit. A checkpoint only completes if no write overlaps
-// it: at the game's write rate (a few per frame) that is the next gap, but an unbroken
-// stream of writes keeps the log growing until checkpoint() truncates it.
+// Frame cost: a write updates the in-memory copy of the profile that reads are served
+// from and copies one record into the ring: no system call, no lock shared with
+// SQLite, no wait for a disk. Every SQLite commit, log rewind and checkpoint (with
+// their syncs) runs on the committer thread, which also folds the log back into the
+// file once it passes kCheckpointPages pages; being the only writer, its checkpoint
+// always completes, so the log stays bounded even under an unbroken stream of writes.
+// Only when the ring is full (the committer far behind) does a write wait for room.
 //
 // Bad files: a store file that is not a database, is truncated or fails SQLite's
 // integrity check is renamed aside (`<name>.corrupt-N`, with its -wal/-shm) and a
@@ -47,16 +53,19 @@ namespace tr {
 // says what the player should be told. An integer beyond 32 bits, which only another tool could have written,
 // reads as the nearest limit. All of these are logged; none throws.
 //
-// Threading: get/set/add/checkpoint are called from one thread (the frame thread).
+// Threading: get/set/add/entries/checkpoint are called from one thread (the frame
+// thread).
 class ProfileStore final : public KeyValueStore {
  public:
-  // Log size, in pages, at which the worker is asked to checkpoint.
-  static constexpr int kCheckpointPages = 1000;
+  // Log size, in pages, past which the committer folds the log into the file.
+  static constexpr int kCheckpointPages = 256;
+  // Writes the committer applies in one transaction at most.
+  static constexpr std::size_t kBatchWrites = 4096;
 
   // Opens the store file, creating it and its parent folder when missing. The path
   // ":memory:" opens an in-memory store.
   explicit ProfileStore(std::filesystem::path file);
-  // Stops the checkpoint worker, folds the log into the file and closes it.
+  // Lets the committer apply every write, folds the log into the file and closes it.
   ~ProfileStore() override;
 
   ProfileStore(const ProfileStore&) = delete;
@@ -73,8 +82,9 @@ class ProfileStore final : public KeyValueStore {
   std::int32_t add_int(std::string_view key, std::int64_t delta) override;
   // Integers beyond 32 bits read as the nearest limit, as get_int reads them.
   [[nodiscard]] std::vector<StoreEntry> entries() const override;
-  // Folds the whole log into the file now and starts the log afresh. Blocks for the
-  // duration (milliseconds: it syncs): call it at scene changes and exit, not mid-drive.
+  // Commits every write made so far, folds the whole log into the file and starts the
+  // log afresh. Blocks for the duration (milliseconds: it syncs): call it at scene
+  // changes and exit, not mid-drive.
   void checkpoint() override;
 
   // The file in use: the path given, or ":memory:" when the session fell back to an
@@ -104,6 +114,14 @@ class ProfileStore final : public KeyValueStore {
     std::string reason;
   };
 
+  // A value as the file holds it: the game writes 32-bit integers and strings, but
+  // another tool may have left a wider integer or another type there.
+  struct Value {
+    enum class Kind { Integer, Text, Other } kind = Kind::Other;
+    std::int64_t number = 0;
+    std::string text;  // also what entries() shows for Other
+  };
+
   [[nodiscard]] OpenResult open_file();
   [[nodiscard]] OpenResult prepare_statements();
   void open_memory();
@@ -112,35 +130,44 @@ class ProfileStore final : public KeyValueStore {
   // Copies every row that can be read from the store file `source` into this store;
   // the number copied.
   int copy_rows_from(const std::filesystem::path& source);
-  void start_worker();
-  void run_worker();
-  [[nodiscard]] int fold_log_in_background();
+  // Applies what a killed session left in the pending-writes file and opens the ring
+  // afresh; false when it cannot be made (writes then commit on the caller's thread).
+  bool open_pending();
+  void load_cache();
+  void start_committer();
+  void run_committer();
+  // Commits the ring's published records in one transaction (under db_mutex_).
+  void commit_batch();
+  // Waits until the committer has applied every record appended so far.
+  void wait_until_applied();
+  // Upserts one value on db_ (the caller holds db_mutex_ or is the only user).
+  [[nodiscard]] bool upsert(std::string_view key, bool is_integer, std::int32_t number, std::string_view text);
+  void write(std::string_view key, bool is_integer, std::int32_t number, std::string_view text);
   static int on_wal_commit(void* self, sqlite3* db, const char* schema, int pages);
-
-  // Calls `bind` for the value parameter, then runs the upsert for `key`.
-  template <class Bind>
-  void write(std::string_view key, std::string_view kind, Bind bind);
 
   std::filesystem::path file_;
   std::filesystem::path recovered_file_;
   std::string notice_;
 
-  // Frame-thread connection; the statements must go before it, hence declared after.
+  // What reads are served from: every row of the store, kept by the frame thread.
+  std::map<std::string, Value, std::less<>> cache_;
+
+  // The connection; the statements must go before it, hence declared after. Used by
+  // the frame thread until the committer starts, then by the committer, and by
+  // checkpoint() and the destructor, always under db_mutex_.
   Database db_;
   Statement select_;
   Statement upsert_;
+  std::mutex db_mutex_;
 
-  // Checkpoint worker. It touches only worker_db_; checkpoint_mutex_ keeps its
-  // checkpoints and checkpoint()'s from overlapping (a second checkpointer would just
-  // get SQLITE_BUSY).
-  Database worker_db_;
-  std::thread worker_;
+  PendingWrites pending_;
+  std::thread committer_;
   std::mutex wake_mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;                       // guarded by wake_mutex_
-  std::atomic<bool> checkpoint_wanted_{false};  // set by the commit hook, cleared by the worker
-  std::atomic<int> log_frames_{0};              // log size after the game's latest commit
-  std::mutex checkpoint_mutex_;
+  std::condition_variable wake_;     // the committer: drain now, or stop
+  std::condition_variable applied_;  // the frame thread: room in the ring
+  bool stopping_ = false;            // guarded by wake_mutex_
+  bool commit_now_ = false;          // someone waits for the ring to drain; guarded by wake_mutex_
+  std::atomic<int> log_pages_{0};    // the log's size after the latest commit
 };
 
 }  // namespace tr

@@ -102,5 +102,38 @@ TEST(DecalPainterTest, colourAndOpacityBlendOverTheSurface) {
   EXPECT_NEAR(middle.b, 1.0F, 0.01F);
 }
 
+// On the atlas box every face has a cell of the texture to itself, so a stamp on one
+// side changes texels of that side's cell only (on the plain box every face shows the
+// whole texture, and the stamp would show on the opposite side as well).
+TEST(DecalPainter, onTheAtlasBoxAStampStaysInItsFacesCell) {
+  constexpr int kWide = 96;
+  constexpr int kHigh = 64;
+  auto texture = Texture::create("Part", kWide, kHigh, Color::white());
+  auto material = std::make_shared<Material>("PartPaint", Color::white(), texture);
+  SceneObject part("Part");
+  part.set_local_scale(Vec3(2.0F));
+  auto& renderer = part.add_component<MeshRenderer>();
+  renderer.mesh = PrimitiveMesh::AtlasBox;
+  renderer.material = material.get();
+  DecalPainter painter;
+  // From the right of the box, looking left (-X): the +X face, cell (0, 0).
+  painter.create_decal(part, Vec3(2.0F, 0.2F, -0.3F), glm::angleAxis(glm::radians(-90.0F), Vec3(0, 1, 0)),
+                       *Texture::create("Dot", 4, 4, kRed),
+                       DecalOptions{0.8F, std::nullopt, std::nullopt, std::nullopt});
+  int inside = 0;
+  for (int y = 0; y < kHigh; ++y) {
+    for (int x = 0; x < kWide; ++x) {
+      if (texture->pixel(x, y) == Color::white()) {
+        continue;
+      }
+      EXPECT_TRUE(x < kWide / 3 && y < kHigh / 2) << x << ", " << y;
+      ++inside;
+    }
+  }
+  // 0.8 m of the 2 m face each way: about 40 % of the cell's 32 × 32 texels per side.
+  EXPECT_GT(inside, 100);
+  EXPECT_LT(inside, 32 * 32);
+}
+
 }  // namespace
 }  // namespace tr
