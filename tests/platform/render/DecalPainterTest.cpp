@@ -105,7 +105,7 @@ TEST(DecalPainterTest, colourAndOpacityBlendOverTheSurface) {
 // On the atlas box every face has a cell of the texture to itself, so a stamp on one
 // side changes texels of that side's cell only (on the plain box every face shows the
 // whole texture, and the stamp would show on the opposite side as well).
-TEST(DecalPainter, onTheAtlasBoxAStampStaysInItsFacesCell) {
+TEST(DecalPainterTest, onTheAtlasBoxAStampStaysInItsFacesCell) {
   constexpr int kWide = 96;
   constexpr int kHigh = 64;
   auto texture = Texture::create("Part", kWide, kHigh, Color::white());
