@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -44,8 +45,8 @@ std::size_t marker_count(const SceneObject& map, const char* what) {
   const std::size_t below = transform_count(map) - 1;
   const std::size_t markers = map.children().size();
   if (below > markers) {
-    log_error(std::string("Road: ") + what + " spawn map " + map.name() + " has markers with children; " +
-              std::to_string(below - markers) + " object(s) not placed");
+    report_error("Road", what, " spawn map ", map.name(), " has markers with children; ", below - markers,
+                 " object(s) not placed");
   }
   return std::min(below, markers);
 }
@@ -87,7 +88,7 @@ void Road::spawn_zombies() {
 
 void Road::spawn_obstacles() {
   if (ObstaclesSpawnMap.size() < 2 || !ObstaclesSpawnMap[1]) {
-    log_error("Road on " + object().path() + ": ObstaclesSpawnMap needs a second entry; no obstacles placed");
+    report_error({"Road", object().path()}, "ObstaclesSpawnMap needs a second entry; no obstacles placed");
     return;
   }
   Runtime& runtime = Runtime::current();

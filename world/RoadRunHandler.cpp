@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gameplay/GameplayHandler.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
@@ -133,7 +134,7 @@ void RoadRunHandler::CameraBtn() {
 void RoadRunHandler::BackBtn() {
   store_best();
   if (!LoadingManager::instance) {
-    log_error("RoadRunHandler: no loading manager in this scene; cannot open MainMenu");
+    report_error("RoadRunHandler", "no loading manager in this scene; cannot open MainMenu");
     return;
   }
   LoadingManager::instance->LoadScene("MainMenu");

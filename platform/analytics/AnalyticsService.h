@@ -36,7 +36,7 @@ namespace tr {
 class AnalyticsService final : public System {
  public:
   static constexpr std::string_view kFileName = "analytics.jsonl";
-  static constexpr std::uintmax_t kRotateBytes = 1024 * 1024;
+  static constexpr std::uintmax_t kRotateBytes = std::uintmax_t{1024} * 1024;
 
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 

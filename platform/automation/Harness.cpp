@@ -34,7 +34,8 @@ HandlerArg arg_of(const ScriptToken& token) {
 
 bool values_equal(const Value& found, const Value& expected) {
   if (found.is<float>() && (expected.is<float>() || expected.is<std::int32_t>())) {
-    const double e = expected.is<float>() ? expected.as<float>() : expected.as<std::int32_t>();
+    const double e = expected.is<float>() ? static_cast<double>(expected.as<float>())
+                                          : static_cast<double>(expected.as<std::int32_t>());
     return std::abs(static_cast<double>(found.as<float>()) - e) <= kFloatTolerance;
   }
   if (found.is<std::int32_t>() && expected.is<std::int32_t>()) {

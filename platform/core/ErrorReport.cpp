@@ -25,7 +25,7 @@ void error_report::write(const ErrorChannel& channel, std::string_view message, 
   if (once) {
     // The key is the site and the message: the same bad value from the same call is said
     // once, another value or another call is said again.
-    const std::source_location& where = channel.where();
+    const SourceLocation& where = channel.where();
     const std::string key = std::string(where.file_name()) + ":" + std::to_string(where.line()) + ":" +
                             std::to_string(where.column()) + "\n" + line;
     if (!Log::global().first_time(key)) {

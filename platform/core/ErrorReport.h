@@ -3,10 +3,14 @@
 #include <charconv>
 #include <concepts>
 #include <cstddef>
-#include <source_location>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 // The one way the runtime and the game report an error line. A line names its channel
 // (the subsystem or component that speaks: "physics", "GameplayUIManager"), says what
@@ -22,6 +26,37 @@
 
 namespace tr {
 
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// Where the library has no std::source_location (clang 14 reading GCC 12's library, as
+// the clang-tidy run does): the same answers, from the compiler's builtins.
+class SourceLocation {
+ public:
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          const char* function = __builtin_FUNCTION(),
+                                          std::uint_least32_t line = __builtin_LINE(),
+                                          std::uint_least32_t column = __builtin_COLUMN()) noexcept {
+    SourceLocation where;
+    where.file_ = file;
+    where.function_ = function;
+    where.line_ = line;
+    where.column_ = column;
+    return where;
+  }
+  [[nodiscard]] constexpr const char* file_name() const noexcept { return file_; }
+  [[nodiscard]] constexpr const char* function_name() const noexcept { return function_; }
+  [[nodiscard]] constexpr std::uint_least32_t line() const noexcept { return line_; }
+  [[nodiscard]] constexpr std::uint_least32_t column() const noexcept { return column_; }
+
+ private:
+  const char* file_ = "";
+  const char* function_ = "";
+  std::uint_least32_t line_ = 0;
+  std::uint_least32_t column_ = 0;
+};
+#endif
+
 // A channel and the source location of the call that names it. Written as a plain
 // string at the call (`report_error("physics", ...)`): the location is taken there.
 // The channel is usually a fixed name; a made one (a scene file and object, for the
@@ -31,29 +66,27 @@ class ErrorChannel {
  public:
   // Implicit on purpose: the default argument is evaluated at the caller's line.
   // NOLINTBEGIN(google-explicit-constructor,hicpp-explicit-conversions)
-  ErrorChannel(const char* name, std::source_location where = std::source_location::current())
-      : name_(name), where_(where) {}
-  ErrorChannel(std::string_view name, std::source_location where = std::source_location::current())
-      : name_(name), where_(where) {}
-  ErrorChannel(const std::string& name, std::source_location where = std::source_location::current())
+  ErrorChannel(const char* name, SourceLocation where = SourceLocation::current()) : name_(name), where_(where) {}
+  ErrorChannel(std::string_view name, SourceLocation where = SourceLocation::current()) : name_(name), where_(where) {}
+  ErrorChannel(const std::string& name, SourceLocation where = SourceLocation::current())
       : name_(name), where_(where) {}
   // NOLINTEND(google-explicit-constructor,hicpp-explicit-conversions)
   // The channel speaking of one thing, an object of the scene most often:
   // `report_error({"BoxCollider", object().path()}, ...)` writes "BoxCollider on PATH: ...".
-  ErrorChannel(const char* name, std::string_view subject, std::source_location where = std::source_location::current())
+  ErrorChannel(const char* name, std::string_view subject, SourceLocation where = SourceLocation::current())
       : name_(name), subject_(subject), where_(where) {}
 
   [[nodiscard]] std::string_view name() const { return name_; }
   // What the line is about; empty for the channel as a whole.
   [[nodiscard]] std::string_view subject() const { return subject_; }
-  [[nodiscard]] const std::source_location& where() const { return where_; }
+  [[nodiscard]] const SourceLocation& where() const { return where_; }
   // "File.cpp:123": the file's own name (no folders) and the line.
   [[nodiscard]] std::string place() const;
 
  private:
   std::string_view name_;
   std::string_view subject_;
-  std::source_location where_;
+  SourceLocation where_;
 };
 
 namespace error_report {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
@@ -189,9 +190,10 @@ void SceneObject::look_at(const Vec3& target, const Vec3& world_up) {
 void SceneObject::attach(std::shared_ptr<Component> component) {
   assert(component->object_ == nullptr && "a component belongs to one object");
   component->object_ = this;
-  components_.push_back(component);
+  Component& attached = *component;
+  components_.push_back(std::move(component));
   if (active_in_hierarchy_) {
-    scene_->runtime().component_live_changed(*component);
+    scene_->runtime().component_live_changed(attached);
   }
 }
 

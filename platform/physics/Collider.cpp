@@ -13,6 +13,11 @@ Collider::~Collider() {
 
 Vec3 Collider::world_center() const { return Vec3(object().world_matrix() * glm::vec4(shape_center(), 1.0F)); }
 
+std::optional<Shape> Collider::no_shape(std::string_view why, SourceLocation where) const {
+  report_error(ErrorChannel(type().name().c_str(), object().path(), where), why);
+  return std::nullopt;
+}
+
 void Collider::refresh() {
   if (system_ == nullptr || !active_and_enabled()) {
     return;

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "platform/core/Component.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/SlotPool.h"
 
@@ -57,6 +59,10 @@ class Collider : public Component {
   Collider() = default;
   // A copy (template copy) keeps the fields only, never a place in a world.
   Collider(const Collider& other) : Component(other) {}
+  // For make_shape: reports why the fields make no shape ("BoxCollider on PATH: why")
+  // and gives no shape.
+  [[nodiscard]] std::optional<Shape> no_shape(std::string_view why,
+                                              SourceLocation where = SourceLocation::current()) const;
 
  private:
   friend class PhysicsSystem;
@@ -70,6 +76,29 @@ class Collider : public Component {
   // or world for static triggers).
   glm::mat4 tracked_{1.0F};
   bool tracks_ = false;
+};
+
+// The primitive shapes (BoxCollider, SphereCollider, CapsuleCollider, CylinderCollider): each is placed
+// around `center` in its object's frame and may be a trigger. Those two fields are
+// declared here once; a shape's describe() names them in its list with
+// describe_center() and describe_trigger().
+template <class T>
+class PrimitiveColliderOf : public Collider {
+ public:
+  [[nodiscard]] const TypeInfo& type() const override { return type_of<T>(); }
+  [[nodiscard]] Vec3 shape_center() const override { return center; }
+  [[nodiscard]] bool trigger() const override { return is_trigger; }
+
+  Vec3 center{0.0F};
+  bool is_trigger = false;
+
+ protected:
+  static void describe_center(Describe<T>& d) {
+    d.field("center", static_cast<Vec3 T::*>(&PrimitiveColliderOf::center));
+  }
+  static void describe_trigger(Describe<T>& d) {
+    d.field("is_trigger", static_cast<bool T::*>(&PrimitiveColliderOf::is_trigger));
+  }
 };
 
 }  // namespace tr

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/core/Reflection.h"
 #include "platform/physics/Collider.h"
 
 namespace tr {
@@ -9,19 +8,14 @@ namespace tr {
 // primitive cylinder mesh: `height` end to end. The Y scale stretches its height, the
 // larger of X and Z its radius. Thin round posts (tree trunks, lamp posts) use it, so
 // a vehicle that brushes one glances off instead of catching on a box's corner.
-class CylinderCollider final : public Collider {
+class CylinderCollider final : public PrimitiveColliderOf<CylinderCollider> {
  public:
   static void describe(Describe<CylinderCollider>& d);
-  [[nodiscard]] const TypeInfo& type() const override { return type_of<CylinderCollider>(); }
 
   [[nodiscard]] std::optional<Shape> make_shape(const Vec3& scale) const override;
-  [[nodiscard]] Vec3 shape_center() const override { return center; }
-  [[nodiscard]] bool trigger() const override { return is_trigger; }
 
-  Vec3 center{0.0F};
   float radius = 0.5F;
   float height = 1.0F;
-  bool is_trigger = false;
 };
 
 }  // namespace tr

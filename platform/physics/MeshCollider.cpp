@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/core/ErrorReport.h"
-#include "platform/core/Log.h"
 #include "platform/render/PrimitiveMeshes.h"
 
 namespace tr {
@@ -25,17 +23,14 @@ std::optional<Shape> MeshCollider::make_shape(const Vec3& scale) const {
     mesh.indices.reserve(indices.size());
     for (const std::int32_t i : indices) {
       if (i < 0) {
-        report_error({"MeshCollider", object().path()}, "negative index ", i, "; the mesh is left out");
-        return std::nullopt;
+        return no_shape(message("negative index ", i, "; the mesh is left out"));
       }
       mesh.indices.push_back(static_cast<std::uint32_t>(i));
     }
   } else {
     const int kind = static_cast<int>(primitive);
     if (kind < static_cast<int>(PrimitiveMesh::Box) || kind > static_cast<int>(PrimitiveMesh::Wedge)) {
-      report_error({"MeshCollider", object().path()}, "unknown primitive ", static_cast<int>(primitive),
-                   "; the mesh is left out");
-      return std::nullopt;
+      return no_shape(message("unknown primitive ", static_cast<int>(primitive), "; the mesh is left out"));
     }
     const MeshData& data = primitive_mesh_data(primitive);
     mesh.vertices.reserve(data.positions.size());

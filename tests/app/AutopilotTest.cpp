@@ -49,7 +49,7 @@ struct CityDrive : PhysicsTestRuntime {
 // Two minutes round the city's streets at 40 km/h: the truck never stops on a prop
 // (a trunk, a lamp post or a kerb would hold it below walking pace) and so covers the
 // distance such a drive should.
-TEST(Autopilot, drivesTwoMinutesThroughTheCityWithoutStoppingOnAProp) {
+TEST(AutopilotTest, drivesTwoMinutesThroughTheCityWithoutStoppingOnAProp) {
   CityDrive drive(std::filesystem::path(TR_CONTENT_DIR));
   ASSERT_GE(drive.route.size(), 4U);
   SceneObject& truck = drive.truck_at_start();

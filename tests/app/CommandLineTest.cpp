@@ -36,7 +36,7 @@ struct Accepted {
   int quality;
 };
 
-TEST(CommandLine, ReadsWhatEachModeNeeds) {
+TEST(CommandLineTest, readsWhatEachModeNeeds) {
   using M = CommandLine::Mode;
   const std::vector<Accepted> cases{
       {"nothing opens the window", "", M::Window, 1280, 720, false, "", "", 2.0, 0.0, -1},
@@ -83,7 +83,7 @@ struct Refused {
   const char* says;  // part of the message
 };
 
-TEST(CommandLine, RefusesWithTheUsageAndStatusTwo) {
+TEST(CommandLineTest, refusesWithTheUsageAndStatusTwo) {
   const std::vector<Refused> cases{
       {"unknown option", "--fly", "unknown option --fly"},
       {"unknown option after good ones", "--windowed --size 800x600 -x", "unknown option -x"},
@@ -125,7 +125,7 @@ TEST(CommandLine, RefusesWithTheUsageAndStatusTwo) {
   }
 }
 
-TEST(CommandLine, SettingsKeepTheirOrderAndEverythingAfterTheFirstEqualsSign) {
+TEST(CommandLineTest, settingsKeepTheirOrderAndEverythingAfterTheFirstEqualsSign) {
   const std::vector<std::string_view> args{"--setting", "CrossPromoAddress=http://127.0.0.1:8080/p?a=b",
                                            "--setting", "test_ads=false",
                                            "--setting", "CrossPromoAddress="};
@@ -136,7 +136,7 @@ TEST(CommandLine, SettingsKeepTheirOrderAndEverythingAfterTheFirstEqualsSign) {
   EXPECT_EQ(r.options->settings, expected);
 }
 
-TEST(CommandLine, HelpPrintsTheUsageAndSucceeds) {
+TEST(CommandLineTest, helpPrintsTheUsageAndSucceeds) {
   const std::vector<std::string_view> args{"--size", "800x600", "--help", "--fly"};
   const CommandLineResult r = parse_command_line(args);
   EXPECT_FALSE(r.options.has_value());

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path fresh_folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("trashroute-" + name + "-" + std::to_string(::getpid()));
+  fs::path dir = fs::temp_directory_path() / ("trashroute-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   return dir;
 }
@@ -21,7 +21,7 @@ fs::path fresh_folder(const std::string& name) {
 // A second game on a data folder another running game holds is refused before it
 // opens the profile, so neither can overwrite the other's progress; once the first
 // ends, the folder is free, with what the first wrote.
-TEST(GameLock, aSecondGameOnTheSameDataFolderIsRefusedWithoutTouchingTheProfile) {
+TEST(GameLockTest, aSecondGameOnTheSameDataFolderIsRefusedWithoutTouchingTheProfile) {
   const fs::path dir = fresh_folder("lock");
   GameOptions options;
   options.data_dir = dir;
@@ -51,7 +51,7 @@ TEST(GameLock, aSecondGameOnTheSameDataFolderIsRefusedWithoutTouchingTheProfile)
 
 // A profile the game cannot write to is still read, and the player is told, in the
 // log and in the main menu, that progress will not be saved.
-TEST(GameProfile, aProfileThatCannotBeWrittenIsShownWithANoticeInTheMainMenu) {
+TEST(GameProfileTest, aProfileThatCannotBeWrittenIsShownWithANoticeInTheMainMenu) {
   const fs::path dir = fresh_folder("notice");
   GameOptions options;
   options.data_dir = dir;

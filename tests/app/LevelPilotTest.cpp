@@ -13,7 +13,7 @@ namespace {
 // the cut-scene and the complete panel follow as they do for a player. Simulated time,
 // at the fixed step: the same every run. The city's pickups are collected already, so
 // that the cash counted is the level's alone.
-TEST(LevelPilot, drivesALevelFromTheStartIntoItsBayAndCompletesIt) {
+TEST(LevelPilotTest, drivesALevelFromTheStartIntoItsBayAndCompletesIt) {
   const struct {
     std::int32_t level;
     double within_seconds;  // of game time, the cut-scene's seven included

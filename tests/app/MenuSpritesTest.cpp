@@ -33,7 +33,7 @@ float alpha_at(const Texture& t, float cx, float cy, float degrees, float radius
   return t.pixel(x, y).a;
 }
 
-TEST(MenuSprites, TheRatingStarsAreFivePointedStars) {
+TEST(MenuSpritesTest, theRatingStarsAreFivePointedStars) {
   AssetLibrary assets;
   add_menu_sprites(assets);
   for (const char* name : {"StarEmpty", "StarFilled"}) {
@@ -57,7 +57,7 @@ TEST(MenuSprites, TheRatingStarsAreFivePointedStars) {
   EXPECT_LT(std::abs(unlit.r - unlit.b), 0.1F);
 }
 
-TEST(MenuSprites, TheSteeringWheelHasARimSpokesAndGapsAndAMarkAtTheTop) {
+TEST(MenuSpritesTest, theSteeringWheelHasARimSpokesAndGapsAndAMarkAtTheTop) {
   AssetLibrary assets;
   add_menu_sprites(assets);
   const Texture& wheel = texture_of(assets, "SteeringWheel");

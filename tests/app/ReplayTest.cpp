@@ -68,7 +68,7 @@ Recorded record_drive() {
   return {recorder.finish(*game.runtime()), state_digest(*game.runtime())};
 }
 
-TEST(Replay, AMinuteOfDrivingReplaysToTheSameEndAndOneChangedInputDoesNot) {
+TEST(ReplayTest, aMinuteOfDrivingReplaysToTheSameEndAndOneChangedInputDoesNot) {
   const Recorded live = record_drive();
   ASSERT_GE(live.recording.end_frame, 3599U) << format_recording(live.recording);
   ASSERT_EQ(live.recording.scene, "Gameplay");
@@ -102,7 +102,7 @@ TEST(Replay, AMinuteOfDrivingReplaysToTheSameEndAndOneChangedInputDoesNot) {
   EXPECT_NE(*other, *first);
 }
 
-TEST(Replay, TheRecordingCarriesTheProfileAndSeedItStartedFrom) {
+TEST(ReplayTest, theRecordingCarriesTheProfileAndSeedItStartedFrom) {
   InputRecording r;
   r.scene = "Gameplay";
   r.seed = 99;
@@ -115,7 +115,7 @@ TEST(Replay, TheRecordingCarriesTheProfileAndSeedItStartedFrom) {
   EXPECT_EQ(digest->substr(0, 25), "state Gameplay frame 2 pl");
 }
 
-TEST(Replay, ARecordingThatCannotStartSaysWhy) {
+TEST(ReplayTest, aRecordingThatCannotStartSaysWhy) {
   InputRecording r;
   r.scene = "NoSuchScene";
   std::string error;

@@ -597,7 +597,7 @@ TEST_F(HudTest, missingMissionObjectsAreLoggedAndTheFlowGoesOn) {
   }
 }
 
-TEST(HudAlone, withoutAGameplayHandlerTheButtonsDoNothingHarmful) {
+TEST(HudAloneTest, withoutAGameplayHandlerTheButtonsDoNothingHarmful) {
   TestRuntime t;
   SceneObject& hud_object = t.runtime.active_scene()->create_object("HUD");
   auto& h = hud_object.add_component<GameplayUIManager>();

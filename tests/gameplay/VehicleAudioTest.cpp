@@ -38,7 +38,7 @@ struct Vehicle : TestRuntime {
   AudioMixerForVehicle* vehicle = nullptr;
 };
 
-TEST(VehicleAudio, collectsTheActiveSourcesAfterAFifthOfASecondAndRoutesThemToDriving) {
+TEST(VehicleAudioTest, collectsTheActiveSourcesAfterAFifthOfASecondAndRoutesThemToDriving) {
   Vehicle v;
   EXPECT_EQ(AudioMixerForVehicle::instance.get(), v.vehicle);
   ASSERT_EQ(v.vehicle->group.size(), 1U);
@@ -51,7 +51,7 @@ TEST(VehicleAudio, collectsTheActiveSourcesAfterAFifthOfASecondAndRoutesThemToDr
   EXPECT_EQ(v.idle->output.get(), nullptr);
 }
 
-TEST(VehicleAudio, aCallBeforeTheCollectionIsAppliedOnceTheSourcesAreCollected) {
+TEST(VehicleAudioTest, aCallBeforeTheCollectionIsAppliedOnceTheSourcesAreCollected) {
   enum Call { Pause, Resume };
   const struct {
     const char* name;
@@ -79,7 +79,7 @@ TEST(VehicleAudio, aCallBeforeTheCollectionIsAppliedOnceTheSourcesAreCollected) 
   }
 }
 
-TEST(VehicleAudio, muteIsAFlagNotACount) {
+TEST(VehicleAudioTest, muteIsAFlagNotACount) {
   Vehicle v;
   v.frames(12);
   auto loop = std::make_shared<AudioClip>("EngineLoop", std::vector<float>(2205, 0.1F), 22050);

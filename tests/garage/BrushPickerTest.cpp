@@ -13,7 +13,7 @@ struct HueCase {
   Color hue;
 };
 
-TEST(BrushPicker, theHueBarReadsFromYellowAtItsLowerEndToRedAtItsTop) {
+TEST(BrushPickerTest, theHueBarReadsFromYellowAtItsLowerEndToRedAtItsTop) {
   const HueCase cases[] = {
       {20.0F, {1.0F, 1.0F, 0.0F, 1.0F}},  // the first zone (20 <= Y < 20) is empty
       {30.0F, {0.5F, 1.0F, 0.0F, 1.0F}},   {40.0F, {0.0F, 1.0F, 0.0F, 1.0F}}, {60.0F, {0.0F, 1.0F, 1.0F, 1.0F}},
@@ -34,7 +34,7 @@ TEST(BrushPicker, theHueBarReadsFromYellowAtItsLowerEndToRedAtItsTop) {
   }
 }
 
-TEST(BrushPicker, thePickerRectanglesAndItsReflectedHeight) {
+TEST(BrushPickerTest, thePickerRectanglesAndItsReflectedHeight) {
   EXPECT_EQ(BrushPaint::kHueBar, (Rect{132.0F, 20.0F, 20.0F, 100.0F}));
   // On a 720-pixel screen: the square's top edge (20 px from the top, pointer y 700)
   // reads 120 and its bottom edge (pointer y 600) reads 20.
@@ -60,7 +60,7 @@ struct PaintCase {
   Color paint;
 };
 
-TEST(BrushPicker, thePaintColourMixesTheHueTowardsItsGreyLevel) {
+TEST(BrushPickerTest, thePaintColourMixesTheHueTowardsItsGreyLevel) {
   const Color red{1.0F, 0.0F, 0.0F, 1.0F};
   const PaintCase cases[] = {
       {"the defaults give white (the first stroke's quirk)", red, 1.0F, 1.0F, {1.0F, 1.0F, 1.0F, 0.7F}},
@@ -79,7 +79,7 @@ TEST(BrushPicker, thePaintColourMixesTheHueTowardsItsGreyLevel) {
   }
 }
 
-TEST(BrushPicker, aBrushIndexOutsideTheListStampsNothingAndLogsOnce) {
+TEST(BrushPickerTest, aBrushIndexOutsideTheListStampsNothingAndLogsOnce) {
   BrushPaint painter;
   auto dot = Texture::create("Dot", 4, 4, Color::white());
   Log::global().clear_history();

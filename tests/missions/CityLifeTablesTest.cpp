@@ -238,9 +238,9 @@ struct BadTable {
   const char* error;
 };
 
-class CityLifeTableRefusals : public ::testing::TestWithParam<BadTable> {};
+class CityLifeTableRefusalsTest : public ::testing::TestWithParam<BadTable> {};
 
-TEST_P(CityLifeTableRefusals, nameTheMemberAtFault) {
+TEST_P(CityLifeTableRefusalsTest, nameTheMemberAtFault) {
   const BadTable& c = GetParam();
   const std::string error =
       c.cameras ? parse_speed_cameras(c.text, "t.json").error : parse_pickups(c.text, "t.json").error;
@@ -251,7 +251,7 @@ TEST_P(CityLifeTableRefusals, nameTheMemberAtFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tables, CityLifeTableRefusals,
+    Tables, CityLifeTableRefusalsTest,
     ::testing::Values(
         BadTable{"camerasNotJson", true, "{", "t.json: not a JSON object"},
         BadTable{"camerasOfAnotherFormat", true, R"({"format": 2, "cameras": []})", "t.json: format: must be 1"},

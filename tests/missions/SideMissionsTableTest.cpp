@@ -237,7 +237,7 @@ TEST_F(SideMissionsTableTest, everyArenaIsALotFilledWithBodiesThatStandApartAndC
   }
 }
 
-TEST(SideMissionTableParse, aBrokenTableSaysWhereAndWhy) {
+TEST(SideMissionTableParseTest, aBrokenTableSaysWhereAndWhy) {
   const std::string spot = R"({"road": [1, 0, "E"], "at": 0.5})";
   const std::string checkpoint =
       R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot + "]}";

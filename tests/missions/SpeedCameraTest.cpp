@@ -110,9 +110,9 @@ struct PassCase {
   std::int32_t measured;  // the camera's `speed` after the pass
 };
 
-class SpeedCameraPass : public SpeedCameraTest, public ::testing::WithParamInterface<PassCase> {};
+class SpeedCameraPassTest : public SpeedCameraTest, public ::testing::WithParamInterface<PassCase> {};
 
-TEST_P(SpeedCameraPass, paysFlashesOrShowsTheFailureByTheDashboardSpeed) {
+TEST_P(SpeedCameraPassTest, paysFlashesOrShowsTheFailureByTheDashboardSpeed) {
   const PassCase& c = GetParam();
   camera->MaxSpeed = c.required;
   store.set_int("TotalCash", 1000);
@@ -134,7 +134,7 @@ TEST_P(SpeedCameraPass, paysFlashesOrShowsTheFailureByTheDashboardSpeed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Passes, SpeedCameraPass,
+INSTANTIATE_TEST_SUITE_P(Passes, SpeedCameraPassTest,
                          ::testing::Values(PassCase{"atTheRequiredSpeed", 80, "80", 500, true, false, 80},
                                            PassCase{"aboveIt", 80, "131", 500, true, false, 131},
                                            PassCase{"oneBelow", 80, "79", 0, true, true, 79},

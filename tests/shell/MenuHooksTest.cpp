@@ -24,9 +24,9 @@ namespace {
 
 // A menu button as the main menu's scene file makes it, with the game's own button
 // animation: the click raises "Clicked", an event at the end of the click clip lowers it.
-class MenuButtonAnimation : public ::testing::Test, public TestRuntime {
+class MenuButtonAnimationTest : public ::testing::Test, public TestRuntime {
  protected:
-  MenuButtonAnimation() {
+  MenuButtonAnimationTest() {
     runtime.add_system(std::make_shared<AnimationSystem>());
     EXPECT_GE(load_animation_file(std::string(TR_CONTENT_DIR) + "/animations/menu.json", runtime.assets()), 3);
     SceneObject& object = runtime.active_scene()->create_object("PlayButton");
@@ -41,7 +41,7 @@ class MenuButtonAnimation : public ::testing::Test, public TestRuntime {
   Button* button = nullptr;
 };
 
-TEST_F(MenuButtonAnimation, clickPlaysTheClipOnceAndItsEventReadiesTheNextClick) {
+TEST_F(MenuButtonAnimationTest, clickPlaysTheClipOnceAndItsEventReadiesTheNextClick) {
   ASSERT_NE(animator->controller.get(), nullptr);
   EXPECT_EQ(animator->current_state(), "Idle");
   for (int click = 0; click < 2; ++click) {
@@ -56,14 +56,14 @@ TEST_F(MenuButtonAnimation, clickPlaysTheClipOnceAndItsEventReadiesTheNextClick)
   }
 }
 
-TEST(MenuBtnAnim, missingAnimatorIsReported) {
+TEST(MenuBtnAnimTest, missingAnimatorIsReported) {
   TestRuntime t;
   auto& anim = t.runtime.active_scene()->create_object("Bare").add_component<MenuBtnAnim>();
   anim.ButtonClicked();
   EXPECT_TRUE(Log::global().contains("MenuBtnAnim on Bare: anim is not set in the scene"));
 }
 
-TEST(BlackoutCanvas, disableCanvasHidesItsOwnObjectOnly) {
+TEST(BlackoutCanvasTest, disableCanvasHidesItsOwnObjectOnly) {
   TestRuntime t;
   SceneObject& overlay = t.runtime.active_scene()->create_object("Blackout");
   SceneObject& other = t.runtime.active_scene()->create_object("Other");
@@ -72,7 +72,7 @@ TEST(BlackoutCanvas, disableCanvasHidesItsOwnObjectOnly) {
   EXPECT_TRUE(other.active_self());
 }
 
-TEST(BlackoutCanvas, disableMissionStartPanelHidesTheHudsOffer) {
+TEST(BlackoutCanvasTest, disableMissionStartPanelHidesTheHudsOffer) {
   TestRuntime t;
   Scene& scene = *t.runtime.active_scene();
   SceneObject& offer = scene.create_object("MissionStartPanel");
@@ -88,14 +88,14 @@ TEST(BlackoutCanvas, disableMissionStartPanelHidesTheHudsOffer) {
   GameplayUIManager::instance = nullptr;
 }
 
-TEST(BlackoutCanvas, disableMissionStartPanelOutsideGameplayIsReported) {
+TEST(BlackoutCanvasTest, disableMissionStartPanelOutsideGameplayIsReported) {
   TestRuntime t;
   ASSERT_FALSE(GameplayUIManager::instance);
   t.runtime.active_scene()->create_object("Blackout").add_component<BlackoutCanvas>().DisableMissionStartPanel();
   EXPECT_TRUE(Log::global().contains("no gameplay HUD in this scene"));
 }
 
-TEST(menuBlackout, enableLoadingIconShowsTheIcon) {
+TEST(menuBlackoutTest, enableLoadingIconShowsTheIcon) {
   TestRuntime t;
   SceneObject& icon = t.runtime.active_scene()->create_object("Loading");
   icon.set_active(false);
@@ -105,7 +105,7 @@ TEST(menuBlackout, enableLoadingIconShowsTheIcon) {
   EXPECT_TRUE(icon.active_self());
 }
 
-TEST(Exit, reloadButtonsNameScenesTheGameDoesNotHaveAndStayPut) {
+TEST(ExitTest, reloadButtonsNameScenesTheGameDoesNotHaveAndStayPut) {
   const struct {
     const char* handler;
     const char* scene;
@@ -131,7 +131,7 @@ TEST(Exit, reloadButtonsNameScenesTheGameDoesNotHaveAndStayPut) {
   BrushPaint::paintedTexture = nullptr;
 }
 
-TEST(Exit, exitGameQuits) {
+TEST(ExitTest, exitGameQuits) {
   TestRuntime t;
   t.runtime.active_scene()->create_object("ExitButtons").add_component<Exit>().ExitGame();
   EXPECT_TRUE(t.runtime.host().quit_requested());

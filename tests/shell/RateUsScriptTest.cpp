@@ -68,7 +68,7 @@ class RateUsDialog : public TestRuntime {
   RateUsScript* script = nullptr;
 };
 
-TEST(RateUsScript, starsLightUpToTheTappedOneAndSetTheRating) {
+TEST(RateUsScriptTest, starsLightUpToTheTappedOneAndSetTheRating) {
   const struct {
     const char* name;
     std::vector<int> taps;
@@ -93,7 +93,7 @@ TEST(RateUsScript, starsLightUpToTheTappedOneAndSetTheRating) {
   }
 }
 
-TEST(RateUsScript, submitSendsHighRatingsToTheStoreAndThanksTheRest) {
+TEST(RateUsScriptTest, submitSendsHighRatingsToTheStoreAndThanksTheRest) {
   const struct {
     const char* name;
     std::vector<int> taps;
@@ -120,7 +120,7 @@ TEST(RateUsScript, submitSendsHighRatingsToTheStoreAndThanksTheRest) {
   }
 }
 
-TEST(RateUsScript, thankYouPanelHidesTwoSecondsOfGameTimeLater) {
+TEST(RateUsScriptTest, thankYouPanelHidesTwoSecondsOfGameTimeLater) {
   RateUsDialog d;
   d.script->SubmitButton();
   ASSERT_TRUE(d.thanks_shown());
@@ -135,7 +135,7 @@ TEST(RateUsScript, thankYouPanelHidesTwoSecondsOfGameTimeLater) {
   EXPECT_FALSE(d.dialog_shown());
 }
 
-TEST(RateUsScript, aSecondShowingKeepsThePanelForItsOwnTwoSeconds) {
+TEST(RateUsScriptTest, aSecondShowingKeepsThePanelForItsOwnTwoSeconds) {
   RateUsDialog d;
   d.script->ShowRatingSubmittedPanel();
   d.seconds(1.5);
@@ -146,7 +146,7 @@ TEST(RateUsScript, aSecondShowingKeepsThePanelForItsOwnTwoSeconds) {
   EXPECT_FALSE(d.thanks_shown());
 }
 
-TEST(RateUsScript, aShortStarRowLightsWhatItHasAndIsReported) {
+TEST(RateUsScriptTest, aShortStarRowLightsWhatItHasAndIsReported) {
   Log::global().clear_history();
   RateUsDialog d(3);
   EXPECT_TRUE(Log::global().contains("Stars lists 3 buttons, 5 are needed"));
@@ -158,7 +158,7 @@ TEST(RateUsScript, aShortStarRowLightsWhatItHasAndIsReported) {
             d.runtime.build_settings().app_details_address(d.runtime.build_settings().application_id));
 }
 
-TEST(RateUsScript, starsTheSceneLeftEmptyOrWithoutImagesAreSkipped) {
+TEST(RateUsScriptTest, starsTheSceneLeftEmptyOrWithoutImagesAreSkipped) {
   Log::global().clear_history();
   Image* good = nullptr;
   RateUsDialog d(0, [&good](RateUsDialog& dialog) {

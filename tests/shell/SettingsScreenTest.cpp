@@ -257,7 +257,7 @@ TYPED_TEST(SettingsScreenTest, startAppliesTheStoredSound) {
 
 // The one difference in behaviour: the menu's sound buttons act at once, the pause
 // screen's only mark and store the choice (applied by Resume, see the HUD tests).
-TEST(SettingsSoundButtons, actAtOnceInTheMenuAndWaitInThePauseScreen) {
+TEST(SettingsSoundButtonsTest, actAtOnceInTheMenuAndWaitInThePauseScreen) {
   const struct {
     const char* name;
     bool menu;
@@ -293,7 +293,7 @@ TEST(SettingsSoundButtons, actAtOnceInTheMenuAndWaitInThePauseScreen) {
   }
 }
 
-TEST(SettingsRules, everyStoredValueMapsBackToTheButtonThatWritesIt) {
+TEST(SettingsRulesTest, everyStoredValueMapsBackToTheButtonThatWritesIt) {
   for (const QualityChoice& choice : quality_choices()) {
     SCOPED_TRACE(choice.stored);
     EXPECT_EQ(quality_for_stored(choice.stored), &choice);
@@ -306,7 +306,7 @@ TEST(SettingsRules, everyStoredValueMapsBackToTheButtonThatWritesIt) {
   EXPECT_EQ(controls_for_stored(-1), nullptr);
 }
 
-TEST(SettingsRules, missingWidgetsAreSkipped) {
+TEST(SettingsRulesTest, missingWidgetsAreSkipped) {
   TestRuntime t;
   const SettingsMarks none;
   press_quality(t.runtime, none, QualityButton::Medium);

@@ -37,7 +37,7 @@ CityLayout parse_ok(const json& doc) {
   return r.layout.value_or(CityLayout{});
 }
 
-TEST(CityLayout, ReadsAGoodFile) {
+TEST(CityLayoutTest, readsAGoodFile) {
   const CityLayout city = parse_ok(small_city());
   EXPECT_EQ(city.name, "Testville");
   EXPECT_EQ(city.columns, 3);
@@ -57,7 +57,7 @@ TEST(CityLayout, ReadsAGoodFile) {
   EXPECT_FLOAT_EQ(city.junction(3, 2).z, 52.0F);
 }
 
-TEST(CityLayout, ReadsTheCitiesOfTheGame) {
+TEST(CityLayoutTest, readsTheCitiesOfTheGame) {
   const std::filesystem::path folder = std::filesystem::path(TR_TEST_CONTENT_DIR) / "cities";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -81,7 +81,7 @@ struct Malformed {
   const char* says;
 };
 
-TEST(CityLayout, RefusesMalformedFilesSayingWhy) {
+TEST(CityLayoutTest, refusesMalformedFilesSayingWhy) {
   const std::vector<Malformed> cases{
       {"format from the future", [](json& j) { j["format"] = 2; }, "format: must be between 1 and 1"},
       {"no columns", [](json& j) { j.erase("columns"); }, "columns: missing"},
@@ -158,7 +158,7 @@ TEST(CityLayout, RefusesMalformedFilesSayingWhy) {
   }
 }
 
-TEST(CityLayout, RefusesWhatIsNotJson) {
+TEST(CityLayoutTest, refusesWhatIsNotJson) {
   for (const char* text : {"", "{", "[1, 2]", "{\"format\": 1,}", "\"city\"", "\xFF\xFE"}) {
     SCOPED_TRACE(text);
     const CityLayoutResult r = parse_city_layout(text, "bad.json");
@@ -205,7 +205,7 @@ void expect_lanes_circulate(const CityPlan& plan) {
   EXPECT_EQ(reached([&](int i) -> const std::vector<int>& { return backwards[static_cast<std::size_t>(i)]; }), n);
 }
 
-TEST(CityPlan, LanesFormOneNetworkForEveryLaneCount) {
+TEST(CityPlanTest, lanesFormOneNetworkForEveryLaneCount) {
   for (const int lanes : {1, 2}) {
     SCOPED_TRACE(std::to_string(lanes) + " lanes each way");
     json doc = small_city();
@@ -215,7 +215,7 @@ TEST(CityPlan, LanesFormOneNetworkForEveryLaneCount) {
   }
 }
 
-TEST(CityPlan, PavementWalksAreLoopsAndSpawnsStandOnThem) {
+TEST(CityPlanTest, pavementWalksAreLoopsAndSpawnsStandOnThem) {
   const CityLayout city = parse_ok(small_city());
   const CityPlan plan = plan_city(city);
   const auto n = plan.walks.size();
@@ -246,7 +246,7 @@ TEST(CityPlan, PavementWalksAreLoopsAndSpawnsStandOnThem) {
   EXPECT_EQ(plan.boundaries.size(), 4U);
 }
 
-TEST(CityPlan, RouteCornersLieOnTheRightHandLane) {
+TEST(CityPlanTest, routeCornersLieOnTheRightHandLane) {
   const CityLayout city = parse_ok(small_city());
   const CityPlan plan = plan_city(city);
   ASSERT_EQ(plan.route.size(), 4U);
@@ -269,7 +269,7 @@ TEST(CityPlan, RouteCornersLieOnTheRightHandLane) {
 // What a vehicle meets along the pavements: tree trunks and lamp posts as thin
 // upright cylinders on the street props' layer (glanced off, looked past by the chase
 // camera), leaves and lamp heads with nothing to catch on.
-TEST(CityPlan, StreetPropsAreThinPostsAndFoliageHasNoCollider) {
+TEST(CityPlanTest, streetPropsAreThinPostsAndFoliageHasNoCollider) {
   const CityPlan plan = plan_city(parse_ok(small_city()));
   int posts = 0;
   for (const CityPiece& p : plan.pieces) {
@@ -288,7 +288,7 @@ TEST(CityPlan, StreetPropsAreThinPostsAndFoliageHasNoCollider) {
 
 // The invisible walls stand where a guard rail is seen: along every side of the city,
 // its boards' faces on the walls' inner faces, the whole length of each wall.
-TEST(CityPlan, TheCitysEdgeIsAVisibleRailOnItsWalls) {
+TEST(CityPlanTest, theCitysEdgeIsAVisibleRailOnItsWalls) {
   const CityLayout city = parse_ok(small_city());
   const CityPlan plan = plan_city(city);
   const Vec2 half = city.half_extent();
@@ -328,7 +328,7 @@ TEST(CityPlan, TheCitysEdgeIsAVisibleRailOnItsWalls) {
   }
 }
 
-TEST(CityPlan, TheSameLayoutGivesTheSameCity) {
+TEST(CityPlanTest, theSameLayoutGivesTheSameCity) {
   const CityLayout city = parse_ok(small_city());
   const CityPlan a = plan_city(city);
   const CityPlan b = plan_city(city);

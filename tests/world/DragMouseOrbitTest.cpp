@@ -46,7 +46,7 @@ class DragMouseOrbitTest : public ::testing::Test, public PhysicsTestRuntime {
   DragMouseOrbitAutomated* orbit = nullptr;
 };
 
-TEST(DragMouseOrbitClampAngle, bringsTheAngleIntoATurnOnceThenClamps) {
+TEST(DragMouseOrbitClampAngleTest, bringsTheAngleIntoATurnOnceThenClamps) {
   const struct {
     float angle;
     float clamped;

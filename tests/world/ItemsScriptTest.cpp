@@ -124,9 +124,9 @@ struct KindCase {
   Ref<Text> GameplayUIManager::*counter;
 };
 
-class ItemsScriptKinds : public ItemsScriptTest, public ::testing::WithParamInterface<KindCase> {};
+class ItemsScriptKindsTest : public ItemsScriptTest, public ::testing::WithParamInterface<KindCase> {};
 
-TEST_P(ItemsScriptKinds, aCollectedItemRaisesItsTotalOnceShowsItsPopupAndStaysHiddenOnTheNextVisit) {
+TEST_P(ItemsScriptKindsTest, aCollectedItemRaisesItsTotalOnceShowsItsPopupAndStaysHiddenOnTheNextVisit) {
   const KindCase& c = GetParam();
   store.set_int(c.total, 7);
   load({{c.tag, "PickupA"}});
@@ -150,7 +150,7 @@ TEST_P(ItemsScriptKinds, aCollectedItemRaisesItsTotalOnceShowsItsPopupAndStaysHi
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, ItemsScriptKinds,
+    Kinds, ItemsScriptKindsTest,
     ::testing::Values(
         KindCase{"Cash", "TotalCash", 100, &GameplayUIManager::CashCollectedAnim, &GameplayUIManager::CashText},
         KindCase{"Coin", "TotalCoin", 5, &GameplayUIManager::CoinCollectedAnim, &GameplayUIManager::CoinText},

@@ -153,9 +153,9 @@ struct StrikeCase {
   bool falls;
 };
 
-class PedestrianStrike : public PedestriansTest, public ::testing::WithParamInterface<StrikeCase> {};
+class PedestrianStrikeTest : public PedestriansTest, public ::testing::WithParamInterface<StrikeCase> {};
 
-TEST_P(PedestrianStrike, paysTheBonusAtAnySpeedAndFallsAsARagdollAboveThirty) {
+TEST_P(PedestrianStrikeTest, paysTheBonusAtAnySpeedAndFallsAsARagdollAboveThirty) {
   const StrikeCase& c = GetParam();
   store.set_int("TotalCash", 50);
   const Vec3 where = woman->find_child("HitZone")->position();
@@ -179,7 +179,7 @@ TEST_P(PedestrianStrike, paysTheBonusAtAnySpeedAndFallsAsARagdollAboveThirty) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, PedestrianStrike,
+INSTANTIATE_TEST_SUITE_P(Speeds, PedestrianStrikeTest,
                          ::testing::Values(StrikeCase{"atThirty", "30", false}, StrikeCase{"atThirtyOne", "31", true},
                                            StrikeCase{"atSixty", "60", true},
                                            StrikeCase{"withAnUnreadableDashboard", "fast", false}),
@@ -202,9 +202,9 @@ struct ShoutCase {
   bool shouts;
 };
 
-class PedestrianShout : public PedestriansTest, public ::testing::WithParamInterface<ShoutCase> {};
+class PedestrianShoutTest : public PedestriansTest, public ::testing::WithParamInterface<ShoutCase> {};
 
-TEST_P(PedestrianShout, aWomanAndAManShoutAtFiftyOrMoreWithTheirOwnVoices) {
+TEST_P(PedestrianShoutTest, aWomanAndAManShoutAtFiftyOrMoreWithTheirOwnVoices) {
   const ShoutCase& c = GetParam();
   brush_past(*truck, *woman, c.shown);
   EXPECT_EQ(voice(*hud->StreetFx, hud->WomenFx[0].get()), c.shouts);
@@ -219,7 +219,7 @@ TEST_P(PedestrianShout, aWomanAndAManShoutAtFiftyOrMoreWithTheirOwnVoices) {
   EXPECT_EQ(store.get_int("TotalCash"), 0) << "brushing past pays nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, PedestrianShout,
+INSTANTIATE_TEST_SUITE_P(Speeds, PedestrianShoutTest,
                          ::testing::Values(ShoutCase{"at49", "49", false}, ShoutCase{"at50", "50", true},
                                            ShoutCase{"at90", "90", true}),
                          [](const ::testing::TestParamInfo<ShoutCase>& info) { return std::string(info.param.name); });
@@ -247,11 +247,11 @@ struct BoundaryCase {
   bool passes;
 };
 
-class BoundaryWalls : public ::testing::Test,
-                      public PhysicsTestRuntime,
-                      public ::testing::WithParamInterface<BoundaryCase> {};
+class BoundaryWallsTest : public ::testing::Test,
+                          public PhysicsTestRuntime,
+                          public ::testing::WithParamInterface<BoundaryCase> {};
 
-TEST_P(BoundaryWalls, letThroughTheLayersTheirComponentsName) {
+TEST_P(BoundaryWallsTest, letThroughTheLayersTheirComponentsName) {
   const BoundaryCase& c = GetParam();
   ground();
   SceneObject& wall = object("Wall", Vec3(0.0F, 2.0F, 5.0F));
@@ -277,7 +277,7 @@ TEST_P(BoundaryWalls, letThroughTheLayersTheirComponentsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layers, BoundaryWalls,
+    Layers, BoundaryWallsTest,
     ::testing::Values(BoundaryCase{"aPedestrianWithoutTheComponent", 8, false, false, false},
                       BoundaryCase{"aPedestrian", 8, true, false, true},
                       BoundaryCase{"aTrafficCarAfterThePedestriansComponent", 9, true, false, false},
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundaryCase{"thePlayersVehicle", 0, true, true, false}),
     [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
 
-TEST(DashboardSpeed, aTextThatIsNoWholeNumberReadsAsZero) {
+TEST(DashboardSpeedTest, aTextThatIsNoWholeNumberReadsAsZero) {
   const std::pair<const char*, std::int32_t> cases[] = {{"0", 0},     {"57", 57},        {"131", 131}, {"", 0},
                                                         {" 57", 0},   {"57 ", 0},        {"57.4", 0},  {"km", 0},
                                                         {"-12", -12}, {"99999999999", 0}};

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, TimedDestroyTest,
                            return n;
                          });
 
-TEST(TimedDestroy, aPausedGameHoldsTheClock) {
+TEST(TimedDestroyTest, aPausedGameHoldsTheClock) {
   TestRuntime t;
   SceneObject& o = t.runtime.active_scene()->create_object("Spark");
   o.add_component<AutoDestroy>();
@@ -136,7 +136,7 @@ TEST(TimedDestroy, aPausedGameHoldsTheClock) {
   EXPECT_FALSE(ref);
 }
 
-TEST(SelfHidingTargets, theirHooksHideTheirOwnObject) {
+TEST(SelfHidingTargetsTest, theirHooksHideTheirOwnObject) {
   TestRuntime t;
   SceneObject& flash = t.runtime.active_scene()->create_object("Flash");
   SceneObject& popup = t.runtime.active_scene()->create_object("Popup");
@@ -149,7 +149,7 @@ TEST(SelfHidingTargets, theirHooksHideTheirOwnObject) {
   EXPECT_FALSE(popup.active_self());
 }
 
-TEST(WindRot, turnsAFixedAngleAFrameAboutItsOwnUpAxis) {
+TEST(WindRotTest, turnsAFixedAngleAFrameAboutItsOwnUpAxis) {
   TestRuntime t;
   SceneObject& vane = t.runtime.active_scene()->create_object("Vane");
   vane.set_euler_angles(Vec3(0.0F, 0.0F, 90.0F));  // lying on its side: its up is world -X
@@ -160,7 +160,7 @@ TEST(WindRot, turnsAFixedAngleAFrameAboutItsOwnUpAxis) {
   EXPECT_NEAR(vane.up().x, -1.0F, 1e-4F);
 }
 
-TEST(FireWiggle, settlesDiesDownAndFlaresAtAboveItsOwnSettings) {
+TEST(FireWiggleTest, settlesDiesDownAndFlaresAtAboveItsOwnSettings) {
   TestRuntime t;
   SceneObject& fire = t.runtime.active_scene()->create_object("Fire");
   auto& emitter = fire.add_component<ParticleEmitter>();
@@ -188,7 +188,7 @@ TEST(FireWiggle, settlesDiesDownAndFlaresAtAboveItsOwnSettings) {
   EXPECT_NEAR(highest, 110.0F, 1e-3F);
 }
 
-TEST(DayNightToggle, switchesSunSkyAmbientAndStreetLightsAndLeavesTheDayBehindWithItsScene) {
+TEST(DayNightToggleTest, switchesSunSkyAmbientAndStreetLightsAndLeavesTheDayBehindWithItsScene) {
   TestRuntime t;
   auto settings = std::make_shared<RenderSettings>();
   t.runtime.add_system(settings);

@@ -184,7 +184,7 @@ TEST_F(TrashLevelsTest, noBayOrParkedCarStandsInABuildingATreeAnotherBayOrTheCit
   }
 }
 
-TEST(TrashLevelTableParse, aBrokenTableSaysWhereAndWhy) {
+TEST(TrashLevelTableParseTest, aBrokenTableSaysWhereAndWhy) {
   const struct {
     const char* text;
     const char* error;

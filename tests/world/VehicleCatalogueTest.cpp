@@ -28,7 +28,7 @@ VehicleCatalogue game_catalogue() {
 // Bars in the order the garage shows them.
 std::array<float, 4> bars_of(const VehicleStatBars& b) { return {b.speed, b.acceleration, b.handling, b.grip}; }
 
-TEST(VehicleCatalogue, TheGameSellsSixVehiclesFromAFreeTruckUp) {
+TEST(VehicleCatalogueTest, theGameSellsSixVehiclesFromAFreeTruckUp) {
   const VehicleCatalogue catalogue = game_catalogue();
   ASSERT_GE(catalogue.vehicles.size(), 6U);
   EXPECT_EQ(catalogue.vehicles[0].id, "GarbageTruck");
@@ -51,7 +51,7 @@ TEST(VehicleCatalogue, TheGameSellsSixVehiclesFromAFreeTruckUp) {
 
 // The bars come from the stored figures, and the stored figures are what the tuning
 // drives like: measured again here on the kit's flat road.
-TEST(VehicleCatalogue, StoredFiguresAreWhatEachTuningDrives) {
+TEST(VehicleCatalogueTest, storedFiguresAreWhatEachTuningDrives) {
   for (const CatalogueVehicle& v : game_catalogue().vehicles) {
     SCOPED_TRACE(v.id);
     const DrivingFigures measured = measure_vehicle(v.tuning);
@@ -66,7 +66,7 @@ TEST(VehicleCatalogue, StoredFiguresAreWhatEachTuningDrives) {
   }
 }
 
-TEST(VehicleCatalogue, EachDearerVehicleIsBetterOnTwoBarsAtLeast) {
+TEST(VehicleCatalogueTest, eachDearerVehicleIsBetterOnTwoBarsAtLeast) {
   const VehicleCatalogue catalogue = game_catalogue();
   const std::vector<VehicleStatBars> bars = stat_bars(catalogue);
   ASSERT_EQ(bars.size(), catalogue.vehicles.size());
@@ -93,7 +93,7 @@ TEST(VehicleCatalogue, EachDearerVehicleIsBetterOnTwoBarsAtLeast) {
   }
 }
 
-TEST(VehicleCatalogue, BarsAreNormalisedWithTheBestVehicleFull) {
+TEST(VehicleCatalogueTest, barsAreNormalisedWithTheBestVehicleFull) {
   VehicleCatalogue catalogue;
   catalogue.vehicles.resize(2);
   catalogue.vehicles[0].figures = {100.0F, 10.0F, 20.0F, 0.5F};
@@ -143,7 +143,7 @@ Vec3 vec3_of(const nlohmann::json& o, const char* key, const Vec3& fallback) {
 // The bin-lifting arm a truck drives with is the one the collection cut-scene swings
 // (the cut-scene hides the truck's own and shows its rig's): the same pieces, placed,
 // sized and painted alike.
-TEST(VehicleCatalogue, TheTrucksArmIsTheOneTheCutSceneAnimates) {
+TEST(VehicleCatalogueTest, theTrucksArmIsTheOneTheCutSceneAnimates) {
   const auto text = read_text_file(std::filesystem::path(TR_CONTENT_DIR) / "scenes/gameplay/level.json");
   ASSERT_TRUE(text.has_value());
   const nlohmann::json scene = nlohmann::json::parse(*text);
@@ -182,7 +182,7 @@ TEST(VehicleCatalogue, TheTrucksArmIsTheOneTheCutSceneAnimates) {
   EXPECT_GE(trucks, 3);
 }
 
-TEST(VehicleCatalogue, BadFilesNameTheirFirstFault) {
+TEST(VehicleCatalogueTest, badFilesNameTheirFirstFault) {
   const BadCatalogue cases[] = {
       {"not JSON", "{", "test.json"},
       {"wrong format", R"({"format": 2, "vehicles": []})", "format"},
@@ -207,7 +207,7 @@ TEST(VehicleCatalogue, BadFilesNameTheirFirstFault) {
   }
 }
 
-TEST(VehicleCatalogue, TuningScalesTheSuspensionWithTheMass) {
+TEST(VehicleCatalogueTest, tuningScalesTheSuspensionWithTheMass) {
   const VehicleCatalogueResult r = parse_vehicle_catalogue(
       one_vehicle(R"(, "price": 0, "tuning": {"mass": 16000, "wheels": {"drive": "all", "radius": 0.6}})"), "t");
   ASSERT_TRUE(r.catalogue) << r.error;

@@ -15,7 +15,7 @@
 namespace tr::test {
 namespace {
 
-TEST(LightScriptForVehicle, switchesTheExtraLightOffOneSecondAfterStart) {
+TEST(LightScriptForVehicleTest, switchesTheExtraLightOffOneSecondAfterStart) {
   struct Case {
     const char* name;
     bool with_light;
@@ -77,7 +77,7 @@ struct AxisCar : PhysicsTestRuntime {
   CarControl* control = nullptr;
 };
 
-TEST(CarControl, passesVerticalAsAccelerationAndFootBrakeThenHandbrakeAndSteering) {
+TEST(CarControlTest, passesVerticalAsAccelerationAndFootBrakeThenHandbrakeAndSteering) {
   AxisCar rt;
   EXPECT_EQ(rt.control->m_Car.get(), rt.car) << "looked up at creation";
   rt.axes(-0.3F, 0.6F, 0.2F);
@@ -89,7 +89,7 @@ TEST(CarControl, passesVerticalAsAccelerationAndFootBrakeThenHandbrakeAndSteerin
   EXPECT_FLOAT_EQ(m.steering, -0.3F);
 }
 
-TEST(CarControl, theOnePedalDrivesForwardAndBrakesIntoReverse) {
+TEST(CarControlTest, theOnePedalDrivesForwardAndBrakesIntoReverse) {
   AxisCar rt;
   rt.axes(0.0F, 1.0F, 0.0F);
   rt.steps(100);

@@ -78,7 +78,7 @@ struct Game : RuntimeFixture {
   HouseAds::AdId interstitial = 0;
 };
 
-TEST(ScreenCover, TheSceneUnderAnAdIsHeldAndGivenBackExactly) {
+TEST(ScreenCoverTest, theSceneUnderAnAdIsHeldAndGivenBackExactly) {
   // The same game twice from the same start: once running on, once with an ad shown for
   // three seconds in the middle. Once the ad has gone, the second is where the first
   // was when the ad came, and from there they run in step. (One runtime at a time: the
@@ -121,7 +121,7 @@ TEST(ScreenCover, TheSceneUnderAnAdIsHeldAndGivenBackExactly) {
   EXPECT_GT(covered.state().x, before.x);
 }
 
-TEST(ScreenCover, WhatTheGameSetsUnderTheAdIsWhatItGetsBack) {
+TEST(ScreenCoverTest, whatTheGameSetsUnderTheAdIsWhatItGetsBack) {
   struct Case {
     const char* name;
     double scale_before;
@@ -183,7 +183,7 @@ class ClickThatShows final : public System {
   Game& game_;
 };
 
-TEST(ScreenCover, AnAdOpenedByThisFramesInputHoldsThisFrame) {
+TEST(ScreenCoverTest, anAdOpenedByThisFramesInputHoldsThisFrame) {
   Game game;
   auto click = std::make_shared<ClickThatShows>(game);
   game.runtime.add_system(click);
@@ -196,7 +196,7 @@ TEST(ScreenCover, AnAdOpenedByThisFramesInputHoldsThisFrame) {
   EXPECT_EQ(game.state(), before);
 }
 
-TEST(ScreenCover, EveryFullScreenKindHoldsAndABannerDoesNot) {
+TEST(ScreenCoverTest, everyFullScreenKindHoldsAndABannerDoesNot) {
   Game game;
   const HouseAds::AdId banner =
       game.ads->mobile().request_banner("unit-banner", HouseAds::BannerPosition::Top, nullptr, nullptr);

@@ -63,7 +63,7 @@ class HarnessTest : public ::testing::Test, public TestRuntime, public ScriptRun
   Counter* counter;
 };
 
-TEST(HarnessTokenizer, splitsWordsQuotesAndComments) {
+TEST(HarnessTokenizerTest, splitsWordsQuotesAndComments) {
   const struct {
     const char* line;
     std::vector<std::string> words;

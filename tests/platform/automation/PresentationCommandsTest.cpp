@@ -153,7 +153,7 @@ TEST_F(PresentationCommandsTest, adsCommandsDriveTheService) {
   EXPECT_EQ(run("expect banner top"), (Outcome{1, 0, 0}));
 }
 
-TEST(PresentationCommands, needAStartedGameWithTheServices) {
+TEST(PresentationCommandsUnstartedTest, needAStartedGameWithTheServices) {
   TestRuntime t;
   HarnessTarget target;
   target.runtime = [&t] { return &t.runtime; };

@@ -53,7 +53,7 @@ class Pager final : public ComponentOf<Pager> {
 };
 Instance<Pager> Pager::instance;
 
-TEST(ScenePathParse, goodPathsParseAndBadOnesSayWhy) {
+TEST(ScenePathParseTest, goodPathsParseAndBadOnesSayWhy) {
   const struct {
     const char* text;
     const char* error;  // empty: parses

@@ -64,7 +64,7 @@ class ServiceCommandsTest : public ::testing::Test, public TestRuntime {
     int errors;
     friend bool operator==(const Outcome&, const Outcome&) = default;
   };
-  Outcome run(const std::string& script, std::optional<std::filesystem::path> data_dir = std::nullopt) {
+  Outcome run(const std::string& script, const std::optional<std::filesystem::path>& data_dir = std::nullopt) {
     HarnessTarget target;
     target.runtime = [this] { return &runtime; };
     target.store = &store;

@@ -16,7 +16,7 @@ namespace {
 // Whether or not the machine has a sound device, opening one prints nothing of the
 // sound libraries' own: either the device opens, or the game says in its one line
 // that it plays silent.
-TEST(AudioDevice, openingPrintsOnlyTheGamesOwnLines) {
+TEST(AudioDeviceTest, openingPrintsOnlyTheGamesOwnLines) {
   const std::filesystem::path captured =
       std::filesystem::temp_directory_path() / ("trashroute-audio-stderr-" + std::to_string(::getpid()));
   std::fflush(stderr);

@@ -12,7 +12,7 @@
 namespace tr::test {
 namespace {
 
-TEST(DesktopHost, AnAddressThatDoesNotOpenShowsTheReasonAndTheAddress) {
+TEST(DesktopHostTest, anAddressThatDoesNotOpenShowsTheReasonAndTheAddress) {
   struct Case {
     const char* name;
     const char* opener;

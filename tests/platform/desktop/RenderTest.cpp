@@ -149,7 +149,7 @@ void add_eye_and_floor(Scene& scene, Material& floor) {
   r.material = &floor;
 }
 
-class Render : public ::testing::Test {
+class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     display_ = VirtualDisplay::start(why_).release();
@@ -227,10 +227,10 @@ class Render : public ::testing::Test {
   std::function<void(Runtime&)> hold_;
 };
 
-VirtualDisplay* Render::display_ = nullptr;
-std::string Render::why_;
+VirtualDisplay* RenderTest::display_ = nullptr;
+std::string RenderTest::why_;
 
-TEST_F(Render, DrawsTheMainMenu) {
+TEST_F(RenderTest, drawsTheMainMenu) {
   Runtime& runtime = start("MainMenu");
   frames(30);
   const Picture menu = shoot("main_menu.png");
@@ -258,7 +258,7 @@ TEST_F(Render, DrawsTheMainMenu) {
   EXPECT_GT(ink, 1500) << "the title has no ink";
 }
 
-TEST_F(Render, DrawsTheCityWhereTheCameraLooks) {
+TEST_F(RenderTest, drawsTheCityWhereTheCameraLooks) {
   Runtime& runtime = start("Gameplay");
   hold_quality(5);
   frames(90);
@@ -396,7 +396,7 @@ TEST_F(Render, DrawsTheCityWhereTheCameraLooks) {
   EXPECT_GT(ink, 20) << "the cash counter \"" << shown << "\" has no ink";
 }
 
-TEST_F(Render, EscapeAndLostFocusPressThePauseButton) {
+TEST_F(RenderTest, escapeAndLostFocusPressThePauseButton) {
   Runtime& runtime = start("Gameplay");
   frames(30);
   ASSERT_TRUE(GameplayUIManager::instance);
@@ -420,7 +420,7 @@ TEST_F(Render, EscapeAndLostFocusPressThePauseButton) {
   EXPECT_EQ(GameplayUIManager::instance->flow_state(), GameplayUIManager::FlowState::Paused);
 }
 
-TEST_F(Render, LostFocusLeavesTheGameRunningWhenTheProfileSaysSo) {
+TEST_F(RenderTest, lostFocusLeavesTheGameRunningWhenTheProfileSaysSo) {
   Runtime& runtime = start("Gameplay");
   game_->store().set_int(kIgnoreFocusLossKey, 1);
   frames(10);
@@ -431,7 +431,7 @@ TEST_F(Render, LostFocusLeavesTheGameRunningWhenTheProfileSaysSo) {
   EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
 }
 
-TEST_F(Render, AnInterstitialCoversTheGameUntilItsCloseButtonIsPressed) {
+TEST_F(RenderTest, anInterstitialCoversTheGameUntilItsCloseButtonIsPressed) {
   Runtime& runtime = start("Gameplay");
   frames(10);
   auto* ads = runtime.system<HouseAds>();
@@ -461,7 +461,7 @@ TEST_F(Render, AnInterstitialCoversTheGameUntilItsCloseButtonIsPressed) {
   EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::None);
 }
 
-TEST_F(Render, AButtonLightsUpUnderTheMouseAndSinksWhenPressed) {
+TEST_F(RenderTest, aButtonLightsUpUnderTheMouseAndSinksWhenPressed) {
   Runtime& runtime = start("MainMenu");
   frames(30);
   SceneObject* play = runtime.active_scene()->find("MenuButtonsCanvas/BGPanel/PlayButton");
@@ -493,7 +493,7 @@ TEST_F(Render, AButtonLightsUpUnderTheMouseAndSinksWhenPressed) {
 // A small stage of our own: a grey floor seen from above at an angle, a projector
 // casting a red square onto its middle, and an emitter puffing green particles to
 // one side.
-TEST_F(Render, DrawsParticlesAndProjectedPicturesWhereTheyAre) {
+TEST_F(RenderTest, drawsParticlesAndProjectedPicturesWhereTheyAre) {
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Test Floor", Color{0.5F, 0.5F, 0.5F, 1.0F});
   auto red = std::make_shared<Material>("Test Projection", Color::white(),
@@ -552,7 +552,7 @@ TEST_F(Render, DrawsParticlesAndProjectedPicturesWhereTheyAre) {
 // Two coloured point lights over a grey floor with no sun: each brightens the floor
 // round it in its own colour and nothing beyond its reach, at the levels that draw
 // point lights; the lowest levels draw none.
-TEST_F(Render, PointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
+TEST_F(RenderTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Test Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
   runtime.assets().add(floor);
@@ -649,7 +649,7 @@ TEST_F(Render, AtNightThePointLightsGoToTheLampsInView) {
 
 // A pillar under a low sun shining towards +X: its shadow lies on the floor on the
 // pillar's +X side.
-TEST_F(Render, TheSunShadowsWhatStandsInItsWayAtTheLevelsThatHaveShadows) {
+TEST_F(RenderTest, theSunShadowsWhatStandsInItsWayAtTheLevelsThatHaveShadows) {
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
   runtime.assets().add(floor);

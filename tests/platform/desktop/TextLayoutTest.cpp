@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-TEST(Utf8, DecodesAndNeverReadsPastTheEnd) {
+TEST(Utf8Test, decodesAndNeverReadsPastTheEnd) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -41,7 +41,7 @@ TEST(Utf8, DecodesAndNeverReadsPastTheEnd) {
   }
 }
 
-struct TextLayout : ::testing::Test {
+struct TextLayoutTest : ::testing::Test {
   void SetUp() override {
     std::string why;
     face = FontFace::load(kFont, why);
@@ -72,7 +72,7 @@ struct TextLayout : ::testing::Test {
   std::unique_ptr<FontAtlas> atlas;
 };
 
-TEST_F(TextLayout, AlignsEachLineInsideItsRectangle) {
+TEST_F(TextLayoutTest, alignsEachLineInsideItsRectangle) {
   const Rect rect{100.0F, 50.0F, 400.0F, 60.0F};
   const Extent left = extent(layout_text(*atlas, "Cash", rect, TextAlignment::Left));
   const Extent centre = extent(layout_text(*atlas, "Cash", rect, TextAlignment::Center));
@@ -87,7 +87,7 @@ TEST_F(TextLayout, AlignsEachLineInsideItsRectangle) {
   }
 }
 
-TEST_F(TextLayout, WrapsLongLinesAtSpaces) {
+TEST_F(TextLayoutTest, wrapsLongLinesAtSpaces) {
   const Rect rect{0.0F, 0.0F, 220.0F, 200.0F};
   const std::string text = "Hold the truck in the bay until the gauge fills";
   const auto glyphs = layout_text(*atlas, text, rect, TextAlignment::Left);
@@ -102,20 +102,20 @@ TEST_F(TextLayout, WrapsLongLinesAtSpaces) {
   EXPECT_EQ(glyphs.size(), letters);
 }
 
-TEST_F(TextLayout, KeepsAWordTooWideForTheRectangleWhole) {
+TEST_F(TextLayoutTest, keepsAWordTooWideForTheRectangleWhole) {
   const Rect rect{0.0F, 0.0F, 30.0F, 40.0F};
   const auto glyphs = layout_text(*atlas, "Diamonds", rect, TextAlignment::Left);
   EXPECT_EQ(glyphs.size(), 8U);
   EXPECT_GT(extent(glyphs).right, rect.width);
 }
 
-TEST_F(TextLayout, HandlesEmptyTextsAndRectangles) {
+TEST_F(TextLayoutTest, handlesEmptyTextsAndRectangles) {
   EXPECT_TRUE(layout_text(*atlas, "", Rect{0.0F, 0.0F, 100.0F, 20.0F}, TextAlignment::Center).empty());
   EXPECT_EQ(layout_text(*atlas, "ab", Rect{}, TextAlignment::Center).size(), 2U);
   EXPECT_EQ(layout_text(*atlas, "a\n\nb", Rect{0.0F, 0.0F, 100.0F, 100.0F}, TextAlignment::Center).size(), 2U);
 }
 
-TEST(FontFace, RefusesFilesThatAreNoFont) {
+TEST(FontFaceTest, refusesFilesThatAreNoFont) {
   std::string why;
   EXPECT_EQ(FontFace::from_bytes({}, why), nullptr);
   EXPECT_FALSE(why.empty());

@@ -18,7 +18,7 @@ struct KeyCase {
   float jump;
 };
 
-TEST(InputMap, KeysDriveTheAxes) {
+TEST(InputMapTest, keysDriveTheAxes) {
   const std::vector<KeyCase> cases{
       {"nothing held", {}, 0.0F, 0.0F, 0.0F},
       {"left arrow", {Key::Left}, -1.0F, 0.0F, 0.0F},
@@ -51,7 +51,7 @@ TEST(InputMap, KeysDriveTheAxes) {
   }
 }
 
-TEST(InputMap, ReleasingAndLosingFocusLetGo) {
+TEST(InputMapTest, releasingAndLosingFocusLetGo) {
   InputMap map;
   Input input;
   map.key_down(Key::Left);
@@ -68,7 +68,7 @@ TEST(InputMap, ReleasingAndLosingFocusLetGo) {
 
 // The on-screen controls write an axis only when they change it; the keyboard must not
 // wipe what they hold while no key moves.
-TEST(InputMap, WritesHeldAxesOnlyWhenTheyChange) {
+TEST(InputMapTest, writesHeldAxesOnlyWhenTheyChange) {
   InputMap map;
   Input input;
   input.set_axis("Vertical", 1.0F);  // held from the start, before any key moved
@@ -95,7 +95,7 @@ struct PadCase {
   float vertical;
 };
 
-TEST(InputMap, GamepadSticksAndTriggers) {
+TEST(InputMapTest, gamepadSticksAndTriggers) {
   const std::vector<PadCase> cases{
       {"centred", 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F},
       {"inside the dead zone", 0.1F, -0.12F, 0.0F, 0.0F, 0.0F, 0.0F},
@@ -119,7 +119,7 @@ TEST(InputMap, GamepadSticksAndTriggers) {
   }
 }
 
-TEST(InputMap, TheRightStickHoldsTheLookAxesWithUpPositive) {
+TEST(InputMapTest, theRightStickHoldsTheLookAxesWithUpPositive) {
   InputMap map;
   Input input;
   map.set_gamepad_axis(GamepadAxis::RightX, 0.1F);   // inside the dead zone
@@ -133,7 +133,7 @@ TEST(InputMap, TheRightStickHoldsTheLookAxesWithUpPositive) {
   EXPECT_FLOAT_EQ(input.axis("Look Y"), 0.0F);
 }
 
-TEST(InputMap, KeysAndGamepadAddUpWithinRange) {
+TEST(InputMapTest, keysAndGamepadAddUpWithinRange) {
   InputMap map;
   map.key_down(Key::Right);
   map.set_gamepad_axis(GamepadAxis::LeftX, 1.0F);
@@ -142,7 +142,7 @@ TEST(InputMap, KeysAndGamepadAddUpWithinRange) {
   EXPECT_FLOAT_EQ(map.axis("Horizontal"), 0.0F);
 }
 
-TEST(InputMap, PointerMotionAndWheelArePerFrame) {
+TEST(InputMapTest, pointerMotionAndWheelArePerFrame) {
   InputMap map;
   Input input;
   map.add_pointer_motion(30.0F, -10.0F);

@@ -38,7 +38,7 @@ InputRecording every_kind() {
   return r;
 }
 
-TEST(InputRecording, EveryEventKindReadsBackBitForBit) {
+TEST(InputRecordingTest, everyEventKindReadsBackBitForBit) {
   const InputRecording written = every_kind();
   const std::string text = format_recording(written);
   std::string error;
@@ -54,7 +54,7 @@ struct BadFile {
   std::string error;
 };
 
-TEST(InputRecording, MalformedFilesSayWhatAndWhere) {
+TEST(InputRecordingTest, malformedFilesSayWhatAndWhere) {
   const std::string head = "trashroute-recording 1\nscene \"Gameplay\"\nseed 7\n";
   const std::vector<BadFile> cases{
       {"empty", "", "empty file: not a recording"},

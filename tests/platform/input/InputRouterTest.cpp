@@ -13,8 +13,8 @@ namespace {
 
 // A UI on a screen twice the canvas's size, so canvas units and pixels differ, with
 // the router added before it as the game adds it.
-struct Router : test::UiFixture {
-  Router() {
+struct RouterTest : test::UiFixture {
+  RouterTest() {
     auto r = std::make_shared<InputRouter>(runtime);
     router = r.get();
     runtime.add_system(r);
@@ -27,7 +27,7 @@ struct Router : test::UiFixture {
   InputRouter* router = nullptr;
 };
 
-TEST_F(Router, PointerInCanvasUnitsPressesTheButtonUnderIt) {
+TEST_F(RouterTest, pointerInCanvasUnitsPressesTheButtonUnderIt) {
   // Canvas positions from the top-left corner: the button covers x 100..300, y 100..200.
   router->pointer_down(0, Vec2(200.0F, 150.0F));
   router->pointer_up(0, Vec2(200.0F, 150.0F));
@@ -40,7 +40,7 @@ TEST_F(Router, PointerInCanvasUnitsPressesTheButtonUnderIt) {
   EXPECT_EQ(counter->count, 1);
 }
 
-TEST_F(Router, LosingFocusEndsAPressWithoutAClick) {
+TEST_F(RouterTest, losingFocusEndsAPressWithoutAClick) {
   router->pointer_down(0, Vec2(200.0F, 150.0F));
   router->key_down(Key::Up);
   frames(1);
@@ -53,7 +53,7 @@ TEST_F(Router, LosingFocusEndsAPressWithoutAClick) {
   EXPECT_EQ(runtime.input().axis("Vertical"), 0.0F);
 }
 
-TEST_F(Router, KeysHoldAxesAndNamedKeysAndPointerTravelIsPerFrame) {
+TEST_F(RouterTest, keysHoldAxesAndNamedKeysAndPointerTravelIsPerFrame) {
   router->key_down(Key::Space);
   router->key_down(Key::Left);
   router->pointer_move(0, Vec2(600.0F, 300.0F));
@@ -73,7 +73,7 @@ TEST_F(Router, KeysHoldAxesAndNamedKeysAndPointerTravelIsPerFrame) {
   EXPECT_FALSE(runtime.input().key("Space"));
 }
 
-TEST_F(Router, TiltIsLeftAloneUntilAPointerOrSensorSteers) {
+TEST_F(RouterTest, tiltIsLeftAloneUntilAPointerOrSensorSteers) {
   runtime.input().set_axis("Tilt", 0.5F);
   frames(2);
   EXPECT_EQ(runtime.input().axis("Tilt"), 0.5F);
@@ -88,7 +88,7 @@ TEST_F(Router, TiltIsLeftAloneUntilAPointerOrSensorSteers) {
   EXPECT_FLOAT_EQ(runtime.input().axis("Tilt"), 0.5F);
 }
 
-TEST_F(Router, RecorderHearsEventsAndAxesWrittenBetweenFramesAtTheirFrame) {
+TEST_F(RouterTest, recorderHearsEventsAndAxesWrittenBetweenFramesAtTheirFrame) {
   std::vector<TimedInputEvent> heard;
   router->set_recorder([&](std::uint64_t frame, const InputEvent& e) { heard.push_back({frame, e}); });
   const std::uint64_t start = runtime.time().frame_count;
@@ -108,8 +108,8 @@ TEST_F(Router, RecorderHearsEventsAndAxesWrittenBetweenFramesAtTheirFrame) {
 }
 
 // The same with the house ads, an interstitial loaded and ready to show.
-struct RouterUnderAds : Router {
-  RouterUnderAds() {
+struct RouterUnderAdsTest : RouterTest {
+  RouterUnderAdsTest() {
     HouseAds::Settings settings;
     settings.load_delay = 0.0;
     ads = std::make_shared<HouseAds>(settings);
@@ -131,7 +131,7 @@ struct RouterUnderAds : Router {
   HouseAds::AdId interstitial = 0;
 };
 
-TEST_F(RouterUnderAds, TheKeysGoToTheAdAndTheGameGetsThemAsTheyAreWhenItCloses) {
+TEST_F(RouterUnderAdsTest, theKeysGoToTheAdAndTheGameGetsThemAsTheyAreWhenItCloses) {
   router->key_down(Key::Up);
   frames(1);
   ASSERT_EQ(runtime.input().axis("Vertical"), 1.0F);
@@ -161,7 +161,7 @@ TEST_F(RouterUnderAds, TheKeysGoToTheAdAndTheGameGetsThemAsTheyAreWhenItCloses) 
   EXPECT_EQ(counter->count, 0);
 }
 
-TEST_F(RouterUnderAds, APressTheGameHeldEndsWithoutAClickAndPressesOnTheAdStayTheAds) {
+TEST_F(RouterUnderAdsTest, aPressTheGameHeldEndsWithoutAClickAndPressesOnTheAdStayTheAds) {
   router->pointer_down(0, Vec2(200.0F, 150.0F));
   frames(1);
   show();
@@ -179,7 +179,7 @@ TEST_F(RouterUnderAds, APressTheGameHeldEndsWithoutAClickAndPressesOnTheAdStayTh
   EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
 }
 
-TEST_F(RouterUnderAds, TheCallToActionOpensTheAdvertisedPageAndClosesTheAd) {
+TEST_F(RouterUnderAdsTest, theCallToActionOpensTheAdvertisedPageAndClosesTheAd) {
   const std::string page = HouseAds::action_address();
   ASSERT_FALSE(page.empty());
   for (const char* how : {"click", "Enter"}) {

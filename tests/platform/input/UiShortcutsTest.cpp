@@ -16,8 +16,8 @@ namespace {
 
 // A screen of buttons; each button is placed apart from the others and bound to one
 // handler by name (nothing is clicked here, so the handlers need not exist).
-struct Screen : ::testing::Test, test::TestRuntime {
-  Screen() : ui(std::make_shared<UiSystem>(Vec2(1280.0F, 720.0F))) {
+struct ScreenTest : ::testing::Test, test::TestRuntime {
+  ScreenTest() : ui(std::make_shared<UiSystem>(Vec2(1280.0F, 720.0F))) {
     runtime.add_system(ui);
     canvas = &runtime.active_scene()->create_object("Canvas");
     canvas->add_component<Canvas>();
@@ -44,13 +44,13 @@ struct Screen : ::testing::Test, test::TestRuntime {
   int count = 0;
 };
 
-TEST_F(Screen, PausesGameplayBeforeAnythingElse) {
+TEST_F(ScreenTest, pausesGameplayBeforeAnythingElse) {
   button("BackToMenu", "GameplayUIManager.BackToMenu");
   Button& pause = button("PauseButton", "GameplayUIManager.Pause");
   EXPECT_EQ(escape(), &pause);
 }
 
-TEST_F(Screen, ResumesFromThePauseScreen) {
+TEST_F(ScreenTest, resumesFromThePauseScreen) {
   Button& pause = button("PauseButton", "GameplayUIManager.Pause");
   Button& resume = button("ResumeButton", "GameplayUIManager.Resume");
   button("BackToMenu", "GameplayUIManager.BackToMenu");
@@ -63,7 +63,7 @@ TEST_F(Screen, ResumesFromThePauseScreen) {
   EXPECT_EQ(escape(), &pause);
 }
 
-TEST_F(Screen, TakesTheTopmostBackButtonInMenus) {
+TEST_F(ScreenTest, takesTheTopmostBackButtonInMenus) {
   button("Play", "MainMenuHandler.PlayButton");
   button("Quit", "MainMenuHandler.Exit");
   Button& no = button("No", "MainMenuHandler.ExitNO");
@@ -71,7 +71,7 @@ TEST_F(Screen, TakesTheTopmostBackButtonInMenus) {
   EXPECT_EQ(escape(), &no);
 }
 
-TEST_F(Screen, PassesOverButtonsThatCannotBePressed) {
+TEST_F(ScreenTest, passesOverButtonsThatCannotBePressed) {
   Button& close = button("CloseButton", "MainMenuHandler.SettingsExit");
   Button& hidden = button("Back", "Garage.BackBtn");
   hidden.pressable = false;
@@ -80,7 +80,7 @@ TEST_F(Screen, PassesOverButtonsThatCannotBePressed) {
   EXPECT_EQ(escape(), nullptr);
 }
 
-TEST(BackButtons, AreKnownByTheirNameOrHandler) {
+TEST(BackButtonsTest, areKnownByTheirNameOrHandler) {
   struct Case {
     const char* object;
     const char* handler;

@@ -144,9 +144,9 @@ struct BadJoint {
   glm::vec3 axis;
 };
 
-class JointRefusals : public JointTest, public ::testing::WithParamInterface<BadJoint> {};
+class JointRefusalsTest : public JointTest, public ::testing::WithParamInterface<BadJoint> {};
 
-TEST_P(JointRefusals, areLoggedAndMakeNothing) {
+TEST_P(JointRefusalsTest, areLoggedAndMakeNothing) {
   const BadJoint& c = GetParam();
   JointDesc j;
   j.a = top;
@@ -161,7 +161,7 @@ TEST_P(JointRefusals, areLoggedAndMakeNothing) {
   EXPECT_EQ(world.joint_count(), 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, JointRefusals,
+INSTANTIATE_TEST_SUITE_P(Refusals, JointRefusalsTest,
                          ::testing::Values(BadJoint{"aBodyToItself", true, false, {0, 1, 0}},
                                            BadJoint{"aStaticBody", false, true, {0, 1, 0}},
                                            BadJoint{"aZeroAxis", false, false, {0, 0, 0}},

@@ -17,6 +17,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 
 namespace tr::test {
@@ -98,7 +99,7 @@ std::function<void(Room&)> place(const std::string& name, Vec3 at) {
   return [=](Room& r) { r.named(name).set_position(at); };
 }
 
-TEST(PhysicsSystemTriggers, deliverEnterStayAndExitToBothObjects) {
+TEST(PhysicsSystemTriggersTest, deliverEnterStayAndExitToBothObjects) {
   const Lines enter{"Probe: Enter Zone", "Zone: Enter Probe"};
   const Lines stay{"Probe: Stay Zone", "Zone: Stay Probe"};
   const Lines exit{"Probe: Exit Zone", "Zone: Exit Probe"};
@@ -189,7 +190,7 @@ class SwitchOff final : public ComponentOf<SwitchOff> {
   int calls = 0;
 };
 
-TEST(PhysicsSystemTriggers, eventsOfAColliderThatLeftDuringDeliveryAreDropped) {
+TEST(PhysicsSystemTriggersTest, eventsOfAColliderThatLeftDuringDeliveryAreDropped) {
   Room room;
   SwitchOff& off = room.named("Zone").add_component<SwitchOff>();
   SceneObject& body = room.probe("Probe", kInside);
@@ -198,53 +199,59 @@ TEST(PhysicsSystemTriggers, eventsOfAColliderThatLeftDuringDeliveryAreDropped) {
   EXPECT_EQ(off.calls, 1);
 }
 
-TEST(PhysicsSystemLayers, ignoredLayersPassThroughEachOtherAcrossSceneChanges) {
-  struct Case {
-    const char* name;
-    bool ignore;
-    bool change_scene;
-    bool falls_through;
+struct LayerCase {
+  const char* name;
+  bool ignore;
+  bool change_scene;
+  bool falls_through;
+};
+
+constexpr LayerCase kLayerCases[] = {
+    {"layers collide by default", false, false, false},
+    {"ignored layers pass through", true, false, true},
+    {"the setting outlives a scene change", true, true, true},
+};
+
+TR_PRINT_CASE_BY_NAME(LayerCase)
+
+class PhysicsSystemLayersTest : public ::testing::TestWithParam<LayerCase> {};
+
+TEST_P(PhysicsSystemLayersTest, ignoredLayersPassThroughEachOtherAcrossSceneChanges) {
+  const LayerCase& c = GetParam();
+  PhysicsTestRuntime rt;
+  auto build = [](SceneBuild& b) {
+    SceneObject& floor = b.scene().create_object("Floor");
+    floor.set_layer(13);
+    floor.set_position(Vec3(0.0F, -0.5F, 0.0F));
+    floor.add_component<BoxCollider>().size = Vec3(20.0F, 1.0F, 20.0F);
+    SceneObject& body = b.scene().create_object("Body");
+    body.set_layer(8);
+    body.set_position(Vec3(0.0F, 1.0F, 0.0F));
+    body.add_component<RigidBody>();
+    body.add_component<SphereCollider>();
   };
-  const Case cases[] = {
-      {"layers collide by default", false, false, false},
-      {"ignored layers pass through", true, false, true},
-      {"the setting outlives a scene change", true, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PhysicsTestRuntime rt;
-    auto build = [](SceneBuild& b) {
-      SceneObject& floor = b.scene().create_object("Floor");
-      floor.set_layer(13);
-      floor.set_position(Vec3(0.0F, -0.5F, 0.0F));
-      floor.add_component<BoxCollider>().size = Vec3(20.0F, 1.0F, 20.0F);
-      SceneObject& body = b.scene().create_object("Body");
-      body.set_layer(8);
-      body.set_position(Vec3(0.0F, 1.0F, 0.0F));
-      body.add_component<RigidBody>();
-      body.add_component<SphereCollider>();
-    };
-    rt.runtime.register_scene("Street", SceneRecipe{{}, build});
-    rt.runtime.register_scene("Other", SceneRecipe{{}, build});
-    if (c.ignore) {
-      rt.physics->ignore_layer_collision(8, 13);
-    }
-    ASSERT_TRUE(rt.runtime.load_scene_now("Street"));
-    if (c.change_scene) {
-      ASSERT_TRUE(rt.runtime.load_scene_now("Other"));
-    }
-    EXPECT_EQ(rt.physics->layers_collide(8, 13), !c.ignore);
-    rt.steps(100);
-    const float y = rt.runtime.active_scene()->find("Body")->position().y;
-    if (c.falls_through) {
-      EXPECT_LT(y, -5.0F);
-    } else {
-      EXPECT_NEAR(y, 0.5F, 0.05F);
-    }
+  rt.runtime.register_scene("Street", SceneRecipe{{}, build});
+  rt.runtime.register_scene("Other", SceneRecipe{{}, build});
+  if (c.ignore) {
+    rt.physics->ignore_layer_collision(8, 13);
+  }
+  ASSERT_TRUE(rt.runtime.load_scene_now("Street"));
+  if (c.change_scene) {
+    ASSERT_TRUE(rt.runtime.load_scene_now("Other"));
+  }
+  EXPECT_EQ(rt.physics->layers_collide(8, 13), !c.ignore);
+  rt.steps(100);
+  const float y = rt.runtime.active_scene()->find("Body")->position().y;
+  if (c.falls_through) {
+    EXPECT_LT(y, -5.0F);
+  } else {
+    EXPECT_NEAR(y, 0.5F, 0.05F);
   }
 }
 
-TEST(PhysicsSystemQueries, lineCastFindsTheNearestSolidColliderOnTheMask) {
+INSTANTIATE_TEST_SUITE_P(Layers, PhysicsSystemLayersTest, ::testing::ValuesIn(kLayerCases), test::CaseNamer());
+
+TEST(PhysicsSystemQueriesTest, lineCastFindsTheNearestSolidColliderOnTheMask) {
   PhysicsTestRuntime rt;
   SceneObject& near_wall = rt.object("NearWall", Vec3(0.0F, 0.0F, 5.0F));
   near_wall.set_layer(9);
@@ -286,7 +293,7 @@ TEST(PhysicsSystemQueries, lineCastFindsTheNearestSolidColliderOnTheMask) {
   }
 }
 
-TEST(PhysicsSystemBodies, dynamicBodiesWriteTheirPoseAndTeleportWithTheirObject) {
+TEST(PhysicsSystemBodiesTest, dynamicBodiesWriteTheirPoseAndTeleportWithTheirObject) {
   PhysicsTestRuntime rt;
   rt.ground();
   SceneObject& crate = rt.object("Crate", Vec3(0.0F, 3.0F, 0.0F));
@@ -306,7 +313,7 @@ TEST(PhysicsSystemBodies, dynamicBodiesWriteTheirPoseAndTeleportWithTheirObject)
       << "a teleported body is there at once";
 }
 
-TEST(PhysicsSystemBodies, kinematicFreezesTheBodyAndReleasingDropsIt) {
+TEST(PhysicsSystemBodiesTest, kinematicFreezesTheBodyAndReleasingDropsIt) {
   PhysicsTestRuntime rt;
   rt.ground();
   SceneObject& truck = rt.object("Truck", Vec3(0.0F, 10.0F, 0.0F));
@@ -336,7 +343,7 @@ TEST(PhysicsSystemBodies, kinematicFreezesTheBodyAndReleasingDropsIt) {
   EXPECT_NEAR(truck.position().x, 5.0F, 0.05F);
 }
 
-TEST(PhysicsSystemBodies, collidersOnChildObjectsMakeOneBodyAndFollowTheirObjects) {
+TEST(PhysicsSystemBodiesTest, collidersOnChildObjectsMakeOneBodyAndFollowTheirObjects) {
   PhysicsTestRuntime rt;
   rt.physics->world().set_gravity(Vec3(0.0F));
   SceneObject& truck = rt.object("Truck");
@@ -355,7 +362,7 @@ TEST(PhysicsSystemBodies, collidersOnChildObjectsMakeOneBodyAndFollowTheirObject
       << "the arm's collider moved with the arm";
 }
 
-TEST(PhysicsSystemShapes, objectScaleSizesEveryShape) {
+TEST(PhysicsSystemShapesTest, objectScaleSizesEveryShape) {
   PhysicsTestRuntime rt;
   struct Case {
     const char* name;
@@ -390,7 +397,7 @@ TEST(PhysicsSystemShapes, objectScaleSizesEveryShape) {
   }
 }
 
-TEST(PhysicsSystemShapes, badShapesAreLoggedAndLeftOut) {
+TEST(PhysicsSystemShapesTest, badShapesAreLoggedAndLeftOut) {
   PhysicsTestRuntime rt;
   Log::global().clear_history();
   auto& flat = rt.object("Flat").add_component<BoxCollider>();

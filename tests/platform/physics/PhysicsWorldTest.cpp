@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -223,20 +224,25 @@ std::vector<TriggerCase> trigger_cases() {
   };
 }
 
-TEST(PhysicsWorldTriggers, EventsFollowTheContactRules) {
-  for (const TriggerCase& c : trigger_cases()) {
-    SCOPED_TRACE(c.name);
-    TriggerRoom room;
-    c.setup(room);
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
-      SCOPED_TRACE("step " + std::to_string(i + 1));
-      c.steps[i].before(room);
-      EXPECT_EQ(room.step(), c.steps[i].expected);
-    }
+TR_PRINT_CASE_BY_NAME(TriggerCase)
+
+class PhysicsWorldTriggerRulesTest : public ::testing::TestWithParam<TriggerCase> {};
+
+TEST_P(PhysicsWorldTriggerRulesTest, eventsFollowTheContactRules) {
+  const TriggerCase& c = GetParam();
+  TriggerRoom room;
+  c.setup(room);
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    c.steps[i].before(room);
+    EXPECT_EQ(room.step(), c.steps[i].expected);
   }
 }
 
-TEST(PhysicsWorldTriggers, SleepingBodiesKeepStaying) {
+INSTANTIATE_TEST_SUITE_P(ContactRules, PhysicsWorldTriggerRulesTest, ::testing::ValuesIn(trigger_cases()),
+                         test::CaseNamer());
+
+TEST(PhysicsWorldTriggersTest, sleepingBodiesKeepStaying) {
   PhysicsWorld world;
   (void)world.add_static_collider(box_collider(glm::vec3(20.0F, 0.5F, 20.0F), glm::dvec3(0.0, -0.5, 0.0)));
   const ColliderId zone = world.add_static_collider(box_collider(glm::vec3(3.0F), glm::dvec3(0.0, 1.0, 0.0), 0, true));
@@ -265,35 +271,40 @@ struct LayerCase {
   bool rests;
 };
 
-TEST(PhysicsWorldLayers, IgnoredPairsPassThroughOthersCollide) {
-  constexpr LayerCase kCases[] = {
-      {"same layer collides", 0, 0, {8, 13}, true},       {"ignored pair falls through", 13, 8, {8, 13}, false},
-      {"the ignore is symmetric", 13, 8, {13, 8}, false}, {"other pairs are unaffected", 13, 9, {8, 13}, true},
-      {"a layer can ignore itself", 9, 9, {9, 9}, false},
-  };
-  for (const LayerCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    PhysicsWorld world;
-    world.ignore_layer_collision(c.ignored.first, c.ignored.second);
-    (void)world.add_static_collider(
-        box_collider(glm::vec3(10.0F, 0.5F, 10.0F), glm::dvec3(0.0, -0.5, 0.0), c.floor_layer));
-    BodyDesc desc;
-    desc.position = {0.0, 2.0, 0.0};
-    const BodyId crate = world.create_body(desc);
-    (void)world.add_collider(crate, box_collider(glm::vec3(0.5F), glm::dvec3(0.0), c.crate_layer));
-    for (int i = 0; i < 100; ++i) {
-      world.step(kStep);
-    }
-    const double y = world.pose(crate).position.y;
-    if (c.rests) {
-      EXPECT_NEAR(y, 0.5, 0.05);
-    } else {
-      EXPECT_LT(y, -2.0);
-    }
+constexpr LayerCase kLayerCases[] = {
+    {"same layer collides", 0, 0, {8, 13}, true},       {"ignored pair falls through", 13, 8, {8, 13}, false},
+    {"the ignore is symmetric", 13, 8, {13, 8}, false}, {"other pairs are unaffected", 13, 9, {8, 13}, true},
+    {"a layer can ignore itself", 9, 9, {9, 9}, false},
+};
+
+TR_PRINT_CASE_BY_NAME(LayerCase)
+
+class PhysicsWorldLayerPairsTest : public ::testing::TestWithParam<LayerCase> {};
+
+TEST_P(PhysicsWorldLayerPairsTest, ignoredPairsPassThroughOthersCollide) {
+  const LayerCase& c = GetParam();
+  PhysicsWorld world;
+  world.ignore_layer_collision(c.ignored.first, c.ignored.second);
+  (void)world.add_static_collider(
+      box_collider(glm::vec3(10.0F, 0.5F, 10.0F), glm::dvec3(0.0, -0.5, 0.0), c.floor_layer));
+  BodyDesc desc;
+  desc.position = {0.0, 2.0, 0.0};
+  const BodyId crate = world.create_body(desc);
+  (void)world.add_collider(crate, box_collider(glm::vec3(0.5F), glm::dvec3(0.0), c.crate_layer));
+  for (int i = 0; i < 100; ++i) {
+    world.step(kStep);
+  }
+  const double y = world.pose(crate).position.y;
+  if (c.rests) {
+    EXPECT_NEAR(y, 0.5, 0.05);
+  } else {
+    EXPECT_LT(y, -2.0);
   }
 }
 
-TEST(PhysicsWorldLayers, EachColliderOfABodyKeepsItsOwnLayer) {
+INSTANTIATE_TEST_SUITE_P(Layers, PhysicsWorldLayerPairsTest, ::testing::ValuesIn(kLayerCases), test::CaseNamer());
+
+TEST(PhysicsWorldLayersTest, eachColliderOfABodyKeepsItsOwnLayer) {
   // A pedestrian-layer foot below a default-layer body: the city boundary lets the
   // foot through and stops the body.
   PhysicsWorld world;
@@ -310,7 +321,7 @@ TEST(PhysicsWorldLayers, EachColliderOfABodyKeepsItsOwnLayer) {
   EXPECT_NEAR(world.pose(body).position.y, 0.5, 0.05);
 }
 
-TEST(PhysicsWorldLayers, RestoringAPairMakesItCollideAgain) {
+TEST(PhysicsWorldLayersTest, restoringAPairMakesItCollideAgain) {
   PhysicsWorld world;
   world.ignore_layer_collision(8, 13);
   world.ignore_layer_collision(8, 13, false);
@@ -359,10 +370,10 @@ struct CastCase {
   glm::vec3 normal;
 };
 
-TEST(PhysicsWorldLineCast, NearestSolidHitOnTheMaskedLayers) {
+std::vector<CastCase> cast_cases() {
   const glm::dvec3 origin(0.0);
   const glm::dvec3 far(0.0, 0.0, 30.0);
-  const CastCase cases[] = {
+  return {
       {"nearest solid, trigger skipped", origin, far, kAllLayers, false, &CastScene::wall, 9.5, {0, 0, -1}},
       {"mask skips the wall",
        origin,
@@ -400,24 +411,31 @@ TEST(PhysicsWorldLineCast, NearestSolidHitOnTheMaskedLayers) {
        20.5,
        {0, 0, 1}},
   };
-  CastScene scene;
-  for (const CastCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const LineHit hit = scene.world.line_cast(c.from, c.to, c.mask, c.ignore_crate ? scene.crate : BodyId{});
-    ASSERT_EQ(hit.hit, c.expected != nullptr);
-    if (!hit.hit) {
-      continue;
-    }
-    EXPECT_EQ(hit.collider, scene.*c.expected);
-    EXPECT_NEAR(hit.distance, c.distance, 1e-3);
-    const glm::dvec3 expected_point = c.from + glm::normalize(c.to - c.from) * c.distance;
-    EXPECT_NEAR(glm::distance(hit.point, expected_point), 0.0, 1e-3);
-    EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.0F, 1e-3F);
-    EXPECT_EQ(hit.body, scene.world.collider_body(hit.collider));
-  }
 }
 
-TEST(PhysicsWorldLineCast, DisabledCollidersAreNotHit) {
+TR_PRINT_CASE_BY_NAME(CastCase)
+
+class PhysicsWorldLineCastCasesTest : public ::testing::TestWithParam<CastCase> {};
+
+TEST_P(PhysicsWorldLineCastCasesTest, nearestSolidHitOnTheMaskedLayers) {
+  const CastCase& c = GetParam();
+  CastScene scene;
+  const LineHit hit = scene.world.line_cast(c.from, c.to, c.mask, c.ignore_crate ? scene.crate : BodyId{});
+  ASSERT_EQ(hit.hit, c.expected != nullptr);
+  if (!hit.hit) {
+    return;
+  }
+  EXPECT_EQ(hit.collider, scene.*c.expected);
+  EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+  const glm::dvec3 expected_point = c.from + glm::normalize(c.to - c.from) * c.distance;
+  EXPECT_NEAR(glm::distance(hit.point, expected_point), 0.0, 1e-3);
+  EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.0F, 1e-3F);
+  EXPECT_EQ(hit.body, scene.world.collider_body(hit.collider));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casts, PhysicsWorldLineCastCasesTest, ::testing::ValuesIn(cast_cases()), test::CaseNamer());
+
+TEST(PhysicsWorldLineCastTest, disabledCollidersAreNotHit) {
   CastScene scene;
   scene.world.set_collider_enabled(scene.wall, false);
   const LineHit hit = scene.world.line_cast(glm::dvec3(0.0), glm::dvec3(0.0, 0.0, 30.0));
@@ -427,7 +445,7 @@ TEST(PhysicsWorldLineCast, DisabledCollidersAreNotHit) {
 
 // --- Kinematic flag -------------------------------------------------------------
 
-TEST(PhysicsWorldKinematic, FreezesMidFallAndReleasesAsDynamic) {
+TEST(PhysicsWorldKinematicTest, freezesMidFallAndReleasesAsDynamic) {
   PhysicsWorld world;
   (void)world.add_static_collider(box_collider(glm::vec3(10.0F, 0.5F, 10.0F), glm::dvec3(0.0, -0.5, 0.0)));
   BodyDesc desc;
@@ -461,7 +479,7 @@ TEST(PhysicsWorldKinematic, FreezesMidFallAndReleasesAsDynamic) {
   EXPECT_LT(world.linear_velocity(ball).y, -1.0F);
 }
 
-TEST(PhysicsWorldKinematic, MovingKinematicBodyPushesDynamicOnes) {
+TEST(PhysicsWorldKinematicTest, movingKinematicBodyPushesDynamicOnes) {
   PhysicsWorld world(WorldSettings{glm::vec3(0.0F)});
   BodyDesc pusher_desc;
   pusher_desc.type = BodyType::Kinematic;
@@ -483,7 +501,7 @@ TEST(PhysicsWorldKinematic, MovingKinematicBodyPushesDynamicOnes) {
 
 // --- Centre of mass -------------------------------------------------------------
 
-TEST(PhysicsWorldBodies, CentreOfMassFollowsTheCollidersAndKeepsTheOrigin) {
+TEST(PhysicsWorldBodiesTest, centreOfMassFollowsTheCollidersAndKeepsTheOrigin) {
   PhysicsWorld world(WorldSettings{glm::vec3(0.0F)});
   BodyDesc desc;
   desc.position = {5.0, 1.0, 0.0};
@@ -511,7 +529,7 @@ TEST(PhysicsWorldBodies, CentreOfMassFollowsTheCollidersAndKeepsTheOrigin) {
 
 // --- Bad data and stale handles -------------------------------------------------
 
-TEST(PhysicsWorldBadInput, IsRefusedWithALogLineAndLeavesTheWorldUsable) {
+TEST(PhysicsWorldBadInputTest, isRefusedWithALogLineAndLeavesTheWorldUsable) {
   PhysicsWorld world;
   BodyDesc dynamic;
   dynamic.mass = -5.0;
@@ -560,7 +578,7 @@ TEST(PhysicsWorldBadInput, IsRefusedWithALogLineAndLeavesTheWorldUsable) {
   EXPECT_EQ(world.step_count(), 1U);
 }
 
-TEST(PhysicsWorldBadInput, NonFinitePushesAreRefusedAndSaidOncePerKind) {
+TEST(PhysicsWorldBadInputTest, nonFinitePushesAreRefusedAndSaidOncePerKind) {
   PhysicsWorld world;
   BodyDesc dynamic;
   dynamic.mass = 1.0;
@@ -593,7 +611,7 @@ TEST(PhysicsWorldBadInput, NonFinitePushesAreRefusedAndSaidOncePerKind) {
   EXPECT_TRUE(Log::global().history().empty());
 }
 
-TEST(PhysicsWorldHandles, StaleHandlesAreHarmless) {
+TEST(PhysicsWorldHandlesTest, staleHandlesAreHarmless) {
   PhysicsWorld world;
   const BodyId body = world.create_body(BodyDesc{});
   const ColliderId box = world.add_collider(body, box_collider(glm::vec3(0.5F)));

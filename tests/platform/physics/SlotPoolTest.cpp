@@ -8,7 +8,7 @@
 namespace tr {
 namespace {
 
-TEST(SlotPool, aFreedSlotIsReusedLastFreedFirstAndItsOldHandlesStayStale) {
+TEST(SlotPoolTest, aFreedSlotIsReusedLastFreedFirstAndItsOldHandlesStayStale) {
   SlotPool<std::string> pool;
   const std::uint32_t a = pool.add();
   const std::uint32_t b = pool.add();
@@ -32,7 +32,7 @@ TEST(SlotPool, aFreedSlotIsReusedLastFreedFirstAndItsOldHandlesStayStale) {
   EXPECT_EQ(pool.find(new_a), &pool[a]);
 }
 
-TEST(SlotPool, valuesKeepTheirAddressWhileTheirSlotIsHeld) {
+TEST(SlotPoolTest, valuesKeepTheirAddressWhileTheirSlotIsHeld) {
   SlotPool<int> pool;
   const std::uint32_t first = pool.add();
   const int* address = &pool[first];
@@ -42,7 +42,7 @@ TEST(SlotPool, valuesKeepTheirAddressWhileTheirSlotIsHeld) {
   EXPECT_EQ(&pool[first], address);
 }
 
-TEST(SlotPool, handlesNamingNothingFindNothing) {
+TEST(SlotPoolTest, handlesNamingNothingFindNothing) {
   SlotPool<int> pool;
   const std::uint32_t slot = pool.add();
   const auto handle = pool.id<SlotHandle>(slot);
@@ -54,7 +54,7 @@ TEST(SlotPool, handlesNamingNothingFindNothing) {
   EXPECT_EQ(SlotHandle::unpacked(0), SlotHandle{});
 }
 
-TEST(SlotPool, forEachVisitsTheHeldSlotsInAscendingOrder) {
+TEST(SlotPoolTest, forEachVisitsTheHeldSlotsInAscendingOrder) {
   SlotPool<int> pool;
   for (int i = 0; i < 4; ++i) {
     pool[pool.add()] = i * 10;

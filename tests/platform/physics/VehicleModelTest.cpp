@@ -84,7 +84,7 @@ struct TopSpeedCase {
   float max_kmh;
 };
 
-TEST(VehicleModelDrive, ReachesItsTopSpeedOnAFlatRoad) {
+TEST(VehicleModelDriveTest, reachesItsTopSpeedOnAFlatRoad) {
   const TopSpeedCase cases[] = {
       {"truck, about 100 km/h", &VehicleDescription::truck, 95.0F, 105.0F},
       {"car, 120 km/h and more", &VehicleDescription::car, 120.0F, 170.0F},
@@ -116,7 +116,7 @@ TEST(VehicleModelDrive, ReachesItsTopSpeedOnAFlatRoad) {
   }
 }
 
-TEST(VehicleModelDrive, TruckReachesFortyInUnderFiveSeconds) {
+TEST(VehicleModelDriveTest, truckReachesFortyInUnderFiveSeconds) {
   Road road;
   road.drive(kNoInput, 100);  // settle on the suspension
   const int steps = road.drive_until(
@@ -125,7 +125,7 @@ TEST(VehicleModelDrive, TruckReachesFortyInUnderFiveSeconds) {
   EXPECT_GT(road.vehicle->rpm(), road.vehicle->description().engine.idle_rpm);
 }
 
-TEST(VehicleModelDrive, TruckStopsFromSixtyWithinThirtyMetres) {
+TEST(VehicleModelDriveTest, truckStopsFromSixtyWithinThirtyMetres) {
   Road road;
   ASSERT_LT(road.drive_until(
                 kFullThrottle, [&] { return road.speed() >= 60.0F * kKmh; }, 2000),
@@ -141,7 +141,7 @@ TEST(VehicleModelDrive, TruckStopsFromSixtyWithinThirtyMetres) {
 
 // The driver's backward throttle and the traffic kit's foot brake (some kits pass it
 // as a negative value) behave alike: brake while rolling forward, then reverse.
-TEST(VehicleModelDrive, BackwardControlBrakesThenReverses) {
+TEST(VehicleModelDriveTest, backwardControlBrakesThenReverses) {
   struct Case {
     const char* name;
     std::function<void(VehicleModel&)> backward;
@@ -177,7 +177,7 @@ TEST(VehicleModelDrive, BackwardControlBrakesThenReverses) {
   }
 }
 
-TEST(VehicleModelDrive, HandbrakeStopsTheTruck) {
+TEST(VehicleModelDriveTest, handbrakeStopsTheTruck) {
   Road road;
   ASSERT_LT(road.drive_until(
                 kFullThrottle, [&] { return road.speed() >= 40.0F * kKmh; }, 1000),
@@ -191,7 +191,7 @@ TEST(VehicleModelDrive, HandbrakeStopsTheTruck) {
 
 // Let go of the pedals, a vehicle slows on engine braking and rolling resistance as a
 // loaded vehicle does, not as if it were on ice.
-TEST(VehicleModelDrive, CoastsDownWithThePedalsReleased) {
+TEST(VehicleModelDriveTest, coastsDownWithThePedalsReleased) {
   struct Case {
     const char* name;
     VehicleDescription (*description)();
@@ -217,7 +217,7 @@ TEST(VehicleModelDrive, CoastsDownWithThePedalsReleased) {
 
 // A released turn straightens up: the front wheels come back to the centre quickly
 // and the truck then holds its new heading instead of carrying the turn on.
-TEST(VehicleModelDrive, ReleasedSteeringReturnsToTheCentre) {
+TEST(VehicleModelDriveTest, releasedSteeringReturnsToTheCentre) {
   Road road;
   road.drive(kNoInput, 100);
   ASSERT_LT(road.drive_until(
@@ -245,7 +245,7 @@ TEST(VehicleModelDrive, ReleasedSteeringReturnsToTheCentre) {
 
 // Turning the other way goes through the centre at the return rate, then on at the
 // ordinary steering rate.
-TEST(VehicleModelDrive, SteeringTurnsBackQuickerThanItTurnsIn) {
+TEST(VehicleModelDriveTest, steeringTurnsBackQuickerThanItTurnsIn) {
   Road road;
   road.drive(kNoInput, 100);
   road.drive({0.0F, 0.0F, 0.0F, 1.0F}, 50);  // full right at rest
@@ -258,7 +258,7 @@ TEST(VehicleModelDrive, SteeringTurnsBackQuickerThanItTurnsIn) {
   EXPECT_NEAR(road.vehicle->steer_angle(), -full, 1e-3F);
 }
 
-TEST(VehicleModelDrive, SteeringNarrowsWithSpeed) {
+TEST(VehicleModelDriveTest, steeringNarrowsWithSpeed) {
   Road slow;
   ASSERT_LT(slow.drive_until(
                 {0.2F, 0.0F, 0.0F, 0.0F}, [&] { return slow.speed() >= 10.0F * kKmh; }, 1000),
@@ -274,7 +274,7 @@ TEST(VehicleModelDrive, SteeringNarrowsWithSpeed) {
   EXPECT_GT(fast.up_y(), 0.95F);
 }
 
-TEST(VehicleModelDrive, ParkedTruckDoesNotCreep) {
+TEST(VehicleModelDriveTest, parkedTruckDoesNotCreep) {
   struct Case {
     const char* name;
     float grade;
@@ -336,7 +336,7 @@ double distance_to_path(const std::vector<glm::dvec2>& path, const glm::dvec2& p
   return best;
 }
 
-TEST(VehicleModelDrive, TruckTakesAJunctionAtThirtyWithinALane) {
+TEST(VehicleModelDriveTest, truckTakesAJunctionAtThirtyWithinALane) {
   // Straight north (+Z), a quarter circle of 15 m to the right (+X), straight east.
   constexpr double kRadius = 15.0;
   std::vector<glm::dvec2> path;
@@ -374,7 +374,7 @@ TEST(VehicleModelDrive, TruckTakesAJunctionAtThirtyWithinALane) {
   EXPECT_GT(lowest_up, 0.95F);               // no tipping
 }
 
-TEST(VehicleModelDrive, WheelRaysSkipTriggersAndTheTrucksOwnColliders) {
+TEST(VehicleModelDriveTest, wheelRaysSkipTriggersAndTheTrucksOwnColliders) {
   Road road;
   // A skid plate under the chassis, between the suspension tops and the ground.
   ColliderDesc plate;
@@ -414,7 +414,7 @@ TEST(VehicleModelDrive, WheelRaysSkipTriggersAndTheTrucksOwnColliders) {
   EXPECT_TRUE(exited);
 }
 
-TEST(VehicleModelDrive, WheelPosesFollowTheChassis) {
+TEST(VehicleModelDriveTest, wheelPosesFollowTheChassis) {
   Road road;
   road.drive({0.5F, 0.0F, 0.0F, 1.0F}, 100);
   ASSERT_EQ(road.vehicle->wheel_count(), 4U);
@@ -476,7 +476,7 @@ std::vector<Pose> driven_run() {
 std::array<std::uint64_t, 3> bits(const glm::dvec3& v) { return std::bit_cast<std::array<std::uint64_t, 3>>(v); }
 std::array<std::uint32_t, 4> bits(const glm::quat& q) { return std::bit_cast<std::array<std::uint32_t, 4>>(q); }
 
-TEST(VehicleModelDeterminism, SameInputsGiveBitIdenticalPoses) {
+TEST(VehicleModelDeterminismTest, sameInputsGiveBitIdenticalPoses) {
   const std::vector<Pose> first = driven_run();
   const std::vector<Pose> second = driven_run();
   ASSERT_EQ(first.size(), second.size());
@@ -491,7 +491,7 @@ TEST(VehicleModelDeterminism, SameInputsGiveBitIdenticalPoses) {
 
 // --- Lifetime -------------------------------------------------------------------
 
-TEST(VehicleModelLifetime, DetachesWhenItsChassisIsDestroyed) {
+TEST(VehicleModelLifetimeTest, detachesWhenItsChassisIsDestroyed) {
   Road road;
   road.drive(kFullThrottle, 50);
   road.world.destroy_body(road.chassis);
@@ -501,7 +501,7 @@ TEST(VehicleModelLifetime, DetachesWhenItsChassisIsDestroyed) {
   road.vehicle.reset();
 }
 
-TEST(VehicleModelLifetime, DetachesWhenTheWorldGoesFirst) {
+TEST(VehicleModelLifetimeTest, detachesWhenTheWorldGoesFirst) {
   auto world = std::make_unique<PhysicsWorld>();
   const VehicleDescription truck = VehicleDescription::truck();
   VehicleModel vehicle(*world, VehicleModel::create_chassis(*world, truck, glm::dvec3(0.0), kIdentity), truck);
@@ -511,7 +511,7 @@ TEST(VehicleModelLifetime, DetachesWhenTheWorldGoesFirst) {
   EXPECT_EQ(vehicle.forward_speed(), 0.0F);
 }
 
-TEST(VehicleModelLifetime, BadDescriptionValuesAreRepairedWithALogLine) {
+TEST(VehicleModelLifetimeTest, badDescriptionValuesAreRepairedWithALogLine) {
   VehicleDescription description = VehicleDescription::truck();
   description.wheels[0].radius = -1.0F;
   description.engine.gear_ratios.clear();
@@ -526,7 +526,7 @@ TEST(VehicleModelLifetime, BadDescriptionValuesAreRepairedWithALogLine) {
   EXPECT_GT(road.speed(), 3.0F);
 }
 
-TEST(VehicleModelLifetime, InertOnABodyThatCannotDrive) {
+TEST(VehicleModelLifetimeTest, inertOnABodyThatCannotDrive) {
   PhysicsWorld world;
   BodyDesc desc;
   desc.type = BodyType::Static;

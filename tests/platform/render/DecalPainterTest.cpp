@@ -43,7 +43,7 @@ bool under_stamp(int x, int y, float size) {
   return std::abs(u * 2.0F) <= size * 0.5F && std::abs(v * 2.0F) <= size * 0.5F;
 }
 
-TEST(DecalPainter, aStampPaintsTheTexelsUnderItsSquareAndNoOthers) {
+TEST(DecalPainterTest, aStampPaintsTheTexelsUnderItsSquareAndNoOthers) {
   Board board;
   board.painter.create_decal(board.object, Vec3(0.0F, 1.0F, 0.0F), Board::looking(true), *board.decal,
                              DecalOptions{0.5F, std::nullopt, std::nullopt, std::nullopt});
@@ -60,7 +60,7 @@ TEST(DecalPainter, aStampPaintsTheTexelsUnderItsSquareAndNoOthers) {
   EXPECT_EQ(painted, 16 * 16);  // a quarter of the board's side each way
 }
 
-TEST(DecalPainter, aSurfaceFacingAwayOrOutOfReachIsNotPainted) {
+TEST(DecalPainterTest, aSurfaceFacingAwayOrOutOfReachIsNotPainted) {
   const struct {
     const char* name;
     Vec3 at;
@@ -78,7 +78,7 @@ TEST(DecalPainter, aSurfaceFacingAwayOrOutOfReachIsNotPainted) {
   }
 }
 
-TEST(DecalPainter, restoreUnderTheSameFootprintBringsTheTexelsBackExactly) {
+TEST(DecalPainterTest, restoreUnderTheSameFootprintBringsTheTexelsBackExactly) {
   Board board;
   const std::vector<Rgba8> clean(board.texture->texels().begin(), board.texture->texels().end());
   const Vec3 at(0.2F, 1.0F, -0.1F);
@@ -91,7 +91,7 @@ TEST(DecalPainter, restoreUnderTheSameFootprintBringsTheTexelsBackExactly) {
   EXPECT_EQ(std::vector<Rgba8>(board.texture->texels().begin(), board.texture->texels().end()), clean);
 }
 
-TEST(DecalPainter, colourAndOpacityBlendOverTheSurface) {
+TEST(DecalPainterTest, colourAndOpacityBlendOverTheSurface) {
   Board board;
   board.painter.create_decal(board.object, Vec3(0.0F, 1.0F, 0.0F), Board::looking(true),
                              *Texture::create("White", 4, 4, Color::white()),
@@ -105,7 +105,7 @@ TEST(DecalPainter, colourAndOpacityBlendOverTheSurface) {
 // On the atlas box every face has a cell of the texture to itself, so a stamp on one
 // side changes texels of that side's cell only (on the plain box every face shows the
 // whole texture, and the stamp would show on the opposite side as well).
-TEST(DecalPainter, onTheAtlasBoxAStampStaysInItsFacesCell) {
+TEST(DecalPainterTest, onTheAtlasBoxAStampStaysInItsFacesCell) {
   constexpr int kWide = 96;
   constexpr int kHigh = 64;
   auto texture = Texture::create("Part", kWide, kHigh, Color::white());

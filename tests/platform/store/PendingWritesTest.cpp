@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PendingWritesFile : public ::testing::Test {
+class PendingWritesFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -36,7 +36,7 @@ class PendingWritesFile : public ::testing::Test {
 };
 
 // The file as a killed session leaves it: whatever was copied into the mapping.
-TEST_F(PendingWritesFile, AKilledSessionsUnappliedWritesAreReadBackInOrderAcrossTheRingsWrap) {
+TEST_F(PendingWritesFileTest, aKilledSessionsUnappliedWritesAreReadBackInOrderAcrossTheRingsWrap) {
   PendingWrites ring;
   std::string error;
   ASSERT_TRUE(ring.open(file_, 41, error, 4096)) << error;
@@ -61,7 +61,7 @@ TEST_F(PendingWritesFile, AKilledSessionsUnappliedWritesAreReadBackInOrderAcross
   EXPECT_EQ(left.last_sequence, 41U + 300U);
 }
 
-TEST_F(PendingWritesFile, AFreshRingHoldsNothingAndContinuesTheSequence) {
+TEST_F(PendingWritesFileTest, aFreshRingHoldsNothingAndContinuesTheSequence) {
   {
     PendingWrites ring;
     std::string error;
@@ -84,7 +84,7 @@ TEST_F(PendingWritesFile, AFreshRingHoldsNothingAndContinuesTheSequence) {
 
 // A record only partly copied (the game died mid-write) or damaged ends the replay:
 // the writes before it are kept, none after it is trusted.
-TEST_F(PendingWritesFile, ADamagedRecordEndsTheReplay) {
+TEST_F(PendingWritesFileTest, aDamagedRecordEndsTheReplay) {
   PendingWrites ring;
   std::string error;
   ASSERT_TRUE(ring.open(file_, 0, error, 4096)) << error;
@@ -103,7 +103,7 @@ TEST_F(PendingWritesFile, ADamagedRecordEndsTheReplay) {
   EXPECT_EQ(left.records[1].text, std::string(24, 'b'));
 }
 
-TEST_F(PendingWritesFile, AFullRingRefusesUntilTheApplierCatchesUp) {
+TEST_F(PendingWritesFileTest, aFullRingRefusesUntilTheApplierCatchesUp) {
   PendingWrites ring;
   std::string error;
   ASSERT_TRUE(ring.open(file_, 0, error, 4096)) << error;

@@ -47,7 +47,7 @@ fs::path with_suffix(fs::path path, std::string_view suffix) {
 // ---------------------------------------------------------------------------
 // Store logic, on an in-memory store.
 
-TEST(ProfileStoreLogic, AbsentKeysReadDefaults) {
+TEST(ProfileStoreLogicTest, absentKeysReadDefaults) {
   ProfileStore store(":memory:");
   store.set_int("Car12", 3);
   store.set_string("name", "Ada");
@@ -61,7 +61,7 @@ TEST(ProfileStoreLogic, AbsentKeysReadDefaults) {
 
 // All entries go into one store before any is read back, so keys that collide
 // (case folding, truncation at a NUL, SQL pasted into the query) show up as wrong values.
-TEST(ProfileStoreLogic, ValuesRoundTripUnderTheirExactKeys) {
+TEST(ProfileStoreLogicTest, valuesRoundTripUnderTheirExactKeys) {
   struct Entry {
     std::string_view name;
     std::string_view key;
@@ -103,7 +103,7 @@ TEST(ProfileStoreLogic, ValuesRoundTripUnderTheirExactKeys) {
   }
 }
 
-TEST(ProfileStoreLogic, WritingOneKindReplacesTheOther) {
+TEST(ProfileStoreLogicTest, writingOneKindReplacesTheOther) {
   ProfileStore store(":memory:");
   store.set_int("slot", 5);
   store.set_string("slot", "five");
@@ -123,7 +123,7 @@ TEST(ProfileStoreLogic, WritingOneKindReplacesTheOther) {
 
 // A recording keeps the profile as entries() lists it and restores it into a memory
 // store: both must list the same keys, kinds and values in the same order, odd keys too.
-TEST(ProfileStoreLogic, EntriesListEveryKeyWithItsKindAsTheMemoryStoreDoes) {
+TEST(ProfileStoreLogicTest, entriesListEveryKeyWithItsKindAsTheMemoryStoreDoes) {
   ProfileStore store(":memory:");
   MemoryStore memory;
   for (KeyValueStore* s : {static_cast<KeyValueStore*>(&store), static_cast<KeyValueStore*>(&memory)}) {
@@ -145,7 +145,7 @@ TEST(ProfileStoreLogic, EntriesListEveryKeyWithItsKindAsTheMemoryStoreDoes) {
   EXPECT_EQ(memory.entries(), expected);
 }
 
-TEST(ProfileStoreLogic, AddIntSaturatesAtThe32BitLimits) {
+TEST(ProfileStoreLogicTest, addIntSaturatesAtThe32BitLimits) {
   constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kHugeNegative = std::numeric_limits<std::int64_t>::min();
   struct Case {
@@ -181,7 +181,7 @@ TEST(ProfileStoreLogic, AddIntSaturatesAtThe32BitLimits) {
 // ---------------------------------------------------------------------------
 // Store files on disk, in a folder of their own per test.
 
-class ProfileStoreFile : public ::testing::Test {
+class ProfileStoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -220,7 +220,7 @@ class ProfileStoreFile : public ::testing::Test {
 
 // The writer process either closes normally or is SIGKILLed the moment its last write
 // returns; every value it wrote must be there when the next process opens the file.
-TEST_F(ProfileStoreFile, WrittenValuesSurviveTheWriterEnding) {
+TEST_F(ProfileStoreFileTest, writtenValuesSurviveTheWriterEnding) {
   struct Case {
     std::string_view name;
     int writes;
@@ -280,7 +280,7 @@ TEST_F(ProfileStoreFile, WrittenValuesSurviveTheWriterEnding) {
   }
 }
 
-TEST_F(ProfileStoreFile, CheckpointLeavesEverythingInTheFileItself) {
+TEST_F(ProfileStoreFileTest, checkpointLeavesEverythingInTheFileItself) {
   const fs::path path = dir_ / "profile.db";
   const fs::path copy = dir_ / "copy.db";
   {
@@ -301,7 +301,7 @@ TEST_F(ProfileStoreFile, CheckpointLeavesEverythingInTheFileItself) {
   }
 }
 
-TEST_F(ProfileStoreFile, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
+TEST_F(ProfileStoreFileTest, damagedFileIsMovedAsideAndAFreshStoreStarts) {
   struct Case {
     std::string_view name;
     std::function<std::string()> bytes;
@@ -354,7 +354,7 @@ TEST_F(ProfileStoreFile, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
   }
 }
 
-TEST_F(ProfileStoreFile, RecoveryNeverOverwritesEarlierCopies) {
+TEST_F(ProfileStoreFileTest, recoveryNeverOverwritesEarlierCopies) {
   const fs::path path = dir_ / "profile.db";
   write_bytes(with_suffix(path, ".corrupt-1"), "first");
   write_bytes(with_suffix(path, ".corrupt-2-wal"), "second's log");
@@ -373,7 +373,7 @@ TEST_F(ProfileStoreFile, RecoveryNeverOverwritesEarlierCopies) {
 
 // SQLite reads a zero-length file as an empty database, and a crash right after the
 // store was first created can leave one whose log holds the data: it is kept.
-TEST_F(ProfileStoreFile, ZeroLengthFileIsAnEmptyStore) {
+TEST_F(ProfileStoreFileTest, zeroLengthFileIsAnEmptyStore) {
   const fs::path path = dir_ / "profile.db";
   write_bytes(path, "");
   {
@@ -388,7 +388,7 @@ TEST_F(ProfileStoreFile, ZeroLengthFileIsAnEmptyStore) {
   EXPECT_EQ(reopened.get_int("money"), 12);
 }
 
-TEST_F(ProfileStoreFile, IntegerOutsideThe32BitRangeReadsTheNearestLimit) {
+TEST_F(ProfileStoreFileTest, integerOutsideThe32BitRangeReadsTheNearestLimit) {
   const fs::path path = dir_ / "profile.db";
   { const ProfileStore create(path); }
   {
@@ -412,7 +412,7 @@ TEST_F(ProfileStoreFile, IntegerOutsideThe32BitRangeReadsTheNearestLimit) {
   EXPECT_EQ(store.get_string("ratio"), "");
 }
 
-TEST_F(ProfileStoreFile, UnopenablePathFallsBackToMemory) {
+TEST_F(ProfileStoreFileTest, unopenablePathFallsBackToMemory) {
   struct Case {
     std::string_view name;
     std::function<fs::path(const fs::path& dir)> prepare;
@@ -452,7 +452,7 @@ TEST_F(ProfileStoreFile, UnopenablePathFallsBackToMemory) {
 // A profile that cannot be written is still read: the player keeps their progress on
 // screen for the session, told that it will not be saved, and the file is left as it
 // was.
-TEST_F(ProfileStoreFile, AProfileThatCannotBeWrittenIsReadIntoMemoryWithANotice) {
+TEST_F(ProfileStoreFileTest, aProfileThatCannotBeWrittenIsReadIntoMemoryWithANotice) {
   struct Case {
     std::string_view name;
     std::function<void(const fs::path& path)> block;
@@ -504,7 +504,7 @@ TEST_F(ProfileStoreFile, AProfileThatCannotBeWrittenIsReadIntoMemoryWithANotice)
 }
 
 // What can still be read of a damaged profile is carried into the fresh one.
-TEST_F(ProfileStoreFile, TheReadableRowsOfADamagedProfileAreCopiedIntoTheFreshOne) {
+TEST_F(ProfileStoreFileTest, theReadableRowsOfADamagedProfileAreCopiedIntoTheFreshOne) {
   const fs::path path = dir_ / "profile.db";
   constexpr int kKeys = 2000;
   {

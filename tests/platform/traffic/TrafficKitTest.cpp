@@ -77,7 +77,7 @@ float off_lane(const Vec3& p, const std::vector<Vec3>& loop) {
   return best;
 }
 
-TEST(TrafficCar, drivesRoundALoopOfWaypointsWithoutLeavingTheRoad) {
+TEST(TrafficCarTest, drivesRoundALoopOfWaypointsWithoutLeavingTheRoad) {
   Streets city;
   const std::vector<Vec3> corners{{0, 0, 0},   {0, 0, 40},  {0, 0, 80}, {30, 0, 80},
                                   {60, 0, 80}, {60, 0, 40}, {60, 0, 0}, {30, 0, 0}};
@@ -107,7 +107,7 @@ TEST(TrafficCar, drivesRoundALoopOfWaypointsWithoutLeavingTheRoad) {
   EXPECT_GT(fastest, 0.6F * lane[0]->speed_limit / 3.6F) << "and got going";
 }
 
-TEST(TrafficCar, stopsBehindACarInTheWay) {
+TEST(TrafficCarTest, stopsBehindACarInTheWay) {
   struct Case {
     const char* name;
     bool blocker_is_player;
@@ -137,7 +137,7 @@ TEST(TrafficCar, stopsBehindACarInTheWay) {
   }
 }
 
-TEST(TrafficCar, waitsInFrontOfAJunctionAnotherCarHolds) {
+TEST(TrafficCarTest, waitsInFrontOfAJunctionAnotherCarHolds) {
   struct Case {
     const char* name;
     bool released;     // the holder lets the junction go after the wait
@@ -180,7 +180,7 @@ TEST(TrafficCar, waitsInFrontOfAJunctionAnotherCarHolds) {
   }
 }
 
-TEST(TrafficCar, forksAreChosenFromTheSeededGenerator) {
+TEST(TrafficCarTest, forksAreChosenFromTheSeededGenerator) {
   // A fork F with two ways round (through L or R) meeting again at M.
   auto run = [](std::int32_t seed) {
     Streets city;
@@ -234,7 +234,7 @@ class Touches final : public ComponentOf<Touches> {
   int count = 0;
 };
 
-TEST(Pedestrian, walksItsLoopAndItsTriggerMeetsThePlayer) {
+TEST(PedestrianTest, walksItsLoopAndItsTriggerMeetsThePlayer) {
   PhysicsTestRuntime rt;
   rt.ground();
   const std::vector<Vec3> corners{{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
@@ -294,7 +294,7 @@ TEST(Pedestrian, walksItsLoopAndItsTriggerMeetsThePlayer) {
   EXPECT_EQ(touches.count, 1);
 }
 
-TEST(Ragdoll, tumblesAwayTheWayThePlayerWasGoing) {
+TEST(RagdollThrowTest, tumblesAwayTheWayThePlayerWasGoing) {
   PhysicsTestRuntime rt;
   rt.ground();
   SceneObject& truck = rt.object("Truck", Vec3(0.0F, 0.0F, -20.0F));

@@ -66,7 +66,7 @@ struct Controls : TestRuntime {
   OnScreenControls* controls = nullptr;
 };
 
-TEST(OnScreenControls, showsThePanelOfTheControlMode) {
+TEST(OnScreenControlsTest, showsThePanelOfTheControlMode) {
   struct Case {
     ControlMode mode;
     const char* shown;
@@ -111,7 +111,7 @@ struct FeedCase {
   float jump;
 };
 
-TEST(OnScreenControls, feedTheAxesFromTheirWidgets) {
+TEST(OnScreenControlsTest, feedTheAxesFromTheirWidgets) {
   const FeedCase cases[] = {
       {"arrow and pedal held",
        ControlMode::Buttons,
@@ -198,7 +198,7 @@ TEST(OnScreenControls, feedTheAxesFromTheirWidgets) {
   }
 }
 
-TEST(OnScreenControls, theWheelReturnsToTheCentreWhenLetGo) {
+TEST(OnScreenControlsTest, theWheelReturnsToTheCentreWhenLetGo) {
   Controls c;
   c.mode(ControlMode::Wheel);
   c.ui->pointer_down({290, 200});
@@ -212,7 +212,7 @@ TEST(OnScreenControls, theWheelReturnsToTheCentreWhenLetGo) {
   EXPECT_EQ(c.controls->wheel_angle(), 0.0F);
 }
 
-TEST(OnScreenControls, untouchedControlsLeaveAnAxisHeldElsewhere) {
+TEST(OnScreenControlsTest, untouchedControlsLeaveAnAxisHeldElsewhere) {
   Controls c;
   c.mode(ControlMode::Buttons);
   c.runtime.input().set_axis("Vertical", 1.0F);  // the keyboard, or the harness

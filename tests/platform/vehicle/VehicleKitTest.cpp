@@ -62,7 +62,7 @@ struct DashboardRoom : PhysicsTestRuntime {
   SceneObject* truck = nullptr;
 };
 
-TEST(Dashboard, showsWholeKmhAlongTheForwardAxis) {
+TEST(DashboardTest, showsWholeKmhAlongTheForwardAxis) {
   struct Case {
     const char* name;
     float yaw_degrees;
@@ -89,7 +89,7 @@ TEST(Dashboard, showsWholeKmhAlongTheForwardAxis) {
   }
 }
 
-TEST(Dashboard, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
+TEST(DashboardTest, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
   DashboardRoom room;
   SceneObject& camera = room.object("Camera", Vec3(0.0F, 5.0F, 40.0F));
   auto& zone = camera.add_component<BoxCollider>();
@@ -106,7 +106,7 @@ TEST(Dashboard, aTriggerHandlerInTheSameStepReadsTheNewSpeed) {
 
 // Backing up shows "R" beside the speed until the truck is driven forward again; the
 // speed label itself stays a bare number (speed cameras read it).
-TEST(Dashboard, showsRBesideTheSpeedWhileInReverse) {
+TEST(DashboardTest, showsRBesideTheSpeedWhileInReverse) {
   PhysicsTestRuntime rt;
   rt.ground(40.0F, 400.0F);
   SceneObject& panel = rt.object("Speedometer");
@@ -129,7 +129,7 @@ TEST(Dashboard, showsRBesideTheSpeedWhileInReverse) {
   EXPECT_EQ(gear.text, "");
 }
 
-TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
+TEST(VehicleControllerTest, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
   struct Case {
     const char* name;
     VehicleKind kind;
@@ -169,7 +169,7 @@ TEST(VehicleController, reachesTopSpeedOnAFlatRoadAndStopsUnderBrakes) {
 // What a truck drifting off its lane meets on a pavement: the kerb (a 15 cm slab) it
 // climbs, and a trunk or lamp post (a thin round post) its front corner clips; neither
 // holds it (a square post would: the corner meets a flat face square on).
-TEST(VehicleController, aTruckClimbsTheKerbAndGlancesOffAPostItClips) {
+TEST(VehicleControllerTest, aTruckClimbsTheKerbAndGlancesOffAPostItClips) {
   struct Case {
     const char* name;
     float heading_degrees;  // from +Z towards +X
@@ -214,7 +214,7 @@ TEST(VehicleController, aTruckClimbsTheKerbAndGlancesOffAPostItClips) {
   }
 }
 
-TEST(VehicleController, onlyThePlayersVehicleReadsTheAxes) {
+TEST(VehicleControllerTest, onlyThePlayersVehicleReadsTheAxes) {
   PhysicsTestRuntime rt;
   rt.ground(200.0F, 200.0F);
   SceneObject& mine = vehicle(rt, VehicleKind::Truck, Vec3(-10.0F, 0.3F, 0.0F), true, "Mine");
@@ -227,7 +227,7 @@ TEST(VehicleController, onlyThePlayersVehicleReadsTheAxes) {
   EXPECT_FLOAT_EQ(controller_of(mine).controls().throttle, 1.0F);
 }
 
-TEST(VehicleController, engineSoundPitchRisesWithEngineSpeed) {
+TEST(VehicleControllerTest, engineSoundPitchRisesWithEngineSpeed) {
   PhysicsTestRuntime rt;
   rt.ground(40.0F, 400.0F, Vec3(0.0F, 0.0F, 150.0F));
   SceneObject& o = vehicle(rt, VehicleKind::Truck, Vec3(0.0F, 0.3F, 0.0F), false);
@@ -244,7 +244,7 @@ TEST(VehicleController, engineSoundPitchRisesWithEngineSpeed) {
 }
 
 // Same controls, same final pose, bit for bit.
-TEST(VehicleController, aDrivenRunIsDeterministic) {
+TEST(VehicleControllerTest, aDrivenRunIsDeterministic) {
   auto run = [] {
     PhysicsTestRuntime rt;
     rt.ground(400.0F, 400.0F);
@@ -267,7 +267,7 @@ TEST(VehicleController, aDrivenRunIsDeterministic) {
   EXPECT_GT(glm::length(first.first), 5.0F) << "the run went somewhere";
 }
 
-TEST(DrivingCamera, followsBehindAndIsPulledInFrontOfAWall) {
+TEST(DrivingCameraTest, followsBehindAndIsPulledInFrontOfAWall) {
   struct Case {
     const char* name;
     std::function<void(PhysicsTestRuntime&)> behind;  // puts something 5.5 m behind the truck
