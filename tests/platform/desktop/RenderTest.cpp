@@ -602,7 +602,7 @@ TEST_F(RenderTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
 // Four lamps in a row in view and one behind the camera, nearest it, at Medium: by day
 // the two point lights nearest the camera shine, the hidden lamp taking one of them;
 // by night (a dim sun) the night's four go to the lamps in view, all of them.
-TEST_F(Render, AtNightThePointLightsGoToTheLampsInView) {
+TEST_F(RenderTest, atNightThePointLightsGoToTheLampsInView) {
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Night Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
   runtime.assets().add(floor);
