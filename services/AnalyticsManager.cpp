@@ -1,6 +1,7 @@
 #include "services/AnalyticsManager.h"
 
 #include "platform/analytics/AnalyticsService.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -21,8 +22,7 @@ void AnalyticsManager::on_start() { instance = this; }
 void AnalyticsManager::SendLevelEvent(std::string name, std::int32_t levelNumber) {
   auto* analytics = Runtime::has_current() ? Runtime::current().system<AnalyticsService>() : nullptr;
   if (analytics == nullptr) {
-    log_error("AnalyticsManager: the game runs no analytics service; event " + name + std::to_string(levelNumber) +
-              " not sent");
+    report_error("AnalyticsManager", "the game runs no analytics service; event ", name, levelNumber, " not sent");
     return;
   }
   analytics->send(name + std::to_string(levelNumber));

@@ -1,5 +1,6 @@
 #include "services/CrossPromo.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "services/CrossPromoInterstitial.h"
 
@@ -21,7 +22,7 @@ void CrossPromo::Interstitial() {
   if (CrossPromoInterstitial* service = CrossPromoInterstitial::instance.get()) {
     service->ShowAsInterstitial();
   } else {
-    log_error("CrossPromo: the game runs no cross-promotion interstitial");
+    report_error("CrossPromo", "the game runs no cross-promotion interstitial");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "services/NativeAd.h"
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Texture.h"
@@ -31,7 +32,7 @@ std::string NativeAd::native_unit() {
 void NativeAd::request(const std::string& unit, HouseAds::NativeCallback loaded) {
   HouseAds* ads = Runtime::has_current() ? Runtime::current().system<HouseAds>() : nullptr;
   if (ads == nullptr) {
-    log_error("NativeAd: the runtime has no ads service; no native ad is requested");
+    report_error("NativeAd", "the runtime has no ads service; no native ad is requested");
     return;
   }
   (void)ads->mobile().request_native(unit, std::move(loaded));

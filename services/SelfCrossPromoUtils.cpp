@@ -4,6 +4,7 @@
 #include <span>
 #include <system_error>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
@@ -41,13 +42,13 @@ std::shared_ptr<Texture> SelfCrossPromoUtils::LoadPNG(const std::filesystem::pat
   }
   const std::optional<std::string> bytes = read_text_file(path);
   if (!bytes) {
-    log_error("SelfCrossPromo: cannot read " + path.filename().string());
+    report_error("SelfCrossPromo", "cannot read ", path.filename().string());
     return nullptr;
   }
   auto texture = Texture::create(path.filename().string(), 2, 2);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
   if (!texture->load_image(std::span<const std::uint8_t>(data, bytes->size()))) {
-    log_error("SelfCrossPromo: " + path.filename().string() + " is not a picture the game can show");
+    report_error("SelfCrossPromo", path.filename().string(), " is not a picture the game can show");
     return nullptr;
   }
   return texture;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TextFile.h"
@@ -76,7 +77,8 @@ void SelfCrossPromotionHandler::info(const std::string& line) const {
 
 void SelfCrossPromotionHandler::on_start() {
   if (SelfCrossPromoUtils::GetSettingsFilePath().empty()) {
-    log_error("SelfCrossPromo: this run keeps no files; the catalogue is not fetched");
+    // A replay keeps no files: nothing to cache into, so nothing is fetched.
+    info("SelfCrossPromo: this run keeps no files; the catalogue is not fetched");
     return;
   }
   if (SelfCrossPromoUtils::ConfigFileExists()) {
@@ -94,7 +96,7 @@ void SelfCrossPromotionHandler::on_start() {
       if (ec) {
         std::filesystem::remove(cache, ec);
       }
-      log_error("SelfCrossPromo: the cached descriptor does not parse; set aside as " + aside.filename().string());
+      report_error("SelfCrossPromo", "the cached descriptor does not parse; set aside as ", aside.filename().string());
       if (!_updatesChecked) {
         checkForUpdates();
       }
@@ -141,8 +143,8 @@ std::optional<CrossPromoDescriptor> SelfCrossPromotionHandler::parseResponse(std
       descriptor.Items.push_back(parseItem(node));
     }
   } catch (const std::exception& e) {
-    log_error("SelfCrossPromo: Json parse error");
-    log_error(std::string("SelfCrossPromo: ") + e.what());
+    report_error("SelfCrossPromo", "Json parse error");
+    report_error("SelfCrossPromo", e.what());
     return std::nullopt;
   }
   return descriptor;
@@ -159,15 +161,20 @@ void SelfCrossPromotionHandler::checkForUpdates() {
 }
 
 Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
+  if (configFileUrl.empty()) {
+    // The shipped build names no catalogue: the promotion is off, which is not a fault.
+    info("SelfCrossPromo: no catalogue address (the configFileUrl setting); the catalogue is not fetched");
+    co_return;
+  }
   std::string error;
   auto request = start_get(configFileUrl, kDescriptorMaxBytes, error);
   if (request == nullptr) {
-    log_error("SelfCrossPromo: WWW error: " + error);
+    report_error("SelfCrossPromo", "WWW error: ", error);
     co_return;
   }
   co_await await_request(request);
   if (!request->ok()) {
-    log_error("SelfCrossPromo: WWW error: " + request->error());
+    report_error("SelfCrossPromo", "WWW error: ", request->error());
     co_return;
   }
   info("SelfCrossPromo: Descriptor downloaded");
@@ -177,7 +184,7 @@ Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
 Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
   std::optional<CrossPromoDescriptor> downloaded = parseResponse(responseJson);
   if (!downloaded) {
-    log_error("SelfCrossPromo: Error parsing downloaded descriptor file");
+    report_error("SelfCrossPromo", "Error parsing downloaded descriptor file");
     co_return;
   }
   bool forceReplace = false;
@@ -195,7 +202,7 @@ Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) 
   }
   std::string error;
   if (!SelfCrossPromoUtils::WriteReplacing(SelfCrossPromoUtils::GetSettingsFilePath(), responseJson, error)) {
-    log_error("SelfCrossPromo: " + error);
+    report_error("SelfCrossPromo", error);
   }
   _currentDesc = std::move(downloaded);
   co_await updateUI(forceReplace);
@@ -203,7 +210,7 @@ Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) 
 
 Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
   if (!_currentDesc) {
-    log_error("SelfCrossPromo: desciptor is NULL");
+    report_error("SelfCrossPromo", "desciptor is NULL");
     co_return;
   }
   for (std::int32_t index = 0; index < _currentDesc->AppsCount; ++index) {
@@ -212,12 +219,12 @@ Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
       RoutineResult download(*this, downloadImage(index));
       co_await wait_for(download.routine);
       if (!download.succeeded()) {
-        log_error("SelfCrossPromo: Failded to load image");
+        report_error("SelfCrossPromo", "Failded to load image");
       }
     }
   }
   if (_currentDesc->Items.empty()) {
-    log_error("SelfCrossPromo: the catalogue lists no apps; the card keeps its picture");
+    report_error("SelfCrossPromo", "the catalogue lists no apps; the card keeps its picture");
   } else {
     std::uniform_int_distribution<std::size_t> pick(0, _currentDesc->Items.size() - 1);
     const std::size_t r = pick(pick_);
@@ -234,8 +241,8 @@ Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
         PromoImage->sprite = shown_sprite_.get();
       }
     } else {
-      log_error("SelfCrossPromo: the icon of app " + std::to_string(r) +
-                " is missing or does not decode; the card keeps its picture");
+      report_error("SelfCrossPromo", "the icon of app ", r,
+                   " is missing or does not decode; the card keeps its picture");
       wire = false;
     }
     if (wire) {
@@ -265,12 +272,12 @@ Routine SelfCrossPromotionHandler::downloadImage(std::int32_t index) {
     error = request->error();
   }
   if (!error.empty()) {
-    log_error("SelfCrossPromo: WWW error: " + error);
+    report_error("SelfCrossPromo", "WWW error: ", error);
     co_yield false;
     co_return;
   }
   if (!SelfCrossPromoUtils::WriteReplacing(SelfCrossPromoUtils::GetImagePath(index), request->body(), error)) {
-    log_error("SelfCrossPromo: " + error);
+    report_error("SelfCrossPromo", error);
     co_yield false;
     co_return;
   }

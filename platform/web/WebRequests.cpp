@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 
 namespace tr {
@@ -126,7 +127,7 @@ WebRequests::WebRequests(Options options) : options_(options), engine_(std::make
   global_init();
   engine_->multi = curl_multi_init();
   if (engine_->multi == nullptr) {
-    log_error("web: the transfer engine could not be made; every request will fail");
+    report_error("web", "the transfer engine could not be made; every request will fail");
   }
 }
 

@@ -437,6 +437,19 @@ TEST_F(CrossPromoTest, aFirstStartWithNoServerWritesNothing) {
   EXPECT_TRUE(h.PlayBtn->on_click.empty());
 }
 
+// The shipped build names no catalogue: the promotion stays off without an error line.
+TEST_F(CrossPromoTest, noCatalogueAddressFetchesNothingAndIsNoError) {
+  runtime_.reset();
+  make_runtime();
+  runtime_->build_settings().extra["configFileUrl"] = "";
+  auto& h = make_card();
+  settle();
+  EXPECT_FALSE(logged("error:"));
+  EXPECT_TRUE(logged("SelfCrossPromo: no catalogue address"));
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(h.PlayBtn->on_click.empty());
+}
+
 // The public JSON parsing suite, each document served as the descriptor of a first
 // start: none is a descriptor, so every one is a parse error that writes nothing.
 TEST_F(CrossPromoTest, everyDocumentOfTheJsonSuiteAsTheDescriptorIsAnErrorThatWritesNothing) {
