@@ -1,8 +1,6 @@
 #include "world/FemalePadestrian.h"
 
 #include "gameplay/GameplayUIManager.h"
-#include "platform/physics/Collider.h"
-#include "world/DashboardSpeed.h"
 #include "world/PedestrianSpeeds.h"
 
 namespace tr {
@@ -13,19 +11,7 @@ void FemalePadestrian::describe(Describe<FemalePadestrian>& d) {
 }
 
 void FemalePadestrian::on_trigger_enter(Collider& other) {
-  if (other.object().tag() != "Player") {
-    return;
-  }
-  speed = dashboard_speed();
-  if (speed < kShoutSpeed) {
-    return;
-  }
-  if (GameplayUIManager* hud = GameplayUIManager::instance.get()) {
-    if (hud->StreetFx) {
-      hud->StreetFx->object().set_position(object().position());
-    }
-    hud->PlayFemaleSound();
-  }
+  shout_when_passed_fast(object(), other, speed, &GameplayUIManager::PlayFemaleSound);
 }
 
 }  // namespace tr
