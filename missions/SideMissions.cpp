@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ContentReader.h"
 #include "world/TrashLevels.h"
 
 namespace tr {
@@ -145,15 +146,11 @@ class Reader {
 SideMissionTableResult parse_side_missions(std::string_view text, std::string_view source) {
   SideMissionTableResult result;
   const std::string prefix = std::string(source) + ": ";
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    result.error = prefix + "not a JSON object";
+  std::optional<json> opened = open_content_table(text, source, 1, result.error);
+  if (!opened) {
     return result;
   }
-  if (!doc.contains("format") || doc["format"] != 1) {
-    result.error = prefix + "format: must be 1";
-    return result;
-  }
+  const json& doc = *opened;
   std::string error;
   Reader read(error);
   SideMissionTable table;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/core/ContentReader.h"
 #include "world/TrashLevels.h"
 
 namespace tr {
@@ -60,15 +61,11 @@ std::optional<std::string> read_entry(const json& j, SpeedCameraEntry& out) {
 SpeedCameraTableResult parse_speed_cameras(std::string_view text, std::string_view source) {
   SpeedCameraTableResult result;
   const std::string prefix = std::string(source) + ": ";
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    result.error = prefix + "not a JSON object";
+  std::optional<json> opened = open_content_table(text, source, 1, result.error);
+  if (!opened) {
     return result;
   }
-  if (!doc.contains("format") || doc["format"] != 1) {
-    result.error = prefix + "format: must be 1";
-    return result;
-  }
+  const json& doc = *opened;
   const auto cameras = doc.find("cameras");
   if (cameras == doc.end() || !cameras->is_array()) {
     result.error = prefix + "cameras: must be a list";

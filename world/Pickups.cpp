@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/core/ContentReader.h"
+
 namespace tr {
 
 namespace {
@@ -52,15 +54,11 @@ std::optional<std::string> read_entry(const json& j, PickupEntry& out) {
 PickupTableResult parse_pickups(std::string_view text, std::string_view source) {
   PickupTableResult result;
   const std::string prefix = std::string(source) + ": ";
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    result.error = prefix + "not a JSON object";
+  std::optional<json> opened = open_content_table(text, source, 1, result.error);
+  if (!opened) {
     return result;
   }
-  if (!doc.contains("format") || doc["format"] != 1) {
-    result.error = prefix + "format: must be 1";
-    return result;
-  }
+  const json& doc = *opened;
   const auto pickups = doc.find("pickups");
   if (pickups == doc.end() || !pickups->is_array()) {
     result.error = prefix + "pickups: must be a list";

@@ -96,23 +96,11 @@ bool read_entry(const json& item, std::size_t n, TrashBayEntry& entry, std::stri
 TrashLevelTableResult parse_trash_levels(std::string_view text, std::string_view source) {
   TrashLevelTableResult result;
   const std::string prefix = std::string(source) + ": ";
-  std::string parse_error;
-  const std::optional<json> parsed = parse_content(text, source, parse_error);
-  if (!parsed) {
-    // parse_error starts with the source's name, as `prefix` does.
-    result.error =
-        prefix + "not a JSON object (" + parse_error.substr(std::min(prefix.size(), parse_error.size())) + ")";
+  std::optional<json> opened = open_content_table(text, source, 1, result.error);
+  if (!opened) {
     return result;
   }
-  const json& doc = *parsed;
-  if (!doc.is_object()) {
-    result.error = prefix + "not a JSON object";
-    return result;
-  }
-  if (!doc.contains("format") || doc["format"] != 1) {
-    result.error = prefix + "format: must be 1";
-    return result;
-  }
+  const json& doc = *opened;
   const auto levels = doc.find("levels");
   if (levels == doc.end() || !levels->is_array() || levels->empty()) {
     result.error = prefix + "levels: must be a list of at least one level";

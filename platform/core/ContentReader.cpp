@@ -88,6 +88,27 @@ std::optional<json> parse_content(std::string_view text, std::string_view file, 
   return doc;
 }
 
+std::optional<json> open_content_table(std::string_view text, std::string_view file, int format, std::string& error) {
+  const std::string prefix = std::string(file) + ": ";
+  std::string parse_error;
+  std::optional<json> doc = parse_content(text, file, parse_error);
+  if (!doc) {
+    // parse_error starts with the file's name, as `prefix` does.
+    error = prefix + "not a JSON object (" + parse_error.substr(std::min(prefix.size(), parse_error.size())) + ")";
+    return std::nullopt;
+  }
+  if (!doc->is_object()) {
+    error = prefix + "not a JSON object";
+    return std::nullopt;
+  }
+  const auto version = doc->find("format");
+  if (version == doc->end() || *version != format) {
+    error = prefix + "format: must be " + std::to_string(format);
+    return std::nullopt;
+  }
+  return doc;
+}
+
 std::string brief_json(const json& value) {
   std::string s = value.dump(-1, ' ', false, json::error_handler_t::replace);
   constexpr std::size_t kMax = 60;

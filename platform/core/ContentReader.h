@@ -28,6 +28,12 @@ inline constexpr int kMaxContentDepth = 100;
 [[nodiscard]] std::optional<nlohmann::json> parse_content(std::string_view text, std::string_view file,
                                                           std::string& error);
 
+// Opens a content table (the levels, side missions, speed cameras, pickups): a JSON
+// object whose "format" is `format`. Null otherwise, with one `error` line starting
+// "FILE: " ("not a JSON object (why)", "not a JSON object", "format: must be N").
+[[nodiscard]] std::optional<nlohmann::json> open_content_table(std::string_view text, std::string_view file, int format,
+                                                               std::string& error);
+
 // A JSON value in a few words for an error line (long values cut short).
 [[nodiscard]] std::string brief_json(const nlohmann::json& value);
 

@@ -244,7 +244,8 @@ TEST_P(CityLifeTableRefusalsTest, nameTheMemberAtFault) {
   const BadTable& c = GetParam();
   const std::string error =
       c.cameras ? parse_speed_cameras(c.text, "t.json").error : parse_pickups(c.text, "t.json").error;
-  EXPECT_EQ(error, c.error);
+  // A text that does not parse is refused with the parser's own words after the reason.
+  EXPECT_TRUE(error == c.error || error.starts_with(std::string(c.error) + " (")) << error;
   EXPECT_EQ(c.cameras ? parse_speed_cameras(c.text, "t.json").table.has_value()
                       : parse_pickups(c.text, "t.json").table.has_value(),
             false);
