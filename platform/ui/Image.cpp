@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "platform/ui/UiFields.h"
@@ -100,7 +101,10 @@ FillShape Image::fill_shape(const Rect& rect) const {
       add(centre);
       add(on_rect(start));
       // The corners the sweep passes, in sweep order.
+      // Unused slots stay infinite so the whole array sorts with them last (sorting a
+      // prefix of run-time length trips a false array-bounds warning in optimised builds).
       std::array<float, 4> passed{};
+      passed.fill(std::numeric_limits<float>::infinity());
       std::size_t count = 0;
       for (int corner = 0; corner < 4; ++corner) {
         const float corner_angle = (0.25F + 0.5F * static_cast<float>(corner)) * std::numbers::pi_v<float>;
@@ -109,7 +113,7 @@ FillShape Image::fill_shape(const Rect& rect) const {
           passed[count++] = along;
         }
       }
-      std::sort(passed.begin(), passed.begin() + static_cast<std::ptrdiff_t>(count));
+      std::sort(passed.begin(), passed.end());
       for (std::size_t i = 0; i < count; ++i) {
         add(on_rect(start + turn * passed[i]));
       }
