@@ -1,6 +1,5 @@
 #include "platform/physics/CapsuleCollider.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tr {
@@ -14,8 +13,7 @@ void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
 }
 
 std::optional<Shape> CapsuleCollider::make_shape(const Vec3& scale) const {
-  const float r = radius * std::max(std::abs(scale.x), std::abs(scale.z));
-  const float h = height * std::abs(scale.y);
+  const auto [r, h] = along_y(radius, height, scale);
   if (!(r > 0.0F) || !std::isfinite(r) || !std::isfinite(h) || h < 0.0F) {
     return no_shape("radius must be positive and height not negative; the capsule is left out");
   }

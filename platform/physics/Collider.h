@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/core/Component.h"
 #include "platform/core/ErrorReport.h"
@@ -98,6 +101,11 @@ class PrimitiveColliderOf : public Collider {
   }
   static void describe_trigger(Describe<T>& d) {
     d.field("is_trigger", static_cast<bool T::*>(&PrimitiveColliderOf::is_trigger));
+  }
+  // The size of a shape along the object's Y axis (a capsule, a cylinder): the Y scale
+  // stretches its height, the larger of X and Z its radius.
+  static std::pair<float, float> along_y(float radius, float height, const Vec3& scale) {
+    return {radius * std::max(std::abs(scale.x), std::abs(scale.z)), height * std::abs(scale.y)};
   }
 };
 

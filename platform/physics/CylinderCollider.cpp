@@ -1,6 +1,5 @@
 #include "platform/physics/CylinderCollider.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tr {
@@ -14,8 +13,7 @@ void CylinderCollider::describe(Describe<CylinderCollider>& d) {
 }
 
 std::optional<Shape> CylinderCollider::make_shape(const Vec3& scale) const {
-  const float r = radius * std::max(std::abs(scale.x), std::abs(scale.z));
-  const float h = height * std::abs(scale.y);
+  const auto [r, h] = along_y(radius, height, scale);
   if (!(r > 0.0F) || !(h > 0.0F) || !std::isfinite(r) || !std::isfinite(h)) {
     return no_shape("radius and height must be positive; the cylinder is left out");
   }

@@ -560,27 +560,60 @@ void add_axle(VehicleDescription& d, const WheelDescription& wheel, const glm::v
   }
 }
 
+// One vehicle's four wheels: the build every wheel shares, where the right front and
+// right rear wheels sit, and which axle the engine drives. The front axle steers, the
+// rear one holds the handbrake.
+struct WheelSet {
+  float radius;
+  float suspension_rest_length;
+  float suspension_travel;
+  float stiffness;
+  float damping_compression;
+  float damping_relaxation;
+  float max_suspension_force;
+  float friction;
+  glm::vec3 right_front;
+  glm::vec3 right_rear;
+  bool front_driven;
+};
+
+// Each vehicle's wheels, in WheelSet's order: radius, suspension rest length and travel
+// (m), stiffness (N/m), compression and relaxation damping (N s/m), the suspension force
+// cap (N), tyre friction, the right front and right rear wheels' places, front-driven.
+// The truck: 8 t on four wheels, about 19.6 kN each and 10 cm of sag; the cap is five
+// times the static load.
+const WheelSet truck_wheels{
+    0.5F, 0.35F, 0.25F, 200000.0F, 12000.0F, 20000.0F, 100000.0F, 1.1F, {1.05F, 0.75F, 2.6F}, {1.05F, 0.75F, -2.0F},
+    false};
+// The car: 1.2 t on four wheels, about 2.9 kN each and 8 cm of sag.
+const WheelSet car_wheels{
+    0.33F, 0.25F, 0.2F, 35000.0F, 2000.0F, 3200.0F, 15000.0F, 1.1F, {0.75F, 0.5F, 1.35F}, {0.75F, 0.5F, -1.25F}, true};
+
+void add_wheels(VehicleDescription& d, const WheelSet& set) {
+  WheelDescription wheel;
+  wheel.radius = set.radius;
+  wheel.suspension_rest_length = set.suspension_rest_length;
+  wheel.suspension_travel = set.suspension_travel;
+  wheel.stiffness = set.stiffness;
+  wheel.damping_compression = set.damping_compression;
+  wheel.damping_relaxation = set.damping_relaxation;
+  wheel.max_suspension_force = set.max_suspension_force;
+  wheel.friction = set.friction;
+  WheelDescription front = wheel;
+  front.steered = true;
+  front.driven = set.front_driven;
+  add_axle(d, front, set.right_front);
+  WheelDescription rear = wheel;
+  rear.driven = !set.front_driven;
+  rear.handbrake = true;
+  add_axle(d, rear, set.right_rear);
+}
+
 }  // namespace
 
 VehicleDescription VehicleDescription::truck() {
   VehicleDescription d;  // the member defaults describe the truck's body and engine
-  WheelDescription wheel;
-  wheel.radius = 0.5F;
-  wheel.suspension_rest_length = 0.35F;
-  wheel.suspension_travel = 0.25F;
-  // 8 t on four wheels: about 19.6 kN each, 10 cm of sag.
-  wheel.stiffness = 200000.0F;
-  wheel.damping_compression = 12000.0F;
-  wheel.damping_relaxation = 20000.0F;
-  wheel.max_suspension_force = 100000.0F;  // five times the static load
-  wheel.friction = 1.1F;
-  WheelDescription front = wheel;
-  front.steered = true;
-  add_axle(d, front, {1.05F, 0.75F, 2.6F});
-  WheelDescription rear = wheel;
-  rear.driven = true;
-  rear.handbrake = true;
-  add_axle(d, rear, {1.05F, 0.75F, -2.0F});
+  add_wheels(d, truck_wheels);
   return d;
 }
 
@@ -616,23 +649,7 @@ VehicleDescription VehicleDescription::car() {
   d.rolling_resistance = 0.012F;
   d.engine_brake_torque = 30.0F;
   d.steer_return_rate = 4.0F;
-  WheelDescription wheel;
-  wheel.radius = 0.33F;
-  wheel.suspension_rest_length = 0.25F;
-  wheel.suspension_travel = 0.2F;
-  // 1.2 t on four wheels: about 2.9 kN each, 8 cm of sag.
-  wheel.stiffness = 35000.0F;
-  wheel.damping_compression = 2000.0F;
-  wheel.damping_relaxation = 3200.0F;
-  wheel.max_suspension_force = 15000.0F;
-  wheel.friction = 1.1F;
-  WheelDescription front = wheel;
-  front.steered = true;
-  front.driven = true;
-  add_axle(d, front, {0.75F, 0.5F, 1.35F});
-  WheelDescription rear = wheel;
-  rear.handbrake = true;
-  add_axle(d, rear, {0.75F, 0.5F, -1.25F});
+  add_wheels(d, car_wheels);
   return d;
 }
 
