@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ScriptRunner.h"
 #include "tests/support/TestRuntime.h"
 
@@ -28,7 +29,8 @@ struct Page {
   }
 };
 
-// A manager with a static instance, pages of mission buttons and a two-argument operation.
+// A manager with a static instance, pages of mission buttons and a two-argument
+// operation.
 class Pager final : public ComponentOf<Pager> {
  public:
   static Instance<Pager> instance;
@@ -53,45 +55,52 @@ class Pager final : public ComponentOf<Pager> {
 };
 Instance<Pager> Pager::instance;
 
-TEST(ScenePathParseTest, goodPathsParseAndBadOnesSayWhy) {
-  const struct {
-    const char* text;
-    const char* error;  // empty: parses
-  } cases[] = {
-      {"Pager", ""},
-      {"Pager#2", ""},
-      {"Text@Caption", ""},
-      {"Pager.pages[1].Missions[0]:Button", ""},
-      {"/Root/Child/Grandchild", ""},
-      {"/Root/Child:Text.text", ""},
-      {"", "empty path"},
-      {".field", "expected a type name or /, found '.'"},
-      {"Pager#", "expected a number after #"},
-      {"Pager#x", "expected a number after #"},
-      {"Text@", "expected an object name after @"},
-      {"Pager.", "expected a field name after '.' at offset 5"},
-      {"Pager:", "expected a type name after ':'"},
-      {"Pager.pages[", "malformed index at offset 11"},
-      {"Pager.pages[-1]", "malformed index"},
-      {"Pager.pages[1", "malformed index"},
-      {"Pager.pages]", "unexpected ']' at offset 11"},
-      {"//Child", "empty object name at offset 1"},
-      {"Pager.pages[99999999999999999999999]", "malformed index"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto parsed = parse_scene_path(c.text);
-    if (std::string(c.error).empty()) {
-      EXPECT_TRUE(std::holds_alternative<ScenePath>(parsed)) << std::get<std::string>(parsed);
-    } else {
-      ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-      EXPECT_NE(std::get<std::string>(parsed).find(c.error), std::string::npos) << std::get<std::string>(parsed);
-    }
+// One path text and what parsing it gives: an empty error means it parses.
+struct ParseCase {
+  const char* name;
+  const char* text;
+  const char* error;
+};
+TR_PRINT_CASE_BY_NAME(ParseCase)
+
+class ScenePathParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ScenePathParseTest, goodPathsParseAndBadOnesSayWhy) {
+  const ParseCase& c = GetParam();
+  const auto parsed = parse_scene_path(c.text);
+  if (std::string(c.error).empty()) {
+    EXPECT_TRUE(std::holds_alternative<ScenePath>(parsed)) << std::get<std::string>(parsed);
+  } else {
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_NE(std::get<std::string>(parsed).find(c.error), std::string::npos) << std::get<std::string>(parsed);
   }
 }
 
-// Two pages of mission buttons (the second page's first button is locked), a helper
-// text, a second Pager without an instance, a sound, a bar and a painted box.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ScenePathParseTest,
+    ::testing::Values(ParseCase{"a type", "Pager", ""}, ParseCase{"an instance number", "Pager#2", ""},
+                      ParseCase{"an object name", "Text@Caption", ""},
+                      ParseCase{"fields indices and a component", "Pager.pages[1].Missions[0]:Button", ""},
+                      ParseCase{"an absolute object path", "/Root/Child/Grandchild", ""},
+                      ParseCase{"an absolute path to a field", "/Root/Child:Text.text", ""},
+                      ParseCase{"empty", "", "empty path"},
+                      ParseCase{"a field first", ".field", "expected a type name or /, found '.'"},
+                      ParseCase{"no number after hash", "Pager#", "expected a number after #"},
+                      ParseCase{"a letter after hash", "Pager#x", "expected a number after #"},
+                      ParseCase{"no name after at", "Text@", "expected an object name after @"},
+                      ParseCase{"no field after dot", "Pager.", "expected a field name after '.' at offset 5"},
+                      ParseCase{"no type after colon", "Pager:", "expected a type name after ':'"},
+                      ParseCase{"an open index", "Pager.pages[", "malformed index at offset 11"},
+                      ParseCase{"a negative index", "Pager.pages[-1]", "malformed index"},
+                      ParseCase{"an unclosed index", "Pager.pages[1", "malformed index"},
+                      ParseCase{"a stray closing bracket", "Pager.pages]", "unexpected ']' at offset 11"},
+                      ParseCase{"an empty object name", "//Child", "empty object name at offset 1"},
+                      ParseCase{"an index too large", "Pager.pages[99999999999999999999999]", "malformed index"}),
+    CaseNamer{});
+
+// Two pages of mission buttons (the second page's first button is locked), a
+// helper text, a second Pager without an instance, a sound, a bar and a painted
+// box.
 class ScenePathTest : public ::testing::Test, public TestRuntime, public ScriptRunner {
  protected:
   ScenePathTest() : ScriptRunner(runtime, store) {
@@ -191,7 +200,8 @@ TEST_F(ScenePathTest, pathsResolveThroughInstancesRecordsReferencesAndComponents
       EXPECT_NE(found.message.find(c.found), std::string::npos) << found.message;
     }
   }
-  // Without its instance the type falls back to the one live component, or fails.
+  // Without its instance the type falls back to the one live component, or
+  // fails.
   Pager::instance = nullptr;
   EXPECT_EQ(outcome("expect exists Pager"), "error");
   EXPECT_NE(out.str().find("Pager: 2 live components match"), std::string::npos) << out.str();
@@ -203,65 +213,71 @@ TEST_F(ScenePathTest, errorsNameTheLineAndThePartThatDidNotResolve) {
       << out.str();
 }
 
-TEST_F(ScenePathTest, eachNewExpectationPassesAndFails) {
-  AudioSource& horn = *runtime.active_scene()->find("Horn")->get_component<AudioSource>();
-  auto clip = std::make_shared<AudioClip>("Beep", std::vector<float>(44100, 0.5F), 44100);
-  runtime.assets().add(clip);
-  horn.clip = clip.get();
-  horn.play();
-  const struct {
-    const char* line;
-    const char* outcome;
-  } cases[] = {
-      {"expect active Pager.pages[0].Missions[0]:Button", "pass"},
-      {"expect inactive Pager.helper", "pass"},
-      {"expect active Pager.helper", "fail"},
-      {"expect enabled Pager.helper", "pass"},
-      {"expect disabled /Root/Help:Text", "fail"},
-      {"expect enabled /Root/Help", "error"},  // an object has no enabled flag
-      {"expect pressable Pager.pages[0].Missions[0]", "pass"},
-      {"expect unpressable Pager.pages[1].Missions[0]:Button", "pass"},
-      {"expect pressable Pager.pages[1].Missions[0]", "fail"},
-      {"expect pressable Pager.Select 2", "pass"},
-      {"expect unpressable Pager.Select 4", "pass"},
-      {"expect unpressable Pager.Select 5", "fail"},
-      {"expect pressable Pager.Select 99", "fail"},
-      {"expect exists Pager.helper", "pass"},
-      {"expect exists /Root/List/Mission6", "pass"},
-      {"expect missing /Root/List/Mission7", "pass"},
-      {"expect missing Pager.pages[0].Missions[0]", "fail"},
-      {"expect exists /Root/Nowhere", "fail"},
-      {"expect exists /Nowhere/Child", "fail"},
-      {"expect exists /Nowhere/Child:Text", "error"},  // only the last part may be missing
-      {"expect count Button 6", "pass"},
-      {"expect count Pager 2", "pass"},
-      {"expect count Text 0", "pass"},  // the helper's object is inactive
-      {"expect count Button 5", "fail"},
-      {"expect count Nope 1", "error"},
-      {"expect playing /Horn", "pass"},
-      {"expect silent /Horn:AudioSource", "fail"},
-      {"expect playing /Box", "error"},
-      {"expect position /Box 1 2 3", "pass"},
-      {"expect position /Box 1 2 3.04", "pass"},
-      {"expect position /Box 1 2 3.2", "fail"},
-      {"expect position /Box 1 2 3.2 0.5", "pass"},
-      {"expect position /Box 1 2", "error"},
-      {"expect sprite /Bar \"Star\"", "pass"},
-      {"expect sprite /Bar:Image \"Moon\"", "fail"},
-      {"expect sprite Pager.pages[0].Missions[0] \"\"", "pass"},
-      {"expect texture /Box \"Flames\"", "pass"},
-      {"expect texture /Box:MeshRenderer \"Smoke\"", "fail"},
-      {"expect texture /Bar \"Flames\"", "error"},
-      {"expect fill /Bar 0.25", "pass"},
-      {"expect fill /Bar 0.2501", "pass"},
-      {"expect fill /Bar 0.3", "fail"},
-      {"expect fill /Horn 1", "error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(outcome(c.line), c.outcome) << out.str();
+// One expectation line and how it ends ("pass", "fail" or "error"), in the scene above
+// with the horn playing.
+struct ExpectationCase {
+  const char* line;
+  const char* outcome;
+};
+[[maybe_unused]] inline void PrintTo(const ExpectationCase& c, std::ostream* out) { *out << c.line; }
+
+class ScenePathExpectationTest : public ScenePathTest, public ::testing::WithParamInterface<ExpectationCase> {
+ protected:
+  ScenePathExpectationTest() {
+    AudioSource& horn = *runtime.active_scene()->find("Horn")->get_component<AudioSource>();
+    auto clip = std::make_shared<AudioClip>("Beep", std::vector<float>(44100, 0.5F), 44100);
+    runtime.assets().add(clip);
+    horn.clip = clip.get();
+    horn.play();
   }
+};
+
+TEST_P(ScenePathExpectationTest, eachNewExpectationPassesAndFails) {
+  const ExpectationCase& c = GetParam();
+  EXPECT_EQ(outcome(c.line), c.outcome) << out.str();
 }
+
+// Each case is named after its line and its outcome ("expectCountButton6Pass").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScenePathExpectationTest,
+    ::testing::Values(
+        ExpectationCase{"expect active Pager.pages[0].Missions[0]:Button", "pass"},
+        ExpectationCase{"expect inactive Pager.helper", "pass"}, ExpectationCase{"expect active Pager.helper", "fail"},
+        ExpectationCase{"expect enabled Pager.helper", "pass"},
+        ExpectationCase{"expect disabled /Root/Help:Text", "fail"},
+        ExpectationCase{"expect enabled /Root/Help", "error"},  // an object has no enabled flag
+        ExpectationCase{"expect pressable Pager.pages[0].Missions[0]", "pass"},
+        ExpectationCase{"expect unpressable Pager.pages[1].Missions[0]:Button", "pass"},
+        ExpectationCase{"expect pressable Pager.pages[1].Missions[0]", "fail"},
+        ExpectationCase{"expect pressable Pager.Select 2", "pass"},
+        ExpectationCase{"expect unpressable Pager.Select 4", "pass"},
+        ExpectationCase{"expect unpressable Pager.Select 5", "fail"},
+        ExpectationCase{"expect pressable Pager.Select 99", "fail"},
+        ExpectationCase{"expect exists Pager.helper", "pass"},
+        ExpectationCase{"expect exists /Root/List/Mission6", "pass"},
+        ExpectationCase{"expect missing /Root/List/Mission7", "pass"},
+        ExpectationCase{"expect missing Pager.pages[0].Missions[0]", "fail"},
+        ExpectationCase{"expect exists /Root/Nowhere", "fail"}, ExpectationCase{"expect exists /Nowhere/Child", "fail"},
+        ExpectationCase{"expect exists /Nowhere/Child:Text", "error"},  // only the last part may be missing
+        ExpectationCase{"expect count Button 6", "pass"}, ExpectationCase{"expect count Pager 2", "pass"},
+        ExpectationCase{"expect count Text 0", "pass"},  // the helper's object is inactive
+        ExpectationCase{"expect count Button 5", "fail"}, ExpectationCase{"expect count Nope 1", "error"},
+        ExpectationCase{"expect playing /Horn", "pass"}, ExpectationCase{"expect silent /Horn:AudioSource", "fail"},
+        ExpectationCase{"expect playing /Box", "error"}, ExpectationCase{"expect position /Box 1 2 3", "pass"},
+        ExpectationCase{"expect position /Box 1 2 3.04", "pass"},
+        ExpectationCase{"expect position /Box 1 2 3.2", "fail"},
+        ExpectationCase{"expect position /Box 1 2 3.2 0.5", "pass"},
+        ExpectationCase{"expect position /Box 1 2", "error"}, ExpectationCase{"expect sprite /Bar \"Star\"", "pass"},
+        ExpectationCase{"expect sprite /Bar:Image \"Moon\"", "fail"},
+        ExpectationCase{"expect sprite Pager.pages[0].Missions[0] \"\"", "pass"},
+        ExpectationCase{"expect texture /Box \"Flames\"", "pass"},
+        ExpectationCase{"expect texture /Box:MeshRenderer \"Smoke\"", "fail"},
+        ExpectationCase{"expect texture /Bar \"Flames\"", "error"}, ExpectationCase{"expect fill /Bar 0.25", "pass"},
+        ExpectationCase{"expect fill /Bar 0.2501", "pass"}, ExpectationCase{"expect fill /Bar 0.3", "fail"},
+        ExpectationCase{"expect fill /Horn 1", "error"}),
+    [](const ::testing::TestParamInfo<ExpectationCase>& info) {
+      return case_name(std::string(info.param.line) + " " + info.param.outcome);
+    });
 
 TEST_F(ScenePathTest, setWritesFieldsRecordMembersAndActiveFlags) {
   EXPECT_TRUE(
