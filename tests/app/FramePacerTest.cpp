@@ -20,7 +20,7 @@ std::vector<double> frame_starts(FramePacer& pacer, const std::vector<double>& w
   return starts;
 }
 
-TEST(FramePacer, quickFramesStartOneRefreshApart) {
+TEST(FramePacerTest, quickFramesStartOneRefreshApart) {
   FramePacer pacer(60.0);
   const std::vector<double> starts = frame_starts(pacer, std::vector<double>(10, 0.003));
   for (std::size_t i = 2; i < starts.size(); ++i) {
@@ -28,13 +28,13 @@ TEST(FramePacer, quickFramesStartOneRefreshApart) {
   }
 }
 
-TEST(FramePacer, anUnknownRefreshPacesAtSixtyAndAFasterDisplayFaster) {
+TEST(FramePacerTest, anUnknownRefreshPacesAtSixtyAndAFasterDisplayFaster) {
   EXPECT_DOUBLE_EQ(FramePacer(0.0).period(), 1.0 / 60.0);
   EXPECT_DOUBLE_EQ(FramePacer(-5.0).period(), 1.0 / 60.0);
   EXPECT_DOUBLE_EQ(FramePacer(144.0).period(), 1.0 / 144.0);
 }
 
-TEST(FramePacer, aSlightlyLateFrameIsFollowedAtOnceAndTheScheduleKept) {
+TEST(FramePacerTest, aSlightlyLateFrameIsFollowedAtOnceAndTheScheduleKept) {
   FramePacer pacer(50.0);  // 20 ms
   // Frames of 5, 25 (late by 5), 5, 5 ms.
   const std::vector<double> starts = frame_starts(pacer, {0.005, 0.005, 0.025, 0.005, 0.005, 0.005});
@@ -46,7 +46,7 @@ TEST(FramePacer, aSlightlyLateFrameIsFollowedAtOnceAndTheScheduleKept) {
   EXPECT_NEAR(starts[5], g2 + 0.060, 1e-9);
 }
 
-TEST(FramePacer, aFrameMoreThanAPeriodLateStartsTheScheduleAgainWithoutABurst) {
+TEST(FramePacerTest, aFrameMoreThanAPeriodLateStartsTheScheduleAgainWithoutABurst) {
   FramePacer pacer(50.0);
   // A 100 ms stall: the frames after it are paced from its end, not rushed to catch up.
   const std::vector<double> starts = frame_starts(pacer, {0.005, 0.005, 0.100, 0.005, 0.005, 0.005});

@@ -95,7 +95,7 @@ TEST(BlackoutCanvasTest, disableMissionStartPanelOutsideGameplayIsReported) {
   EXPECT_TRUE(Log::global().contains("no gameplay HUD in this scene"));
 }
 
-TEST(menuBlackoutTest, enableLoadingIconShowsTheIcon) {
+TEST(MenuBlackoutTest, enableLoadingIconShowsTheIcon) {
   TestRuntime t;
   SceneObject& icon = t.runtime.active_scene()->create_object("Loading");
   icon.set_active(false);

@@ -11,7 +11,7 @@ constexpr double kSlow = 0.025;  // over the 16.7 ms budget
 constexpr double kFast = 0.008;  // well within it
 constexpr double kNear = 0.014;  // within budget, without room to spare
 
-TEST(AdaptiveQuality, ultraGivesUpItsCostliestFeaturesFirstAndStopsAtItsFloor) {
+TEST(AdaptiveQualityTest, ultraGivesUpItsCostliestFeaturesFirstAndStopsAtItsFloor) {
   const QualityLevel ultra = quality_level(5);
   const QualityLevel floor = quality_level(AdaptiveQuality::floor_of(5));
   EXPECT_EQ(std::string(floor.name), "Medium");
@@ -39,7 +39,7 @@ TEST(AdaptiveQuality, ultraGivesUpItsCostliestFeaturesFirstAndStopsAtItsFloor) {
   EXPECT_EQ(AdaptiveQuality::step_count(0), 0);
 }
 
-TEST(AdaptiveQuality, aLevelWhoseFloorHasNoShadowsGivesThemUpLast) {
+TEST(AdaptiveQualityTest, aLevelWhoseFloorHasNoShadowsGivesThemUpLast) {
   const int all = AdaptiveQuality::step_count(2);  // Medium, floor Low
   EXPECT_TRUE(AdaptiveQuality::adapted(2, all - 1).shadows);
   EXPECT_FALSE(AdaptiveQuality::adapted(2, all).shadows);
@@ -54,9 +54,9 @@ struct FrameRun {
   int steps;  // in force at the end
 };
 
-class AdaptiveQualityRun : public ::testing::TestWithParam<FrameRun> {};
+class AdaptiveQualityRunTest : public ::testing::TestWithParam<FrameRun> {};
 
-TEST_P(AdaptiveQualityRun, stepsDownWhileFramesStayOverBudgetAndBackUpWithRoomToSpare) {
+TEST_P(AdaptiveQualityRunTest, stepsDownWhileFramesStayOverBudgetAndBackUpWithRoomToSpare) {
   const FrameRun& r = GetParam();
   AdaptiveQuality a;
   a.reset(5);
@@ -70,7 +70,7 @@ TEST_P(AdaptiveQualityRun, stepsDownWhileFramesStayOverBudgetAndBackUpWithRoomTo
   EXPECT_EQ(a.adapted(), r.steps > 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, AdaptiveQualityRun,
+INSTANTIATE_TEST_SUITE_P(Frames, AdaptiveQualityRunTest,
                          ::testing::Values(
                              // Each 30-frame window mostly over budget takes one step.
                              FrameRun{"fast_frames_keep_the_level", kFast, 600, kFast, 0, 0},
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, AdaptiveQualityRun,
                              FrameRun{"long_room_takes_every_step_back", kSlow, 60, kFast, 400, 0}),
                          [](const ::testing::TestParamInfo<FrameRun>& info) { return std::string(info.param.name); });
 
-TEST(AdaptiveQuality, aStepUpThatFailsWaitsTwiceAsLongBeforeTheNext) {
+TEST(AdaptiveQualityTest, aStepUpThatFailsWaitsTwiceAsLongBeforeTheNext) {
   // A machine where one step down is just enough: the step up overloads it again.
   AdaptiveQuality a;
   a.reset(5);
@@ -105,7 +105,7 @@ TEST(AdaptiveQuality, aStepUpThatFailsWaitsTwiceAsLongBeforeTheNext) {
   EXPECT_LE(ups, 4);
 }
 
-TEST(AdaptiveQuality, choosingALevelStartsOver) {
+TEST(AdaptiveQualityTest, choosingALevelStartsOver) {
   AdaptiveQuality a;
   a.reset(5);
   for (int i = 0; i < 60; ++i) {

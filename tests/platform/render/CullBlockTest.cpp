@@ -28,9 +28,9 @@ struct BlockCase {
   bool seen;
 };
 
-class CullBlockSeen : public ::testing::TestWithParam<BlockCase> {};
+class CullBlockSeenTest : public ::testing::TestWithParam<BlockCase> {};
 
-TEST_P(CullBlockSeen, walksOnlyTheBlocksTheViewOrTheShadowMapReaches) {
+TEST_P(CullBlockSeenTest, walksOnlyTheBlocksTheViewOrTheShadowMapReaches) {
   const BlockCase& c = GetParam();
   CullBlock::View v = view_ahead();
   if (c.shadows) {
@@ -46,7 +46,7 @@ TEST_P(CullBlockSeen, walksOnlyTheBlocksTheViewOrTheShadowMapReaches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Blocks, CullBlockSeen,
+    Blocks, CullBlockSeenTest,
     ::testing::Values(BlockCase{"ahead", Vec3(0, 0, -80), 30.0F, false, true},
                       BlockCase{"behind", Vec3(0, 0, 120), 30.0F, false, false},
                       BlockCase{"behind_but_reaching_past_the_eye", Vec3(0, 0, 25), 30.0F, false, true},
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"beside_over_the_shadow_squares_edge", Vec3(-22, 0, -20), 5.0F, true, true}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
-TEST(CullBlock, takeInGrowsTheSphereToHoldEveryPieceAndNoMore) {
+TEST(CullBlockTest, takeInGrowsTheSphereToHoldEveryPieceAndNoMore) {
   CullBlock block;
   block.take_in(Vec3(0.0F), 1.0F);
   EXPECT_FLOAT_EQ(block.radius, 1.0F);

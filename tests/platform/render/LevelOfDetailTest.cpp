@@ -17,15 +17,15 @@ struct Pick {
   DrawDetail expected;
 };
 
-class LevelOfDetailPick : public ::testing::TestWithParam<Pick> {};
+class LevelOfDetailPickTest : public ::testing::TestWithParam<Pick> {};
 
-TEST_P(LevelOfDetailPick, choosesTheDetailForTheSizeAndTheDetailBefore) {
+TEST_P(LevelOfDetailPickTest, choosesTheDetailForTheSizeAndTheDetailBefore) {
   const Pick& p = GetParam();
   EXPECT_EQ(LevelOfDetail::choose(p.screen_radius, p.previous), p.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Switches, LevelOfDetailPick,
+    Switches, LevelOfDetailPickTest,
     ::testing::Values(Pick{"large_stays_full", 100.0F, DrawDetail::Full, DrawDetail::Full},
                       Pick{"inside_the_band_full_stays_full", 35.0F, DrawDetail::Full, DrawDetail::Full},
                       Pick{"below_the_band_full_goes_coarse", 31.0F, DrawDetail::Full, DrawDetail::Coarse},
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Pick{"hidden_comes_back", 0.7F, DrawDetail::Hidden, DrawDetail::Far}),
     [](const ::testing::TestParamInfo<Pick>& info) { return std::string(info.param.name); });
 
-TEST(LevelOfDetail, anInstanceCreepingToAndFroAcrossASwitchChangesDetailOnlyOnceEachWay) {
+TEST(LevelOfDetailTest, anInstanceCreepingToAndFroAcrossASwitchChangesDetailOnlyOnceEachWay) {
   // A camera rocking back and forth by a few percent of the switch distance: the
   // detail changes once on the way out and once on the way back, never per frame.
   DrawDetail detail = DrawDetail::Full;
@@ -69,7 +69,7 @@ TEST(LevelOfDetail, anInstanceCreepingToAndFroAcrossASwitchChangesDetailOnlyOnce
   EXPECT_EQ(detail, DrawDetail::Full);
 }
 
-TEST(LevelOfDetail, screenRadiusShrinksWithDistanceAndTheEyeInsideIsHuge) {
+TEST(LevelOfDetailTest, screenRadiusShrinksWithDistanceAndTheEyeInsideIsHuge) {
   EXPECT_FLOAT_EQ(LevelOfDetail::screen_radius(2.0F, 100.0F, 600.0F), 12.0F);
   EXPECT_FLOAT_EQ(LevelOfDetail::screen_radius(2.0F, 200.0F, 600.0F), 6.0F);
   EXPECT_GT(LevelOfDetail::screen_radius(2.0F, 1.0F, 600.0F), 1e6F);
