@@ -124,6 +124,7 @@
 #include "world/TrashLevelsBuilder.h"
 #include "world/TrashTruckMissions.h"
 #include "world/VehicleCatalogueBuilder.h"
+#include "world/ZombieFigure.h"
 #include "world/fire_wiggle.h"
 #include "world/flashScript.h"
 #include "world/gui.h"
@@ -233,6 +234,7 @@ void register_game_types(TypeRegistry& types) {
   types.add<Rotate>();
   types.add<fire_wiggle>();
   types.add<wind_rot>();
+  types.add<ZombieFigure>();
   types.add<ParticleDestroy>();
   types.add<AutoDestroy>();
   types.add<gui>();

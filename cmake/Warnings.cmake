@@ -4,6 +4,12 @@ target_compile_options(tr_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(TR_WERROR)
   target_compile_options(tr_warnings INTERFACE -Werror)
 endif()
+# GCC 12 reports overlapping copies inside its own std::string when optimising where
+# there are none (a known false positive of that version), which would fail a Release
+# build with TR_WERROR; other compilers and versions keep the warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tr_warnings INTERFACE -Wno-restrict)
+endif()
 if(TR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -1,5 +1,6 @@
 #include "services/SelfCrossPromotionHandler.h"
 
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -37,8 +38,33 @@ Routine await_request(std::shared_ptr<const WebRequest> request) {
   }
 }
 
+WebRequests* web_service() { return Runtime::has_current() ? Runtime::current().system<WebRequests>() : nullptr; }
+
+// Runs `work` on the web service's worker and waits for it, so a frame never pays for a
+// cache write, a descriptor parse or an icon decode; without a service it runs here.
+// `work` holds what it reads and writes by value: this routine may end first. Callers
+// name the routine before awaiting it: the compiler mishandles a capturing lambda that
+// is a temporary of the co_await expression itself (its captures end twice).
+Routine off_frame(std::function<void()> work) {
+  WebRequests* web = web_service();
+  if (web == nullptr) {
+    work();
+    co_return;
+  }
+  std::shared_ptr<const WebJob> job = web->run_off_frame(std::move(work));
+  while (!job->done()) {
+    co_await next_frame();
+  }
+}
+
+// What a cache write left, read once its job is done.
+struct Written {
+  bool ok = false;
+  std::string error;
+};
+
 std::shared_ptr<const WebRequest> start_get(const std::string& url, std::size_t max_bytes, std::string& error) {
-  WebRequests* web = Runtime::has_current() ? Runtime::current().system<WebRequests>() : nullptr;
+  WebRequests* web = web_service();
   if (web == nullptr) {
     error = "the game runs no web service";
     return nullptr;
@@ -182,27 +208,41 @@ Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
 }
 
 Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
-  std::optional<CrossPromoDescriptor> downloaded = parseResponse(responseJson);
+  auto text = std::make_shared<const std::string>(std::move(responseJson));
+  auto parsed = std::make_shared<std::optional<CrossPromoDescriptor>>();
+  Routine parse = off_frame([text, parsed] { *parsed = parseResponse(*text); });
+  co_await std::move(parse);
+  std::optional<CrossPromoDescriptor> downloaded = std::move(*parsed);
   if (!downloaded) {
     report_error("SelfCrossPromo", "Error parsing downloaded descriptor file");
     co_return;
   }
   bool forceReplace = false;
+  // Icons of apps the new list no longer has: deleted with the descriptor's write.
+  std::vector<std::filesystem::path> dropped;
   if (SelfCrossPromoUtils::ConfigFileExists() && _currentDesc) {
     if (downloaded->Version <= _currentDesc->Version) {
       info("SelfCrossPromo: Downloaded version is not new.");
       co_return;
     }
     for (std::int32_t index = downloaded->AppsCount; index < _currentDesc->AppsCount; ++index) {
-      SelfCrossPromoUtils::DeleteIfExists(SelfCrossPromoUtils::GetImagePath(index));
+      dropped.push_back(SelfCrossPromoUtils::GetImagePath(index));
     }
     forceReplace = true;
   } else {
     info("SelfCrossPromo: First time file load");
   }
-  std::string error;
-  if (!SelfCrossPromoUtils::WriteReplacing(SelfCrossPromoUtils::GetSettingsFilePath(), responseJson, error)) {
-    report_error("SelfCrossPromo", error);
+  auto written = std::make_shared<Written>();
+  Routine write =
+      off_frame([text, written, dropped = std::move(dropped), file = SelfCrossPromoUtils::GetSettingsFilePath()] {
+        for (const std::filesystem::path& icon : dropped) {
+          SelfCrossPromoUtils::DeleteIfExists(icon);
+        }
+        written->ok = SelfCrossPromoUtils::WriteReplacing(file, *text, written->error);
+      });
+  co_await std::move(write);
+  if (!written->ok) {
+    report_error("SelfCrossPromo", written->error);
   }
   _currentDesc = std::move(downloaded);
   co_await updateUI(forceReplace);
@@ -235,15 +275,23 @@ Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
       if (PromoImage) {
         PromoImage->object().set_active(false);
       }
-    } else if (std::shared_ptr<Sprite> sprite = SelfCrossPromoUtils::GetSprite(randomNumberofApps)) {
-      shown_sprite_ = std::move(sprite);
-      if (PromoImage) {
-        PromoImage->sprite = shown_sprite_.get();
-      }
     } else {
-      report_error("SelfCrossPromo", "the icon of app ", r,
-                   " is missing or does not decode; the card keeps its picture");
-      wire = false;
+      // The icon is read and decoded off the frame.
+      auto sprite = std::make_shared<std::shared_ptr<Sprite>>();
+      Routine decode = off_frame([sprite, file = SelfCrossPromoUtils::GetImagePath(randomNumberofApps)] {
+        *sprite = SelfCrossPromoUtils::SpriteFromTex2d(SelfCrossPromoUtils::LoadPNG(file));
+      });
+      co_await std::move(decode);
+      if (*sprite != nullptr) {
+        shown_sprite_ = std::move(*sprite);
+        if (PromoImage) {
+          PromoImage->sprite = shown_sprite_.get();
+        }
+      } else {
+        report_error("SelfCrossPromo", "the icon of app ", r,
+                     " is missing or does not decode; the card keeps its picture");
+        wire = false;
+      }
     }
     if (wire) {
       wire_play_button(id);
@@ -276,8 +324,14 @@ Routine SelfCrossPromotionHandler::downloadImage(std::int32_t index) {
     co_yield false;
     co_return;
   }
-  if (!SelfCrossPromoUtils::WriteReplacing(SelfCrossPromoUtils::GetImagePath(index), request->body(), error)) {
-    report_error("SelfCrossPromo", error);
+  // The icon's file is written off the frame; the request keeps the body alive for it.
+  auto written = std::make_shared<Written>();
+  Routine write = off_frame([request, written, file = SelfCrossPromoUtils::GetImagePath(index)] {
+    written->ok = SelfCrossPromoUtils::WriteReplacing(file, request->body(), written->error);
+  });
+  co_await std::move(write);
+  if (!written->ok) {
+    report_error("SelfCrossPromo", written->error);
     co_yield false;
     co_return;
   }

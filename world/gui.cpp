@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/traffic/TrafficCar.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
 #include "world/CityBuilder.h"
@@ -62,9 +63,6 @@ void gui::Toggle() {
       sun->intensity = 0.1F;
     }
     set_night_lights(true);
-    if (VehicleController* player = VehicleController::player.get()) {
-      player->set_lights(true);
-    }
     night_ = true;
   } else {
     if (settings != nullptr) {
@@ -89,6 +87,12 @@ void gui::restore_day() {
 }
 
 void gui::set_night_lights(bool on) {
+  // The vehicles' head lights: the player's and every traffic car's, those that
+  // join later included.
+  if (VehicleController* player = VehicleController::player.get()) {
+    player->set_lights(on);
+  }
+  TrafficCar::head_lights_on = on;
   if (nightLights) {
     for (Light* light : nightLights->get_components_in_children<Light>(true)) {
       light->set_enabled(on);
@@ -107,6 +111,7 @@ void gui::on_destruction() {
   if (!started_) {
     return;
   }
+  TrafficCar::head_lights_on = false;
   if (RenderSettings* settings = Runtime::current().system<RenderSettings>()) {
     settings->set_sky_material(nullptr);
     settings->ambient_light = day_ambient_;

@@ -41,6 +41,8 @@ float stopping_speed(float distance, float decel) { return std::sqrt(2.0F * dece
 
 }  // namespace
 
+bool TrafficCar::head_lights_on = false;
+
 void TrafficCar::describe(Describe<TrafficCar>& d) {
   d.name("TrafficCar");
   d.field("start_waypoint", &TrafficCar::start_waypoint);
@@ -49,6 +51,7 @@ void TrafficCar::describe(Describe<TrafficCar>& d) {
   d.field("autopilot", &TrafficCar::autopilot);
   d.field("wheels", &TrafficCar::wheels);
   d.field("engine_sound", &TrafficCar::engine_sound);
+  d.field("head_lights", &TrafficCar::head_lights);
 }
 
 void TrafficCar::move(float acceleration, float foot_brake, float handbrake, float steering) {
@@ -321,6 +324,14 @@ void TrafficCar::drive(VehicleModel& model, RigidBody& body) {
 }
 
 void TrafficCar::on_frame() {
+  if (lights_applied_ != head_lights_on) {
+    for (const Ref<Light>& light : head_lights) {
+      if (Light* l = light.get()) {
+        l->set_enabled(head_lights_on);
+      }
+    }
+    lights_applied_ = head_lights_on;
+  }
   rig_.place_wheels(wheels);
   if (AudioSource* engine = engine_sound.get()) {
     if (const VehicleModel* m = rig_.current()) {

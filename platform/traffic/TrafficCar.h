@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflection.h"
+#include "platform/render/Light.h"
 #include "platform/vehicle/VehicleRig.h"
 
 namespace tr {
@@ -71,6 +73,10 @@ class TrafficCar final : public ComponentOf<TrafficCar> {
   // Wheel objects, front left, front right, rear left, rear right.
   std::vector<Ref<SceneObject>> wheels;
   Ref<AudioSource> engine_sound;
+  // The car's head lamps. Every traffic car has them lit while head_lights_on is set
+  // (the city's night), cars that join later included; by day they are off.
+  std::vector<Ref<Light>> head_lights;
+  static bool head_lights_on;
 
  private:
   void apply(float acceleration, float foot_brake, float handbrake, float steering);
@@ -92,6 +98,7 @@ class TrafficCar final : public ComponentOf<TrafficCar> {
   int held_junction_ = -1;
   int junction_wait_ = 0;  // steps spent waiting for the junction ahead
   std::uint64_t junction_generation_ = 0;
+  std::optional<bool> lights_applied_;
 };
 
 }  // namespace tr

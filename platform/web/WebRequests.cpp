@@ -4,8 +4,13 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <list>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "platform/core/ErrorReport.h"
@@ -94,6 +99,39 @@ struct WebRequests::Engine {
     return n;
   }
 
+  // Jobs: queued by the frame, run in order by the worker, handed back to the frame's
+  // poll. `jobs_open` counts those the frame has not yet seen finished.
+  std::mutex jobs_mutex;
+  std::condition_variable_any jobs_ready;
+  std::condition_variable jobs_finished_cv;
+  std::deque<std::shared_ptr<WebJob>> jobs_queued;
+  std::vector<std::shared_ptr<WebJob>> jobs_finished;
+  int jobs_open = 0;
+  // Last: stopped and joined first, while everything it uses still exists. It drains
+  // the queue before it ends, so a cache write queued at exit is not lost.
+  std::jthread worker;
+
+  void run_jobs(const std::stop_token& stop) {
+    std::unique_lock lock(jobs_mutex);
+    for (;;) {
+      jobs_ready.wait(lock, stop, [this] { return !jobs_queued.empty(); });
+      if (jobs_queued.empty()) {
+        return;  // stop asked and nothing left
+      }
+      std::shared_ptr<WebJob> job = std::move(jobs_queued.front());
+      jobs_queued.pop_front();
+      lock.unlock();
+      job->work_();
+      job->work_ = nullptr;
+      lock.lock();
+      jobs_finished.push_back(std::move(job));
+      jobs_finished_cv.notify_all();
+      if (multi != nullptr) {
+        curl_multi_wakeup(multi);  // ends a wait() that sleeps on the sockets
+      }
+    }
+  }
+
   void finish(Transfer& t, CURLcode result) {
     WebRequest& r = *t.request;
     long status = 0;
@@ -132,6 +170,10 @@ WebRequests::WebRequests(Options options) : options_(options), engine_(std::make
 }
 
 WebRequests::~WebRequests() {
+  if (engine_->worker.joinable()) {
+    engine_->worker.request_stop();
+    engine_->worker.join();
+  }
   for (auto& t : engine_->transfers) {
     if (t.easy != nullptr) {
       curl_multi_remove_handle(engine_->multi, t.easy);
@@ -191,9 +233,34 @@ std::shared_ptr<const WebRequest> WebRequests::get(std::string url, std::size_t 
   return request;
 }
 
+std::shared_ptr<const WebJob> WebRequests::run_off_frame(std::function<void()> work) {
+  auto job = std::make_shared<WebJob>();
+  job->work_ = std::move(work);
+  Engine& e = *engine_;
+  if (!e.worker.joinable()) {
+    e.worker = std::jthread([&e](const std::stop_token& stop) { e.run_jobs(stop); });
+  }
+  {
+    const std::lock_guard lock(e.jobs_mutex);
+    e.jobs_queued.push_back(job);
+    ++e.jobs_open;
+  }
+  e.jobs_ready.notify_one();
+  return job;
+}
+
 void WebRequests::poll() {
   for (auto& r : std::exchange(engine_->refused, {})) {
     r->done_ = true;
+  }
+  std::vector<std::shared_ptr<WebJob>> finished;
+  {
+    const std::lock_guard lock(engine_->jobs_mutex);
+    finished.swap(engine_->jobs_finished);
+    engine_->jobs_open -= static_cast<int>(finished.size());
+  }
+  for (auto& job : finished) {
+    job->done_ = true;
   }
   if (engine_->multi == nullptr || engine_->transfers.empty()) {
     return;
@@ -215,14 +282,27 @@ void WebRequests::poll() {
 }
 
 void WebRequests::wait(int timeout_ms) {
-  if (engine_->multi != nullptr && !engine_->transfers.empty()) {
-    curl_multi_poll(engine_->multi, nullptr, 0, timeout_ms, nullptr);
+  Engine& e = *engine_;
+  if (e.multi != nullptr && !e.transfers.empty()) {
+    // A job that ends meanwhile wakes this (curl_multi_wakeup).
+    curl_multi_poll(e.multi, nullptr, 0, timeout_ms, nullptr);
+  } else {
+    std::unique_lock lock(e.jobs_mutex);
+    if (e.jobs_open > 0) {
+      e.jobs_finished_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                  [&e] { return !e.jobs_finished.empty(); });
+    }
   }
   poll();
 }
 
 int WebRequests::requests_in_flight() const {
-  return static_cast<int>(engine_->transfers.size() + engine_->refused.size());
+  int jobs = 0;
+  {
+    const std::lock_guard lock(engine_->jobs_mutex);
+    jobs = engine_->jobs_open;
+  }
+  return static_cast<int>(engine_->transfers.size() + engine_->refused.size()) + jobs;
 }
 
 void WebRequests::begin_frame(Runtime& /*runtime*/) { poll(); }

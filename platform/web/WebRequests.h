@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,20 @@ class WebRequest {
   bool done_ = false;
 };
 
+// Work that follows a download and must not cost the frame (a cache file written, a
+// picture decoded), run on the web service's worker thread. Not done until the frame
+// in which the service found the work finished, like a request; what the work makes it
+// leaves in state it shares with the waiting routine, which reads it once done.
+class WebJob {
+ public:
+  [[nodiscard]] bool done() const { return done_; }
+
+ private:
+  friend class WebRequests;
+  std::function<void()> work_;
+  bool done_ = false;
+};
+
 // The game's only network client: HTTP GETs on a multi-transfer engine that the frame
 // loop polls once per frame (begin_frame). Nothing here ever waits on the network
 // during a frame: get() only queues the transfer and every poll does what the sockets
@@ -62,13 +77,19 @@ class WebRequests final : public System {
   // one that is not http or https is done, with its error, on the next poll.
   [[nodiscard]] std::shared_ptr<const WebRequest> get(std::string url, std::size_t max_bytes);
 
+  // Queues `work` for the worker thread; done on the first poll after it ran. The work
+  // must hold what it needs by value (the routine that waits may be gone when it runs)
+  // and may log; it must not touch the scene.
+  [[nodiscard]] std::shared_ptr<const WebJob> run_off_frame(std::function<void()> work);
+
   // Moves every transfer on as far as it can go without waiting and finishes those
   // that ended. The frame loop calls it once per frame.
   void poll();
   // For tests and benchmarks that have nothing else to do: waits up to `timeout_ms`
-  // for a socket to be ready, then polls.
+  // for a socket to be ready or a job to end, then polls.
   void wait(int timeout_ms);
 
+  // Transfers and jobs not yet done: a download is settled once its cache write is.
   [[nodiscard]] int requests_in_flight() const override;
   [[nodiscard]] const Options& options() const { return options_; }
 

@@ -3,7 +3,9 @@
 #include "platform/render/Light.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/traffic/TrafficCar.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/vehicle/VehicleController.h"
 #include "tests/support/PhysicsTestRuntime.h"
 #include "world/AutoDestroy.h"
 #include "world/Disable.h"
@@ -208,8 +210,29 @@ TEST(DayNightToggleTest, switchesSunSkyAmbientAndStreetLightsAndLeavesTheDayBehi
   toggle.mat = night_sky.get();
   toggle.sun = &sun;
   toggle.nightLights = &lamps;
+  // The player's vehicle, with its lights as the kit starts them (on), and a traffic
+  // car; each with one head lamp.
+  auto head_lamp = [](SceneObject& car) {
+    auto& l = car.add_child("HeadLight").add_component<Light>();
+    l.kind = LightKind::Point;
+    return &l;
+  };
+  SceneObject& player_object = scene.create_object("Player");
+  player_object.set_active(false);
+  auto& player = player_object.add_component<VehicleController>();
+  player.is_player = true;
+  Light* player_lamp = head_lamp(player_object);
+  player.head_lights = {player_lamp};
+  player_object.set_active(true);
+  SceneObject& traffic_object = scene.create_object("Traffic");
+  auto& traffic = traffic_object.add_component<TrafficCar>();
+  traffic.autopilot = false;
+  Light* traffic_lamp = head_lamp(traffic_object);
+  traffic.head_lights = {traffic_lamp};
   t.frames(1);
   EXPECT_FALSE(lamp.enabled()) << "street lights are off by day";
+  EXPECT_FALSE(player_lamp->enabled()) << "head lights are off by day";
+  EXPECT_FALSE(traffic_lamp->enabled());
 
   toggle.Toggle();
   EXPECT_EQ(toggle.name, "NIGHT");
@@ -219,8 +242,22 @@ TEST(DayNightToggleTest, switchesSunSkyAmbientAndStreetLightsAndLeavesTheDayBehi
   EXPECT_EQ(settings->sky_material()->color, night_sky->color);
   EXPECT_EQ(settings->ambient_light, toggle.nightAmbient);
   EXPECT_TRUE(lamp.enabled());
+  // A traffic car that joins at night lights up as well.
+  SceneObject& late_object = scene.create_object("LateTraffic");
+  auto& late = late_object.add_component<TrafficCar>();
+  late.autopilot = false;
+  Light* late_lamp = head_lamp(late_object);
+  late.head_lights = {late_lamp};
+  t.frames(1);
+  EXPECT_TRUE(player_lamp->enabled());
+  EXPECT_TRUE(traffic_lamp->enabled());
+  EXPECT_TRUE(late_lamp->enabled());
 
   toggle.Toggle();
+  t.frames(1);
+  EXPECT_FALSE(player_lamp->enabled());
+  EXPECT_FALSE(traffic_lamp->enabled());
+  EXPECT_FALSE(late_lamp->enabled());
   EXPECT_EQ(toggle.name, "DAY");
   EXPECT_FLOAT_EQ(sun.intensity, 1.2F) << "the day gets its sun back";
   EXPECT_EQ(settings->sky_material(), nullptr) << "no day material: the plain sky";
@@ -231,6 +268,7 @@ TEST(DayNightToggleTest, switchesSunSkyAmbientAndStreetLightsAndLeavesTheDayBehi
   t.runtime.destroy(toggle_object);
   t.frames(1);
   EXPECT_EQ(settings->sky_material(), nullptr) << "the next scene starts by day";
+  EXPECT_FALSE(TrafficCar::head_lights_on) << "the next scene's traffic drives unlit";
   EXPECT_EQ(settings->ambient_light, day_ambient);
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
-#include "tests/support/TestRuntime.h"
+#include "tests/support/PhysicsTestRuntime.h"
 #include "world/Road.h"
+#include "world/ZombieFigure.h"
 
 namespace tr::test {
 namespace {
@@ -12,7 +15,7 @@ constexpr float kSegmentLength = 40.0F;
 
 // A road scene: the first segment at the origin, its born point at its far end, a car
 // the test moves along X, and spawn-map templates with `markers` direct children each.
-struct RoadScene : TestRuntime {
+struct RoadScene : PhysicsTestRuntime {
   explicit RoadScene(std::vector<int> zombie_markers = {2, 3, 4}, int obstacle_markers = 3) {
     Scene& scene = *runtime.active_scene();
     auto zombie = std::make_shared<SceneObject>("Zombie");
@@ -176,24 +179,100 @@ TEST_F(RoadTest, aSecondPlayInTheSameRunStartsFromTheCountTheFirstLeft) {
 
 TEST_F(RoadTest, fiveKilometresKeepSegmentsAndWhatTheyPlacedBounded) {
   RoadScene s({5, 6, 8}, 4);
+  // Zombies as falling bodies on a long ground and obstacles as blocks, as on the
+  // road itself, so what the physics world steps every frame is counted too.
+  s.ground(12000.0F, 40.0F, Vec3(5000.0F, 0.0F, 0.0F));
+  s.zombie_template->add_component<RigidBody>().mass = 45.0F;
+  s.zombie_template->add_component<BoxCollider>().size = Vec3(0.5F, 1.8F, 0.34F);
+  s.obstacle_template->add_component<BoxCollider>().size = Vec3(1.0F, 1.0F, 1.0F);
   std::size_t most_segments = 0;
   std::size_t most_roots = 0;
-  for (float x = 0.0F; x < 5000.0F; x += 100.0F) {
-    s.drive_to(x);
+  // The per-frame work: the bodies the physics world moves each frame, the largest
+  // seen in each kilometre.
+  std::vector<std::size_t> most_bodies(5, 0);
+  while (s.car->position().x < 5000.0F) {
+    s.drive_to(s.car->position().x + 1.0F);
     most_segments = std::max(most_segments, s.segments().size());
     most_roots = std::max(most_roots, s.runtime.all_roots().size());
+    std::size_t bodies = 0;
+    for (SceneObject* root : s.runtime.all_roots()) {
+      for (RigidBody* body : root->get_components_in_children<RigidBody>(true)) {
+        bodies += body->registered() ? 1U : 0U;
+      }
+    }
+    const auto km = std::min<std::size_t>(4U, static_cast<std::size_t>(s.car->position().x / 1000.0F));
+    most_bodies[km] = std::max(most_bodies[km], bodies);
   }
   EXPECT_GT(Road::prefCount, 120);
   EXPECT_LE(most_segments, 2U);
   // A segment's own (map, 8 zombies, map, 4 obstacles) and the one before's, at most
   // three segments' worth, the car and the segments.
-  EXPECT_LE(most_roots, 3U * 15U + 4U);
+  EXPECT_LE(most_roots, 3U * 15U + 5U);
+  // At most three segments' zombies are in the world at once, and the last kilometre
+  // steps no more of them than the first.
+  EXPECT_GT(most_bodies[0], 0U);
+  EXPECT_LE(most_bodies[0], 3U * 8U);
+  for (std::size_t km = 1; km < most_bodies.size(); ++km) {
+    EXPECT_LE(most_bodies[km], most_bodies[0]) << "kilometre " << km + 1;
+  }
   for (SceneObject* root : s.runtime.all_roots()) {
     if (root->name() == "Zombie") {
       EXPECT_GT(root->position().x, s.car->position().x - 3.0F * kSegmentLength);
     }
   }
 }
+
+// A zombie figure standing on the ground and a 2 t block driven into it at a held
+// speed; the figure's highest point and fastest spin over the following second.
+struct Strike {
+  const char* name;
+  float speed;  // m/s
+  bool thrown;
+  float lowest_peak;   // m, lowest allowed height of the figure's base
+  float highest_peak;  // m
+};
+
+class ZombieStrikeTest : public ::testing::TestWithParam<Strike>, public PhysicsTestRuntime {};
+
+TEST_P(ZombieStrikeTest, aHitThrowsTheFigureUpAndTumblingByItsSpeed) {
+  const Strike& c = GetParam();
+  ground();
+  SceneObject& zombie = object("Zombie", Vec3(0.0F, 0.0F, 0.0F));
+  auto& body = zombie.add_component<RigidBody>();
+  body.mass = 45.0F;
+  body.friction = 1.0F;
+  body.angular_drag = 0.3F;
+  auto& box = zombie.add_component<BoxCollider>();
+  box.center = Vec3(0.0F, 0.9F, 0.0F);
+  box.size = Vec3(0.34F, 1.8F, 0.5F);
+  auto& figure = zombie.add_component<ZombieFigure>();
+  SceneObject& car = object("Car", Vec3(-3.0F, 1.0F, 0.0F));
+  auto& car_body = car.add_component<RigidBody>();
+  car_body.mass = 2000.0F;
+  car.add_component<BoxCollider>().size = Vec3(4.0F, 1.4F, 2.0F);
+  steps(5);
+  float peak = 0.0F;
+  float spin = 0.0F;
+  for (int k = 0; k < 60; ++k) {
+    // The vehicle is driven: its speed holds through the hit.
+    car_body.set_velocity(Vec3(c.speed, 0.0F, 0.0F));
+    steps(1);
+    peak = std::max(peak, zombie.position().y);
+    spin = std::max(spin, glm::length(body.angular_velocity()));
+  }
+  EXPECT_EQ(figure.thrown, c.thrown);
+  EXPECT_GE(peak, c.lowest_peak);
+  EXPECT_LE(peak, c.highest_peak);
+  if (c.thrown) {
+    EXPECT_GT(spin, 2.0F);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ZombieStrikeTest,
+                         ::testing::Values(Strike{"walkingPaceOnlyShoves", 2.0F, false, 0.0F, 0.3F},
+                                           Strike{"townSpeedLiftsALittle", 8.0F, true, 0.1F, 1.0F},
+                                           Strike{"highwaySpeedThrowsItHigh", 20.0F, true, 1.5F, 8.0F}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tr::test

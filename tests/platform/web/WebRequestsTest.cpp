@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <vector>
 
 #include "platform/web/WebRequests.h"
 #include "tests/support/LocalWebServer.h"
@@ -95,6 +97,50 @@ TEST_F(WebRequestsTest, aBodyOfExactlyTheCapAndOneRedirectAreFine) {
   auto moved = fetch(server_.url("/moved"));
   ASSERT_TRUE(moved->ok()) << moved->error();
   EXPECT_EQ(moved->body(), "hello");
+}
+
+// Work after a download runs on the service's worker: the frame that queues it never
+// runs it, and it is done only on a poll after it ended, in the order it was queued.
+TEST(WebJobTest, runsOffTheFrameInOrderAndIsDoneOnALaterPoll) {
+  WebRequests web;
+  std::promise<void> gate;
+  std::shared_future<void> open = gate.get_future().share();
+  std::vector<int> ran;  // written by the worker only, read once both jobs are done
+  auto first = web.run_off_frame([open, &ran] {
+    open.wait();
+    ran.push_back(1);
+  });
+  auto second = web.run_off_frame([&ran] { ran.push_back(2); });
+  EXPECT_FALSE(first->done());
+  EXPECT_EQ(web.requests_in_flight(), 2);
+  for (int i = 0; i < 3; ++i) {
+    web.poll();  // the first job is held at its gate: neither can be done
+  }
+  EXPECT_FALSE(first->done());
+  EXPECT_FALSE(second->done());
+  EXPECT_EQ(web.requests_in_flight(), 2);
+  gate.set_value();
+  for (int i = 0; i < 2000 && !second->done(); ++i) {
+    web.wait(20);
+  }
+  ASSERT_TRUE(first->done());
+  ASSERT_TRUE(second->done());
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(web.requests_in_flight(), 0);
+}
+
+// A cache write still queued when the game closes is made before the service goes.
+TEST(WebJobTest, theServiceRunsQueuedJobsBeforeItGoes) {
+  std::promise<void> gate;
+  std::shared_future<void> open = gate.get_future().share();
+  bool last_ran = false;
+  {
+    WebRequests web;
+    (void)web.run_off_frame([open] { open.wait(); });
+    (void)web.run_off_frame([&last_ran] { last_ran = true; });
+    gate.set_value();
+  }
+  EXPECT_TRUE(last_ran);
 }
 
 struct Fault {
