@@ -1,7 +1,6 @@
 #include "missions/SpeedCameras.h"
 
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "platform/core/ContentReader.h"
 #include "world/TrashLevels.h"
@@ -60,31 +59,10 @@ std::optional<std::string> read_entry(const json& j, SpeedCameraEntry& out) {
 
 SpeedCameraTableResult parse_speed_cameras(std::string_view text, std::string_view source) {
   SpeedCameraTableResult result;
-  const std::string prefix = std::string(source) + ": ";
-  std::optional<json> opened = open_content_table(text, source, 1, result.error);
-  if (!opened) {
-    return result;
-  }
-  const json& doc = *opened;
-  const auto cameras = doc.find("cameras");
-  if (cameras == doc.end() || !cameras->is_array()) {
-    result.error = prefix + "cameras: must be a list";
-    return result;
-  }
+  const std::optional<json> opened = open_content_table(text, source, 1, result.error);
   SpeedCameraTable table;
-  std::set<std::string> names;
-  for (std::size_t n = 0; n < cameras->size(); ++n) {
-    SpeedCameraEntry entry;
-    const std::string where = "cameras[" + std::to_string(n) + "]";
-    if (const auto problem = read_entry((*cameras)[n], entry)) {
-      result.error = prefix + where + *problem;
-      return result;
-    }
-    if (!names.insert(entry.name).second) {
-      result.error = prefix + where + ".name: \"" + entry.name + "\" is already a camera's name";
-      return result;
-    }
-    table.cameras.push_back(std::move(entry));
+  if (!opened || !read_named_rows(*opened, source, "cameras", "camera", read_entry, table.cameras, result.error)) {
+    return result;
   }
   result.table = std::move(table);
   return result;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "platform/core/ContentReader.h"
 
@@ -53,33 +52,12 @@ std::optional<std::string> read_entry(const json& j, PickupEntry& out) {
 
 PickupTableResult parse_pickups(std::string_view text, std::string_view source) {
   PickupTableResult result;
-  const std::string prefix = std::string(source) + ": ";
-  std::optional<json> opened = open_content_table(text, source, 1, result.error);
-  if (!opened) {
-    return result;
-  }
-  const json& doc = *opened;
-  const auto pickups = doc.find("pickups");
-  if (pickups == doc.end() || !pickups->is_array()) {
-    result.error = prefix + "pickups: must be a list";
-    return result;
-  }
+  const std::optional<json> opened = open_content_table(text, source, 1, result.error);
   PickupTable table;
-  std::set<std::string> names;
-  for (std::size_t n = 0; n < pickups->size(); ++n) {
-    PickupEntry entry;
-    const std::string where = "pickups[" + std::to_string(n) + "]";
-    if (const auto problem = read_entry((*pickups)[n], entry)) {
-      result.error = prefix + where + *problem;
-      return result;
-    }
-    // The name is the pickup's key in the profile: two pickups of one name would be
-    // collected together.
-    if (!names.insert(entry.name).second) {
-      result.error = prefix + where + ".name: \"" + entry.name + "\" is already a pickup's name";
-      return result;
-    }
-    table.pickups.push_back(std::move(entry));
+  // The name is the pickup's key in the profile: two pickups of one name would be
+  // collected together.
+  if (!opened || !read_named_rows(*opened, source, "pickups", "pickup", read_entry, table.pickups, result.error)) {
+    return result;
   }
   result.table = std::move(table);
   return result;

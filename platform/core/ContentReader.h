@@ -5,8 +5,10 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -33,6 +35,37 @@ inline constexpr int kMaxContentDepth = 100;
 // "FILE: " ("not a JSON object (why)", "not a JSON object", "format: must be N").
 [[nodiscard]] std::optional<nlohmann::json> open_content_table(std::string_view text, std::string_view file, int format,
                                                                std::string& error);
+
+// Reads the list `key` of an opened table into `rows`, one row at a time by `read`
+// (`std::optional<std::string> read(const nlohmann::json&, Row&)`, the problem after the
+// row's path, such as ".speed: must be ..."), and refuses a second row of one `name`:
+// the names are keys elsewhere (a pickup's is its key in the profile). False with one
+// `error` line starting "FILE: " at the first fault.
+template <typename Row, typename Read>
+bool read_named_rows(const nlohmann::json& table, std::string_view file, const char* key, std::string_view kind,
+                     Read read, std::vector<Row>& rows, std::string& error) {
+  const std::string prefix = std::string(file) + ": ";
+  const auto list = table.find(key);
+  if (list == table.end() || !list->is_array()) {
+    error = prefix + key + ": must be a list";
+    return false;
+  }
+  std::set<std::string> names;
+  for (std::size_t n = 0; n < list->size(); ++n) {
+    Row row;
+    const std::string where = prefix + key + "[" + std::to_string(n) + "]";
+    if (const std::optional<std::string> problem = read((*list)[n], row)) {
+      error = where + *problem;
+      return false;
+    }
+    if (!names.insert(row.name).second) {
+      error = where + ".name: \"" + row.name + "\" is already a " + std::string(kind) + "'s name";
+      return false;
+    }
+    rows.push_back(std::move(row));
+  }
+  return true;
+}
 
 // A JSON value in a few words for an error line (long values cut short).
 [[nodiscard]] std::string brief_json(const nlohmann::json& value);
