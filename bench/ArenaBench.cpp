@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/Percentiles.h"
+#include "bench/StepStopwatch.h"
 #include "missions/SideMissions.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/core/Runtime.h"
@@ -82,25 +83,15 @@ tr::Arena largest_arena() {
   return best;
 }
 
-// Marks the physics service's step from either side (systems step in the order added).
-class Stopwatch final : public tr::System {
- public:
-  explicit Stopwatch(Clock::time_point& mark) : mark_(mark) {}
-  void physics_step(tr::Runtime& /*runtime*/, double /*step*/) override { mark_ = Clock::now(); }
-
- private:
-  Clock::time_point& mark_;
-};
-
 tr::Quat yaw_rotation(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0.0F, 1.0F, 0.0F)); }
 
 class ComponentArena {
  public:
   ComponentArena(const tr::Arena& arena, const Run& run) : runtime_(options()), run_(run) {
     using namespace tr;
-    runtime_.add_system(std::make_shared<Stopwatch>(before_));
+    runtime_.add_system(std::make_shared<tr::bench::StepStopwatch>(before_));
     runtime_.add_system(std::make_shared<PhysicsSystem>());
-    runtime_.add_system(std::make_shared<Stopwatch>(after_));
+    runtime_.add_system(std::make_shared<tr::bench::StepStopwatch>(after_));
     Scene& scene = *runtime_.active_scene();
     SceneObject& lot = scene.create_object("Lot");
     lot.set_position(arena.centre - Vec3(0.0F, 0.5F, 0.0F));

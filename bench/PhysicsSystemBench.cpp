@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/Percentiles.h"
+#include "bench/StepStopwatch.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/BoxCollider.h"
@@ -145,26 +146,16 @@ class Listener final : public tr::ComponentOf<Listener> {
   static inline std::uint64_t events = 0;
 };
 
-// Marks the physics service's step from either side (systems step in the order added).
-class Stopwatch final : public tr::System {
- public:
-  explicit Stopwatch(Clock::time_point& mark) : mark_(mark) {}
-  void physics_step(tr::Runtime& /*runtime*/, double /*step*/) override { mark_ = Clock::now(); }
-
- private:
-  Clock::time_point& mark_;
-};
-
 // --- Through the components -------------------------------------------------------
 
 class ComponentCity {
  public:
   explicit ComponentCity(const City& city) : runtime_(options()) {
     using namespace tr;
-    runtime_.add_system(std::make_shared<Stopwatch>(before_));
+    runtime_.add_system(std::make_shared<tr::bench::StepStopwatch>(before_));
     physics_ = std::make_shared<PhysicsSystem>();
     runtime_.add_system(physics_);
-    runtime_.add_system(std::make_shared<Stopwatch>(after_));
+    runtime_.add_system(std::make_shared<tr::bench::StepStopwatch>(after_));
     physics_->ignore_layer_collision(kPedestrianLayer, kBoundaryLayer);
     physics_->ignore_layer_collision(kTrafficLayer, kBoundaryLayer);
     physics_->ignore_layer_collision(kPedestrianLayer, kTrafficLayer);

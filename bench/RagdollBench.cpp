@@ -20,6 +20,7 @@
 
 #include "app/GameTypes.h"
 #include "bench/Percentiles.h"
+#include "bench/StepStopwatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryStore.h"
 #include "platform/core/Runtime.h"
@@ -39,23 +40,13 @@ constexpr int kWarmupSteps = 100;
 constexpr int kMeasuredSteps = 1500;
 constexpr int kStepsBetweenThrows = 12;
 
-// Marks the physics service's step from either side (systems step in the order added).
-class Stopwatch final : public tr::System {
- public:
-  explicit Stopwatch(Clock::time_point& mark) : mark_(mark) {}
-  void physics_step(tr::Runtime& /*runtime*/, double /*step*/) override { mark_ = Clock::now(); }
-
- private:
-  Clock::time_point& mark_;
-};
-
 class City {
  public:
   City() : runtime_(options()) {
     using namespace tr;
-    runtime_.add_system(std::make_shared<Stopwatch>(before_));
+    runtime_.add_system(std::make_shared<tr::bench::StepStopwatch>(before_));
     runtime_.add_system(std::make_shared<PhysicsSystem>());
-    runtime_.add_system(std::make_shared<Stopwatch>(after_));
+    runtime_.add_system(std::make_shared<tr::bench::StepStopwatch>(after_));
     register_game_types(runtime_.types());
     register_game_content(runtime_);
     runtime_.register_scene("City",
