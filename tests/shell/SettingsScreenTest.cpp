@@ -158,7 +158,27 @@ TYPED_TEST(SettingsScreenTest, theLevelInForceIsLabelledAdaptedWhileItGivesUpFea
     EXPECT_EQ(p.screen->MediumText->text, c.labels[1]);
     EXPECT_EQ(p.screen->HighText->text, c.labels[2]);
     EXPECT_EQ(p.screen->UltraText->text, c.labels[3]);
+    // The adapted label is drawn smaller, to fit its button on two lines; the others
+    // keep the panel's size.
+    for (const Text* label :
+         {p.screen->LowText.get(), p.screen->MediumText.get(), p.screen->HighText.get(), p.screen->UltraText.get()}) {
+      const bool adapted = label->text.find("(adapted)") != std::string::npos;
+      EXPECT_EQ(label->font_size, adapted ? 20 : 24) << label->text;
+    }
   }
+}
+
+TYPED_TEST(SettingsScreenTest, anAdaptedLabelTakesBackThePanelsSizeWhenTheLevelIsWhole) {
+  Panel<TypeParam> p(0);
+  p.runtime.globals().quality_steps = 3;
+  p.screen->CheckQuality();
+  p.frames(1);
+  EXPECT_EQ(p.screen->UltraText->font_size, 20);
+  p.runtime.globals().quality_steps = 0;
+  p.screen->CheckQuality();
+  p.frames(1);
+  EXPECT_EQ(p.screen->UltraText->text, "Ultra");
+  EXPECT_EQ(p.screen->UltraText->font_size, 24);
 }
 
 TYPED_TEST(SettingsScreenTest, qualityButtonsSwitchMarkAndStore) {
