@@ -145,8 +145,9 @@ bool FrameCompare::parse(std::string_view text, std::vector<CapturedSwitch>& out
   return true;
 }
 
-bool FrameCompare::is_pop(int changed, double motion, const Rules& rules) {
-  return static_cast<double>(changed) > rules.factor * motion + static_cast<double>(rules.margin);
+bool FrameCompare::is_pop(int changed, double motion, int peak, const Rules& rules) {
+  const double explained = std::max(rules.factor * motion, static_cast<double>(peak));
+  return static_cast<double>(changed) > explained + static_cast<double>(rules.margin);
 }
 
 std::vector<SwitchChange> FrameCompare::measure(const std::vector<CapturedSwitch>& switches,
@@ -197,12 +198,13 @@ std::vector<SwitchChange> FrameCompare::measure(const std::vector<CapturedSwitch
         const int motion = change_at(to, s.change.box);
         if (motion >= 0) {
           sum += motion;
+          c.motion_peak = std::max(c.motion_peak, motion);
           ++c.motion_pairs;
         }
       }
     }
     c.motion = c.motion_pairs > 0 ? sum / c.motion_pairs : 0.0;
-    c.pop = is_pop(c.changed, c.motion, rules);
+    c.pop = is_pop(c.changed, c.motion, c.motion_peak, rules);
     out.push_back(std::move(c));
   }
   return out;

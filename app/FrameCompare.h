@@ -33,6 +33,7 @@ struct SwitchChange {
   int area = 0;          // pixels of the box
   int changed = 0;       // of them, changed across the switch
   double motion = 0;     // mean changed in the neighbouring pairs without a switch there
+  int motion_peak = 0;   // the most any of them changed
   int motion_pairs = 0;  // how many such pairs there were
   bool pop = false;      // changed far more than the motion explains
   [[nodiscard]] double excess() const { return static_cast<double>(changed) - motion; }
@@ -43,9 +44,13 @@ struct SwitchChange {
 class FrameCompare {
  public:
   struct Rules {
-    int threshold = 24;   // a pixel changed: some channel moved by more than this (of 255)
-    int neighbours = 2;   // pairs before and after the switch that measure the motion
-    double factor = 2.0;  // a pop changes more than factor × motion + margin pixels
+    int threshold = 24;  // a pixel changed: some channel moved by more than this (of 255)
+    // Pairs before and after the switch that measure the motion: enough to take in
+    // what comes back every few frames (a wheel's turn, the shadow map's steps).
+    int neighbours = 6;
+    // A pop changes more than factor × the mean motion and more than the motion's peak,
+    // by margin pixels: more than anything the drive does to that box around it.
+    double factor = 2.0;
     int margin = 8;
   };
 
@@ -69,8 +74,9 @@ class FrameCompare {
                                                          const FrameSource& frame_at, const Rules& rules,
                                                          std::string& error);
 
-  // Whether `changed` pixels against a motion of `motion` is a pop by `rules`.
-  [[nodiscard]] static bool is_pop(int changed, double motion, const Rules& rules);
+  // Whether `changed` pixels against a mean motion of `motion` peaking at `peak` is a
+  // pop by `rules`.
+  [[nodiscard]] static bool is_pop(int changed, double motion, int peak, const Rules& rules);
 };
 
 }  // namespace tr

@@ -2,7 +2,7 @@
 // switches that show: for every switch the renderer listed, the pixels of its screen
 // box that changed across it, against what the same box changes by in the pairs of
 // frames around it where nothing switched there.
-// usage: tr_compare_frames DIR [--threshold N] [--factor F] [--margin N] [--neighbours N]
+// usage: tr_compare_frames DIR [--threshold N] [--factor F] [--margin N] [--neighbours N] [--trace FRAME]
 // Exit status: 0 no pop, 1 some switch changed far more than the motion explains,
 // 2 bad arguments or an unreadable capture.
 #include <algorithm>
@@ -22,12 +22,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tr_compare_frames DIR [--threshold N] [--factor F] [--margin N] [--neighbours N]\n"
+    "usage: tr_compare_frames DIR [--threshold N] [--factor F] [--margin N] [--neighbours N] [--trace FRAME]\n"
     "  DIR holds frame-NNNNN.png and switches.tsv from trashroute --capture DIR\n"
     "  --threshold N   a pixel changed when a channel moved by more than N of 255 (default 24)\n"
-    "  --factor F      a pop changes more than F x the motion around it...\n"
-    "  --margin N      ...plus N pixels (defaults 2 and 8)\n"
-    "  --neighbours N  pairs of frames on each side that measure the motion (default 2)\n";
+    "  --factor F      a pop changes more than F x the mean motion around it and more than\n"
+    "                  its peak...\n"
+    "  --margin N      ...by N pixels (defaults 2 and 8)\n"
+    "  --neighbours N  pairs of frames on each side that measure the motion (default 6)\n"
+    "  --trace FRAME   also print, for each switch in FRAME, its box's change in every pair of\n"
+    "                  frames from 8 before to 8 after\n";
 
 std::string frame_file(const std::filesystem::path& dir, int frame) {
   char name[32];
@@ -110,18 +113,19 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   tr::FrameCompare::Rules rules;
+  int trace = -1;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     double value = 0.0;
-    const bool known =
-        option == "--threshold" || option == "--factor" || option == "--margin" || option == "--neighbours";
+    const bool known = option == "--threshold" || option == "--factor" || option == "--margin" ||
+                       option == "--neighbours" || option == "--trace";
     if (!known || i + 1 >= argc) {
       std::cerr << "tr_compare_frames: " << (known ? option + " needs a value" : "unknown option " + option) << "\n"
                 << kUsage;
       return 2;
     }
     const char* text = argv[++i];
-    const double high = option == "--threshold" ? 255.0 : option == "--factor" ? 1000.0 : 100000.0;
+    const double high = option == "--threshold" ? 255.0 : option == "--factor" ? 1000.0 : 1000000.0;
     const double low = option == "--neighbours" ? 1.0 : 0.0;
     if (!read_number(text, low, high, value) || (option != "--factor" && value != static_cast<int>(value))) {
       std::cerr << "tr_compare_frames: " << option << " takes a number from " << low << " to " << high << " (got "
@@ -132,6 +136,8 @@ int main(int argc, char** argv) {
       rules.threshold = static_cast<int>(value);
     } else if (option == "--factor") {
       rules.factor = value;
+    } else if (option == "--trace") {
+      trace = static_cast<int>(value);
     } else if (option == "--margin") {
       rules.margin = static_cast<int>(value);
     } else {
@@ -171,15 +177,17 @@ int main(int argc, char** argv) {
   }
   // Every switch measured, for a closer look.
   std::ofstream out(dir / "switch-changes.tsv", std::ios::binary);
-  out << "# frame\tkind\tname\tbox x0 y0 x1 y1\tarea\tchanged\tmotion\tmotion pairs\tpop\n";
+  out << "# frame\tkind\tname\tbox x0 y0 x1 y1\tarea\tchanged\tmotion\tmotion peak\tmotion pairs\tpop\n";
   for (const tr::SwitchChange& c : changes) {
     const tr::PixelBox& b = c.at.change.box;
     out << c.at.frame << '\t' << kind_of(c.at.change) << '\t' << c.at.change.name << '\t' << b.x0 << ' ' << b.y0 << ' '
-        << b.x1 << ' ' << b.y1 << '\t' << c.area << '\t' << c.changed << '\t' << c.motion << '\t' << c.motion_pairs
-        << '\t' << (c.pop ? "pop" : "") << '\n';
+        << b.x1 << ' ' << b.y1 << '\t' << c.area << '\t' << c.changed << '\t' << c.motion << '\t' << c.motion_peak
+        << '\t' << c.motion_pairs << '\t' << (c.pop ? "pop" : "") << '\n';
   }
-  std::printf("capture: %d frames, %zu switches listed, %zu measured (threshold %d, pop above %.1f x motion + %d px)\n",
-              frames, switches.size(), changes.size(), rules.threshold, rules.factor, rules.margin);
+  std::printf(
+      "capture: %d frames, %zu switches listed, %zu measured (threshold %d; motion from %d pairs either side; a pop\n"
+      "         changes more than %.1f x the mean motion and more than its peak, by %d px)\n",
+      frames, switches.size(), changes.size(), rules.threshold, rules.neighbours, rules.factor, rules.margin);
   std::map<std::string, std::vector<const tr::SwitchChange*>> kinds;
   for (const tr::SwitchChange& c : changes) {
     kinds[kind_of(c.at.change)].push_back(&c);
@@ -219,9 +227,27 @@ int main(int argc, char** argv) {
   std::printf("largest excess:\n");
   for (const tr::SwitchChange* c : worst) {
     const tr::PixelBox& b = c->at.change.box;
-    std::printf("  frame %5d  %-20s %-28s box %d,%d-%d,%d (%d px): changed %d, motion %.1f%s\n", c->at.frame,
+    std::printf("  frame %5d  %-20s %-28s box %d,%d-%d,%d (%d px): changed %d, motion %.1f (peak %d)%s\n", c->at.frame,
                 kind_of(c->at.change).c_str(), c->at.change.name.c_str(), b.x0, b.y0, b.x1, b.y1, c->area, c->changed,
-                c->motion, c->pop ? "  POP" : "");
+                c->motion, c->motion_peak, c->pop ? "  POP" : "");
+  }
+  for (const tr::CapturedSwitch& s : switches) {
+    if (s.frame != trace) {
+      continue;
+    }
+    const tr::PixelBox& b = s.change.box;
+    std::printf("trace of %s %s, box %d,%d-%d,%d: the pixels it changed in each pair of frames\n",
+                kind_of(s.change).c_str(), s.change.name.c_str(), b.x0, b.y0, b.x1, b.y1);
+    for (int to = std::max(1, trace - 8); to <= trace + 8 && to < frames; ++to) {
+      const tr::FrameImage* before = cache.at(to - 1);
+      const tr::FrameImage* after = before != nullptr ? cache.at(to) : nullptr;
+      if (after == nullptr) {
+        break;
+      }
+      std::printf("  %5d > %5d  %6d%s\n", to - 1, to,
+                  tr::FrameCompare::changed_pixels(*before, *after, b, rules.threshold),
+                  to == trace ? "  <- the switch" : "");
+    }
   }
   std::printf("pops: %d of %zu switches (every switch: %s)\n", pops, changes.size(),
               (dir / "switch-changes.tsv").string().c_str());

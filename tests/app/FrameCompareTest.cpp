@@ -131,20 +131,29 @@ TEST_F(FrameCompareDriveTest, aSwitchThatChangesFarMoreThanTheMotionIsAPop) {
   const std::vector<SwitchChange> changes = FrameCompare::measure(switches, source(), FrameCompare::Rules{}, error);
   EXPECT_EQ(error, "");
   ASSERT_EQ(changes.size(), 2U);
-  // Frame 4: the bar's 20 and the square's 64; the motion from the pairs ending at 2,
-  // 3 and 5 (6 has a switch over the box, so it does not measure motion).
+  // Frame 4: the bar's 20 and the square's 64; the motion from the pairs ending at 1,
+  // 2, 3, 5 and 7 (6 has a switch over the box, so it does not measure motion; there
+  // is no pair ending at 0 nor past 7).
   EXPECT_EQ(changes[0].at.change.name, "the square");
   EXPECT_EQ(changes[0].area, 200);
   EXPECT_EQ(changes[0].changed, 84);
   EXPECT_DOUBLE_EQ(changes[0].motion, 20.0);
-  EXPECT_EQ(changes[0].motion_pairs, 3);
+  EXPECT_EQ(changes[0].motion_peak, 20);
+  EXPECT_EQ(changes[0].motion_pairs, 5);
   EXPECT_TRUE(changes[0].pop);
-  // Frame 6: only the bar moved; its motion from the pairs ending at 5 and 7 (4 has a
-  // switch, 8 is past the capture).
+  // Frame 6: only the bar moved; its motion from the pairs ending at 1, 2, 3, 5 and 7
+  // (4 has a switch).
   EXPECT_EQ(changes[1].changed, 20);
-  EXPECT_EQ(changes[1].motion_pairs, 2);
+  EXPECT_EQ(changes[1].motion_pairs, 5);
   EXPECT_DOUBLE_EQ(changes[1].motion, 20.0);
   EXPECT_FALSE(changes[1].pop);
+  // Fewer neighbours: only the pairs next to the switch.
+  FrameCompare::Rules near;
+  near.neighbours = 1;
+  const std::vector<SwitchChange> close = FrameCompare::measure(switches, source(), near, error);
+  ASSERT_EQ(close.size(), 2U);
+  EXPECT_EQ(close[0].motion_pairs, 2);
+  EXPECT_EQ(close[1].motion_pairs, 2);
 }
 
 TEST_F(FrameCompareDriveTest, aSwitchElsewhereLeavesTheMotionOfABoxAlone) {
@@ -157,17 +166,33 @@ TEST_F(FrameCompareDriveTest, aSwitchElsewhereLeavesTheMotionOfABoxAlone) {
   const std::vector<SwitchChange> changes = FrameCompare::measure(switches, source(), FrameCompare::Rules{}, error);
   ASSERT_EQ(changes.size(), 2U);
   EXPECT_EQ(changes[0].changed, 64);
-  EXPECT_EQ(changes[0].motion_pairs, 4);
+  EXPECT_EQ(changes[0].motion_pairs, 6);
   EXPECT_DOUBLE_EQ(changes[0].motion, 0.0);
   EXPECT_TRUE(changes[0].pop);
 }
 
-TEST(FrameCompareTest, aPopNeedsMoreThanTheMarginOverTheScaledMotion) {
-  const FrameCompare::Rules rules;  // factor 2, margin 8
-  EXPECT_FALSE(FrameCompare::is_pop(8, 0.0, rules));
-  EXPECT_TRUE(FrameCompare::is_pop(9, 0.0, rules));
-  EXPECT_FALSE(FrameCompare::is_pop(48, 20.0, rules));
-  EXPECT_TRUE(FrameCompare::is_pop(49, 20.0, rules));
+struct Verdict {
+  const char* name;
+  int changed;
+  double motion;
+  int peak;
+  bool pop;
+};
+
+TEST(FrameCompareTest, aPopChangesMoreThanTheScaledMotionAndItsPeakByTheMargin) {
+  // Factor 2, margin 8.
+  const std::vector<Verdict> cases{
+      {"nothing around it: within the margin", 8, 0.0, 0, false},
+      {"nothing around it: past the margin", 9, 0.0, 0, true},
+      {"twice the motion and the margin", 48, 20.0, 20, false},
+      {"past twice the motion and the margin", 49, 20.0, 20, true},
+      {"a spike as large comes back around it", 100, 20.0, 95, false},
+      {"past the spike by the margin", 104, 20.0, 95, true},
+  };
+  for (const Verdict& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FrameCompare::is_pop(c.changed, c.motion, c.peak, FrameCompare::Rules{}), c.pop);
+  }
 }
 
 }  // namespace
