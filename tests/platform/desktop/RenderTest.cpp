@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,8 +172,10 @@ class RenderTest : public ::testing::Test {
     if (display_ == nullptr) {
       GTEST_SKIP() << "no X server for the renderer test: " << why_;
     }
-    data_ = std::filesystem::temp_directory_path() / ("trashroute-render-" + std::to_string(getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised case's name holds a '/': the folder is one level all the same.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    data_ = std::filesystem::temp_directory_path() / ("trashroute-render-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(data_);
     GameOptions options;
     options.data_dir = data_;
@@ -552,7 +556,17 @@ TEST_F(RenderTest, drawsParticlesAndProjectedPicturesWhereTheyAre) {
 // Two coloured point lights over a grey floor with no sun: each brightens the floor
 // round it in its own colour and nothing beyond its reach, at the levels that draw
 // point lights; the lowest levels draw none.
-TEST_F(RenderTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
+// A quality level and whether it draws point lights.
+struct PointLightCase {
+  int level;
+  bool lit;
+};
+[[maybe_unused]] inline void PrintTo(const PointLightCase& c, std::ostream* out) { *out << "quality " << c.level; }
+
+class RenderPointLightTest : public RenderTest, public ::testing::WithParamInterface<PointLightCase> {};
+
+TEST_P(RenderPointLightTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
+  const PointLightCase& c = GetParam();
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Test Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
   runtime.assets().add(floor);
@@ -571,33 +585,32 @@ TEST_F(RenderTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
                              }
                            }});
   ASSERT_TRUE(runtime.load_scene_now("Lamps"));
-  struct Case {
-    int level;
-    bool lit;
-  };
-  for (const Case c : {Case{1, false}, Case{2, true}, Case{5, true}}) {
-    SCOPED_TRACE("quality " + std::to_string(c.level));
-    hold_quality(c.level);
-    frames(2);
-    const Picture p = shoot("lamps-" + std::to_string(c.level) + ".png");
-    const Camera* camera = active_camera(runtime);
-    ASSERT_NE(camera, nullptr);
-    const Vec3 red = p.seen_at(*camera, Vec3(-4.0F, 0.0F, 0.0F));
-    const Vec3 blue = p.seen_at(*camera, Vec3(4.0F, 0.0F, 0.0F));
-    const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
-    const Vec3 beyond = p.seen_at(*camera, Vec3(0.0F, 0.0F, 5.0F));
-    EXPECT_LT(glm::distance(between, beyond), 0.02F) << "light past the lamps' reach";
-    if (c.lit) {
-      EXPECT_GT(red.r, between.r + 0.2F) << "no red light under the red lamp";
-      EXPECT_LT(std::abs(red.b - between.b), 0.02F);
-      EXPECT_GT(blue.b, between.b + 0.2F) << "no blue light under the blue lamp";
-      EXPECT_LT(std::abs(blue.r - between.r), 0.02F);
-    } else {
-      EXPECT_LT(glm::distance(red, between), 0.02F) << "a point light at a level that draws none";
-      EXPECT_LT(glm::distance(blue, between), 0.02F) << "a point light at a level that draws none";
-    }
+  hold_quality(c.level);
+  frames(2);
+  const Picture p = shoot("lamps-" + std::to_string(c.level) + ".png");
+  const Camera* camera = active_camera(runtime);
+  ASSERT_NE(camera, nullptr);
+  const Vec3 red = p.seen_at(*camera, Vec3(-4.0F, 0.0F, 0.0F));
+  const Vec3 blue = p.seen_at(*camera, Vec3(4.0F, 0.0F, 0.0F));
+  const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
+  const Vec3 beyond = p.seen_at(*camera, Vec3(0.0F, 0.0F, 5.0F));
+  EXPECT_LT(glm::distance(between, beyond), 0.02F) << "light past the lamps' reach";
+  if (c.lit) {
+    EXPECT_GT(red.r, between.r + 0.2F) << "no red light under the red lamp";
+    EXPECT_LT(std::abs(red.b - between.b), 0.02F);
+    EXPECT_GT(blue.b, between.b + 0.2F) << "no blue light under the blue lamp";
+    EXPECT_LT(std::abs(blue.r - between.r), 0.02F);
+  } else {
+    EXPECT_LT(glm::distance(red, between), 0.02F) << "a point light at a level that draws none";
+    EXPECT_LT(glm::distance(blue, between), 0.02F) << "a point light at a level that draws none";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderPointLightTest,
+                         ::testing::Values(PointLightCase{1, false}, PointLightCase{2, true}, PointLightCase{5, true}),
+                         [](const ::testing::TestParamInfo<PointLightCase>& info) {
+                           return "quality" + std::to_string(info.param.level);
+                         });
 
 // Four lamps in a row in view and one behind the camera, nearest it, at Medium: by day
 // the two point lights nearest the camera shine, the hidden lamp taking one of them;
