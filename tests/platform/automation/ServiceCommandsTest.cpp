@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/automation/Harness.h"
 #include "platform/automation/ServiceCommands.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -44,15 +44,7 @@ class ServiceCommandsTest : public ::testing::Test, public TestRuntime {
   };
 
  protected:
-  // The running test's name as one folder name: a parameterised case's name holds a '/'.
-  static std::string test_name() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return name;
-  }
-
-  ServiceCommandsTest()
-      : dir_(std::filesystem::temp_directory_path() / ("trashroute-service-commands-" + test_name())) {
+  ServiceCommandsTest() : dir_(scratch_path_for_this_test("service-commands")) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "saves");
     std::ofstream(dir_ / "notes.txt") << "hello world\n";

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +6,7 @@
 
 #include "platform/core/BuildSettings.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -51,20 +51,11 @@ struct FileCase {
 };
 TR_PRINT_CASE_BY_NAME(FileCase)
 
-// The case's own folder, so cases run side by side (here or in another checkout's
-// build) do not share files.
-std::filesystem::path case_dir(const char* kind) {
-  return std::filesystem::temp_directory_path() /
-         (std::string("trashroute-build-settings-") + kind + "-" +
-          case_name(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-          std::to_string(::getpid()));
-}
-
 class BuildSettingsFileTest : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(BuildSettingsFileTest, badFilesKeepTheDefaults) {
   const FileCase& c = GetParam();
-  const auto dir = case_dir("test");
+  const auto dir = scratch_path_for_this_test("build-settings-test");
   std::filesystem::create_directories(dir);
   const auto file = dir / (std::string(c.name) + ".json");
   std::filesystem::remove(file);
@@ -98,7 +89,7 @@ class BuildSettingsAnalyticsTest : public ::testing::TestWithParam<AnalyticsCase
 
 TEST_P(BuildSettingsAnalyticsTest, analyticsIsOnUnlessTheFileSwitchesItOff) {
   const AnalyticsCase& c = GetParam();
-  const auto dir = case_dir("analytics");
+  const auto dir = scratch_path_for_this_test("build-settings-analytics");
   std::filesystem::create_directories(dir);
   const auto file = dir / "build.json";
   std::ofstream(file) << c.text;
@@ -118,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BuildSettingsAnalyticsTest,
 // Overrides reach every setting the file or the defaults name, typed or by name, and
 // nothing else: a misspelt name must not pass silently as a new setting.
 TEST(BuildSettingsTest, overridesReplaceNamedSettingsAndRefuseUnknownOnes) {
-  const auto dir = std::filesystem::temp_directory_path() / "trashroute-build-settings-override-test";
+  const auto dir = scratch_path("build-settings-override-test");
   std::filesystem::create_directories(dir);
   const auto file = dir / "build.json";
   std::ofstream(file) << R"({"ads":{"MobileAppID":"x"},"scene_settings":{"CrossPromoAddress":"https://a.invalid/p"}})";
