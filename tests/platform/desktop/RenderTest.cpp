@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +34,7 @@
 #include "platform/render/TextureProjector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "tests/support/ScratchPath.h"
 #include "world/CityBuilder.h"
 
 extern char** environ;
@@ -172,10 +172,7 @@ class RenderTest : public ::testing::Test {
     if (display_ == nullptr) {
       GTEST_SKIP() << "no X server for the renderer test: " << why_;
     }
-    // A parameterised case's name holds a '/': the folder is one level all the same.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    data_ = std::filesystem::temp_directory_path() / ("trashroute-render-" + std::to_string(getpid()) + "-" + name);
+    data_ = test::scratch_path_for_this_test("render");
     std::filesystem::remove_all(data_);
     GameOptions options;
     options.data_dir = data_;

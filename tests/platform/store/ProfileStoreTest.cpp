@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/ProfileStore.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr {
 namespace {
@@ -190,11 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ProfileStoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A parameterised case's name holds a '/': the folder is one level all the same.
-    std::string name = info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::path(::testing::TempDir()) / ("tr_store_" + name + "_" + std::to_string(::getpid()));
+    dir_ = test::scratch_path_for_this_test("store");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Log::global().clear_history();
