@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "services/CrossPromo.h"
 #include "services/CrossPromoInterstitial.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -19,7 +21,10 @@ namespace fs = std::filesystem;
 // CrossPromo hook as a button would.
 class CrossPromoInterstitialTest : public ::testing::Test {
  protected:
-  CrossPromoInterstitialTest() : dir_(fs::temp_directory_path() / "trashroute-crosspromo-interstitial") {
+  // A folder per test (a parameterised one's name carries its case after a '/'): ctest
+  // runs the tests side by side.
+  CrossPromoInterstitialTest()
+      : dir_(fs::temp_directory_path() / ("trashroute-crosspromo-interstitial-" + test_name())) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     RuntimeOptions o;
@@ -34,6 +39,12 @@ class CrossPromoInterstitialTest : public ::testing::Test {
   ~CrossPromoInterstitialTest() override {
     runtime_.reset();
     fs::remove_all(dir_);
+  }
+
+  static std::string test_name() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
   }
 
   void cache(const std::string& text) { std::ofstream(dir_ / "Omvara_SelfCrossPromo.json") << text; }
@@ -75,24 +86,34 @@ TEST_F(CrossPromoInterstitialTest, listsTheOtherAppsWithAButtonToEachStorePageAn
   EXPECT_TRUE(buttons("CrossPromoInterstitial.OpenApp").empty());
 }
 
-TEST_F(CrossPromoInterstitialTest, showsNothingWithoutAnotherAppToOffer) {
-  const char* const caches[] = {
-      nullptr,  // no catalogue
-      R"({"Version":1,"AppsList-Android":[{"AppTitle":"t","IconUrl":"u","Id":"com.trashroute.game"}]})",  // only this
-                                                                                                          // game
-      R"({"Version":1,"AppsList-Android":[]})",                                                           // empty
-      "{not json",                                                                                        // broken
-  };
-  for (const char* text : caches) {
-    SCOPED_TRACE(text != nullptr ? text : "no cache");
-    fs::remove(dir_ / "Omvara_SelfCrossPromo.json");
-    if (text != nullptr) {
-      cache(text);
-    }
-    hook_->Interstitial();
-    EXPECT_FALSE(service_->showing());
+// A cached catalogue (none: no cache at all) with no other app to offer.
+struct NoOtherApp {
+  const char* name;
+  const char* cache;
+};
+TR_PRINT_CASE_BY_NAME(NoOtherApp)
+
+class CrossPromoInterstitialEmptyTest : public CrossPromoInterstitialTest,
+                                        public ::testing::WithParamInterface<NoOtherApp> {};
+
+TEST_P(CrossPromoInterstitialEmptyTest, showsNothingWithoutAnotherAppToOffer) {
+  const char* text = GetParam().cache;
+  fs::remove(dir_ / "Omvara_SelfCrossPromo.json");
+  if (text != nullptr) {
+    cache(text);
   }
+  hook_->Interstitial();
+  EXPECT_FALSE(service_->showing());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogues, CrossPromoInterstitialEmptyTest,
+    ::testing::Values(
+        NoOtherApp{"no catalogue", nullptr},
+        NoOtherApp{"only this game",
+                   R"({"Version":1,"AppsList-Android":[{"AppTitle":"t","IconUrl":"u","Id":"com.trashroute.game"}]})"},
+        NoOtherApp{"an empty list", R"({"Version":1,"AppsList-Android":[]})"}, NoOtherApp{"broken", "{not json"}),
+    CaseNamer{});
 
 }  // namespace
 }  // namespace tr::test
