@@ -217,17 +217,30 @@ TEST_F(MissionListTest, pressingAMissionSelectsItStopsThePulseAndShowsPlayUntilT
   EXPECT_FALSE(list().PlayButton->active_self());
 }
 
-TEST_F(MissionListTest, storedSelectionOutsideTheMissionsShowsNoFrame) {
-  for (const std::int32_t stored : {-1, 60, 1000}) {
-    SCOPED_TRACE(stored);
-    store.set_int("SelectedLevel", stored);
-    open();
-    EXPECT_EQ(frames_shown(), 0);
-    EXPECT_TRUE(Log::global().contains("stored SelectedLevel " + std::to_string(stored) + " is not a mission"));
-    ASSERT_TRUE(press(mission(0)));
-    EXPECT_TRUE(framed(0));
-  }
+// A stored selection that is not a mission.
+struct OutsideSelection {
+  const char* name;
+  std::int32_t stored;
+};
+TR_PRINT_CASE_BY_NAME(OutsideSelection)
+
+class MissionListOutsideSelectionTest : public MissionListTest,
+                                        public ::testing::WithParamInterface<OutsideSelection> {};
+
+TEST_P(MissionListOutsideSelectionTest, storedSelectionOutsideTheMissionsShowsNoFrame) {
+  const std::int32_t stored = GetParam().stored;
+  store.set_int("SelectedLevel", stored);
+  open();
+  EXPECT_EQ(frames_shown(), 0);
+  EXPECT_TRUE(Log::global().contains("stored SelectedLevel " + std::to_string(stored) + " is not a mission"));
+  ASSERT_TRUE(press(mission(0)));
+  EXPECT_TRUE(framed(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Selections, MissionListOutsideSelectionTest,
+                         ::testing::Values(OutsideSelection{"negative", -1}, OutsideSelection{"one past the last", 60},
+                                           OutsideSelection{"far past the last", 1000}),
+                         CaseNamer{});
 
 TEST_F(MissionListTest, listsShorterThanTheMissionsAreLoggedOnceAndSkipped) {
   store.set_int("UnlockedMission", 40);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,8 +25,10 @@ class AnalyticsManagerTest : public ::testing::TestWithParam<LevelEvent> {};
 
 TEST_P(AnalyticsManagerTest, theEventNameIsThePrefixFollowedByTheLevelNumber) {
   const LevelEvent& c = GetParam();
-  // A folder of the case's own: ctest runs the cases side by side.
-  const auto dir = std::filesystem::temp_directory_path() / ("trashroute-analytics-manager-test-" + case_name(c.name));
+  // A folder of the case's and the process's own: ctest runs the cases side by side,
+  // and runs of the suite may share a machine.
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("trashroute-analytics-manager-test-" + case_name(c.name) + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   TestRuntime t;
   AnalyticsService::Options o;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,10 +22,11 @@ namespace fs = std::filesystem;
 // CrossPromo hook as a button would.
 class CrossPromoInterstitialTest : public ::testing::Test {
  protected:
-  // A folder per test (a parameterised one's name carries its case after a '/'): ctest
-  // runs the tests side by side.
+  // A folder per test and process (a parameterised test's name carries its case after a
+  // '/'): ctest runs the tests side by side, and runs of the suite may share a machine.
   CrossPromoInterstitialTest()
-      : dir_(fs::temp_directory_path() / ("trashroute-crosspromo-interstitial-" + test_name())) {
+      : dir_(fs::temp_directory_path() /
+             ("trashroute-crosspromo-interstitial-" + test_name() + "-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     RuntimeOptions o;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -20,6 +21,7 @@
 #include "services/SelfCrossPromoUtils.h"
 #include "services/SelfCrossPromotionHandler.h"
 #include "tests/support/LocalWebServer.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -103,7 +105,8 @@ class CrossPromoTest : public ::testing::Test {
   CrossPromoTest() {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / ("trashroute-crosspromo-" + name);
+    // The process number keeps apart runs of the suite side by side on one machine.
+    dir_ = fs::temp_directory_path() / ("trashroute-crosspromo-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SelfCrossPromotionHandler::_updatesChecked = false;
@@ -311,6 +314,7 @@ struct Blank {
   std::string icon_path;  // what the one app's IconUrl points at ("" : the list is empty)
   const char* logged;
 };
+TR_PRINT_CASE_BY_NAME(Blank)
 
 class CrossPromoBlankCardTest : public CrossPromoTest, public ::testing::WithParamInterface<Blank> {};
 
@@ -346,6 +350,7 @@ struct DescriptorFault {
   std::function<void(CatalogueServer&)> serve;
   std::vector<const char*> logged;
 };
+TR_PRINT_CASE_BY_NAME(DescriptorFault)
 
 class CrossPromoDescriptorFaultTest : public CrossPromoTest, public ::testing::WithParamInterface<DescriptorFault> {};
 
@@ -541,7 +546,7 @@ TEST(SampleCatalogueTest, isADescriptorWhoseIconsShipBesideItAndDecode) {
 }
 
 TEST(SelfCrossPromoUtilsTest, aReplacingWriteThatCannotFinishLeavesTheOldFileAndNoTemporary) {
-  const fs::path dir = fs::temp_directory_path() / "trashroute-crosspromo-write";
+  const fs::path dir = fs::temp_directory_path() / ("trashroute-crosspromo-write-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "blocked" / "inside");
   std::string error;
