@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -7,6 +6,7 @@
 #include "platform/analytics/AnalyticsService.h"
 #include "services/AnalyticsManager.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -25,10 +25,7 @@ class AnalyticsManagerTest : public ::testing::TestWithParam<LevelEvent> {};
 
 TEST_P(AnalyticsManagerTest, theEventNameIsThePrefixFollowedByTheLevelNumber) {
   const LevelEvent& c = GetParam();
-  // A folder of the case's and the process's own: ctest runs the cases side by side,
-  // and runs of the suite may share a machine.
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("trashroute-analytics-manager-test-" + case_name(c.name) + "-" + std::to_string(::getpid()));
+  const auto dir = scratch_path("analytics-manager-test-" + case_name(c.name));
   std::filesystem::remove_all(dir);
   TestRuntime t;
   AnalyticsService::Options o;

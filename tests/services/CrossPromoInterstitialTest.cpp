@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +10,7 @@
 #include "services/CrossPromo.h"
 #include "services/CrossPromoInterstitial.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -22,11 +21,7 @@ namespace fs = std::filesystem;
 // CrossPromo hook as a button would.
 class CrossPromoInterstitialTest : public ::testing::Test {
  protected:
-  // A folder per test and process (a parameterised test's name carries its case after a
-  // '/'): ctest runs the tests side by side, and runs of the suite may share a machine.
-  CrossPromoInterstitialTest()
-      : dir_(fs::temp_directory_path() /
-             ("trashroute-crosspromo-interstitial-" + test_name() + "-" + std::to_string(::getpid()))) {
+  CrossPromoInterstitialTest() : dir_(scratch_path_for_this_test("crosspromo-interstitial")) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     RuntimeOptions o;
@@ -41,12 +36,6 @@ class CrossPromoInterstitialTest : public ::testing::Test {
   ~CrossPromoInterstitialTest() override {
     runtime_.reset();
     fs::remove_all(dir_);
-  }
-
-  static std::string test_name() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
   }
 
   void cache(const std::string& text) { std::ofstream(dir_ / "Omvara_SelfCrossPromo.json") << text; }

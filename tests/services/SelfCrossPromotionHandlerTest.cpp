@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -22,6 +21,7 @@
 #include "services/SelfCrossPromotionHandler.h"
 #include "tests/support/LocalWebServer.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -103,10 +103,7 @@ class CatalogueServer {
 class CrossPromoTest : public ::testing::Test {
  protected:
   CrossPromoTest() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    // The process number keeps apart runs of the suite side by side on one machine.
-    dir_ = fs::temp_directory_path() / ("trashroute-crosspromo-" + name + "-" + std::to_string(::getpid()));
+    dir_ = scratch_path_for_this_test("crosspromo");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SelfCrossPromotionHandler::_updatesChecked = false;
@@ -546,7 +543,7 @@ TEST(SampleCatalogueTest, isADescriptorWhoseIconsShipBesideItAndDecode) {
 }
 
 TEST(SelfCrossPromoUtilsTest, aReplacingWriteThatCannotFinishLeavesTheOldFileAndNoTemporary) {
-  const fs::path dir = fs::temp_directory_path() / ("trashroute-crosspromo-write-" + std::to_string(::getpid()));
+  const fs::path dir = scratch_path("crosspromo-write");
   fs::remove_all(dir);
   fs::create_directories(dir / "blocked" / "inside");
   std::string error;
