@@ -101,6 +101,9 @@ struct Panel : TestRuntime {
 
 // Both screens follow the same rules; every table runs on each.
 enum class Screen { MainMenu, PauseScreen };
+[[maybe_unused]] void PrintTo(Screen screen, std::ostream* out) {
+  *out << (screen == Screen::MainMenu ? "MainMenu" : "PauseScreen");
+}
 const auto kScreens = ::testing::Values(Screen::MainMenu, Screen::PauseScreen);
 
 // Calls `fn` with the screen's type (as std::type_identity) for a runtime choice.
@@ -325,41 +328,45 @@ INSTANTIATE_TEST_SUITE_P(
         kScreens),
     OnScreenNamer{});
 
-// A stored sound choice and whether the listener is paused after the screen checks it.
+// A stored sound choice, the listener before the screen checks it and whether it is
+// paused after: what was set before makes no difference.
 struct StoredSound {
   const char* name;
   std::optional<std::int32_t> stored;
+  bool paused_before;
   bool paused;
   std::vector<Mark> marks;  // SoundOn, SoundOff
 };
 TR_PRINT_CASE_BY_NAME(StoredSound)
 
+const StoredSound kStoredSounds[] = {
+    {"absent, running before", std::nullopt, false, false, {Y, W}},
+    {"absent, paused before", std::nullopt, true, false, {Y, W}},
+    {"0: on, running before", 0, false, false, {Y, W}},
+    {"0: on, paused before", 0, true, false, {Y, W}},
+    {"1: off, running before", 1, false, true, {W, Y}},
+    {"1: off, paused before", 1, true, true, {W, Y}},
+    {"2: unknown, running before", 2, false, true, {W, Y}},
+    {"2: unknown, paused before", 2, true, true, {W, Y}},
+};
+
 class SettingsStoredSoundTest : public SettingsScreenCaseTest<StoredSound> {};
 
-// Whether the listener was paused before makes no difference.
 TEST_P(SettingsStoredSoundTest, startAppliesTheStoredSound) {
   on_screen(screen(), [&](auto type) {
-    for (const bool paused_before : {false, true}) {
-      SCOPED_TRACE(paused_before ? "paused before" : "running before");
-      Panel<typename decltype(type)::type> p;
-      p.runtime.globals().audio_listener_paused = paused_before;
-      if (c().stored) {
-        p.store.set_int("GameSound", *c().stored);
-      }
-      p.screen->CheckSound();
-      EXPECT_EQ(p.runtime.globals().audio_listener_paused, c().paused);
-      expect_marks(p.sound_marks(), c().marks);
+    Panel<typename decltype(type)::type> p;
+    p.runtime.globals().audio_listener_paused = c().paused_before;
+    if (c().stored) {
+      p.store.set_int("GameSound", *c().stored);
     }
+    p.screen->CheckSound();
+    EXPECT_EQ(p.runtime.globals().audio_listener_paused, c().paused);
+    expect_marks(p.sound_marks(), c().marks);
   });
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredChoices, SettingsStoredSoundTest,
-                         ::testing::Combine(::testing::Values(StoredSound{"absent", std::nullopt, false, {Y, W}},
-                                                              StoredSound{"0: on", 0, false, {Y, W}},
-                                                              StoredSound{"1: off", 1, true, {W, Y}},
-                                                              StoredSound{"2: unknown", 2, true, {W, Y}}),
-                                            kScreens),
-                         OnScreenNamer{});
+                         ::testing::Combine(::testing::ValuesIn(kStoredSounds), kScreens), OnScreenNamer{});
 
 // A sound button pressed on one screen, with the listener before and after and what is
 // stored and marked.

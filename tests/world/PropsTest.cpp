@@ -97,6 +97,9 @@ TR_PRINT_CASE_BY_NAME(TimedCase)
 
 // The two components that remove their object after a time.
 enum class Timer { AutoDestroy, ParticleDestroy };
+[[maybe_unused]] void PrintTo(Timer timer, std::ostream* out) {
+  *out << (timer == Timer::AutoDestroy ? "AutoDestroy" : "ParticleDestroy");
+}
 
 class TimedDestroyTest : public ::testing::TestWithParam<std::tuple<TimedCase, Timer>> {};
 
