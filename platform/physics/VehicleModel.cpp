@@ -43,6 +43,29 @@ float engine_torque(const EngineDescription& engine, float rpm) {
   return torque;
 }
 
+// The description's own numbers that would break the model unless they are at least
+// zero (or above zero), in the order their repairs are logged.
+struct Bound {
+  float VehicleDescription::*field;
+  const char* name;
+  bool positive = false;
+};
+constexpr Bound kBounds[] = {
+    {&VehicleDescription::max_brake_force, "max_brake_force"},
+    {&VehicleDescription::handbrake_force, "handbrake_force"},
+    {&VehicleDescription::standstill_hold_force, "standstill_hold_force"},
+    {&VehicleDescription::max_steer_angle, "max_steer_angle"},
+    {&VehicleDescription::high_speed_steer_angle, "high_speed_steer_angle"},
+    {&VehicleDescription::steer_rate, "steer_rate"},
+    {&VehicleDescription::steer_return_rate, "steer_return_rate"},
+    {&VehicleDescription::engine_brake_torque, "engine_brake_torque"},
+    {&VehicleDescription::anti_roll_stiffness, "anti_roll_stiffness"},
+    {&VehicleDescription::downforce, "downforce"},
+    {&VehicleDescription::drag_area, "drag_area"},
+    {&VehicleDescription::rolling_resistance, "rolling_resistance"},
+    {&VehicleDescription::steer_reference_speed, "steer_reference_speed", true},
+};
+
 // Replaces values that would break the model with defaults, logging each repair.
 VehicleDescription sanitized(VehicleDescription d) {
   const WheelDescription fallback_wheel;
@@ -85,28 +108,15 @@ VehicleDescription sanitized(VehicleDescription d) {
     report_error("vehicle", "engine description has invalid values; using the default engine");
     e = EngineDescription{};
   }
-  auto non_negative = [](float& value, float fallback, const char* name) {
-    if (!std::isfinite(value) || value < 0.0F) {
-      report_error("vehicle", name, " must be a non-negative number; using the default");
-      value = fallback;
-    }
-  };
   const VehicleDescription defaults;
-  non_negative(d.max_brake_force, defaults.max_brake_force, "max_brake_force");
-  non_negative(d.handbrake_force, defaults.handbrake_force, "handbrake_force");
-  non_negative(d.standstill_hold_force, defaults.standstill_hold_force, "standstill_hold_force");
-  non_negative(d.max_steer_angle, defaults.max_steer_angle, "max_steer_angle");
-  non_negative(d.high_speed_steer_angle, defaults.high_speed_steer_angle, "high_speed_steer_angle");
-  non_negative(d.steer_rate, defaults.steer_rate, "steer_rate");
-  non_negative(d.steer_return_rate, defaults.steer_return_rate, "steer_return_rate");
-  non_negative(d.engine_brake_torque, defaults.engine_brake_torque, "engine_brake_torque");
-  non_negative(d.anti_roll_stiffness, defaults.anti_roll_stiffness, "anti_roll_stiffness");
-  non_negative(d.downforce, defaults.downforce, "downforce");
-  non_negative(d.drag_area, defaults.drag_area, "drag_area");
-  non_negative(d.rolling_resistance, defaults.rolling_resistance, "rolling_resistance");
-  if (!std::isfinite(d.steer_reference_speed) || d.steer_reference_speed <= 0.0F) {
-    report_error("vehicle", "steer_reference_speed must be positive; using the default");
-    d.steer_reference_speed = defaults.steer_reference_speed;
+  for (const Bound& bound : kBounds) {
+    float& value = d.*bound.field;
+    if (!std::isfinite(value) || !(bound.positive ? value > 0.0F : value >= 0.0F)) {
+      report_error("vehicle", bound.name,
+                   bound.positive ? " must be positive; using the default"
+                                  : " must be a non-negative number; using the default");
+      value = defaults.*bound.field;
+    }
   }
   d.roll_influence =
       std::isfinite(d.roll_influence) ? std::clamp(d.roll_influence, 0.0F, 1.0F) : defaults.roll_influence;
