@@ -19,7 +19,11 @@ constexpr int kLoadFrames = 61;  // the service's default one-second load delay,
 // A runtime with the ads and toast services and a manager made the way the game makes
 // it: a survivor object created before any scene, started on the first frame.
 struct AdsWorld : TestRuntime {
-  explicit AdsWorld(const HouseAds::Settings& settings = {}) {
+  // One shared default rather than a temporary per world: GCC 12 at -O3 warns that
+  // the temporary's strings "may be used uninitialized" when it is destroyed.
+  AdsWorld() : AdsWorld(default_settings()) {}
+
+  explicit AdsWorld(const HouseAds::Settings& settings) {
     auto service = std::make_shared<HouseAds>(settings);
     ads = service.get();
     runtime.add_system(service);
@@ -32,6 +36,11 @@ struct AdsWorld : TestRuntime {
                                     {"MobileRewardedID", "house/live-unit-2"},
                                     {"MobileBannerID", "house/live-unit-3"},
                                     {"TestModeVideoGameID", "7654321"}};
+  }
+
+  static const HouseAds::Settings& default_settings() {
+    static const HouseAds::Settings settings;
+    return settings;
   }
 
   void make(bool test_ads) {

@@ -5,13 +5,14 @@
 
 #include "platform/analytics/AnalyticsService.h"
 #include "services/AnalyticsManager.h"
+#include "tests/support/ScratchPath.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
 namespace {
 
 TEST(AnalyticsManagerTest, theEventNameIsThePrefixFollowedByTheLevelNumber) {
-  const auto dir = std::filesystem::temp_directory_path() / "trashroute-analytics-manager-test";
+  const auto dir = scratch_path("analytics-manager-test");
   std::filesystem::remove_all(dir);
   TestRuntime t;
   AnalyticsService::Options o;

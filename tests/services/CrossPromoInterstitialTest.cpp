@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "services/CrossPromo.h"
 #include "services/CrossPromoInterstitial.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 // CrossPromo hook as a button would.
 class CrossPromoInterstitialTest : public ::testing::Test {
  protected:
-  CrossPromoInterstitialTest() : dir_(fs::temp_directory_path() / "trashroute-crosspromo-interstitial") {
+  CrossPromoInterstitialTest() : dir_(scratch_path("crosspromo-interstitial")) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     RuntimeOptions o;

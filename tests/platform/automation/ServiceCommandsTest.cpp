@@ -11,6 +11,7 @@
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/automation/Harness.h"
 #include "platform/automation/ServiceCommands.h"
+#include "tests/support/ScratchPath.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -34,10 +35,7 @@ class FakeWeb final : public System {
 // holding a note and a save; the real clock is one the test moves.
 class ServiceCommandsTest : public ::testing::Test, public TestRuntime {
  protected:
-  ServiceCommandsTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("trashroute-service-commands-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+  ServiceCommandsTest() : dir_(scratch_path_for_this_test("service-commands")) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "saves");
     std::ofstream(dir_ / "notes.txt") << "hello world\n";

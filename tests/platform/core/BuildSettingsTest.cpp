@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/BuildSettings.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -28,7 +29,7 @@ TEST(BuildSettingsTest, queryValuesAreUrlEncoded) {
 }
 
 TEST(BuildSettingsTest, badFilesKeepTheDefaults) {
-  const auto dir = std::filesystem::temp_directory_path() / "trashroute-build-settings-test";
+  const auto dir = scratch_path("build-settings-test");
   std::filesystem::create_directories(dir);
   const struct {
     const char* name;
@@ -56,7 +57,7 @@ TEST(BuildSettingsTest, badFilesKeepTheDefaults) {
 }
 
 TEST(BuildSettingsTest, analyticsIsOnUnlessTheFileSwitchesItOff) {
-  const auto dir = std::filesystem::temp_directory_path() / "trashroute-build-settings-analytics";
+  const auto dir = scratch_path("build-settings-analytics");
   std::filesystem::create_directories(dir);
   const struct {
     const char* text;
@@ -80,7 +81,7 @@ TEST(BuildSettingsTest, analyticsIsOnUnlessTheFileSwitchesItOff) {
 // Overrides reach every setting the file or the defaults name, typed or by name, and
 // nothing else: a misspelt name must not pass silently as a new setting.
 TEST(BuildSettingsTest, overridesReplaceNamedSettingsAndRefuseUnknownOnes) {
-  const auto dir = std::filesystem::temp_directory_path() / "trashroute-build-settings-override-test";
+  const auto dir = scratch_path("build-settings-override-test");
   std::filesystem::create_directories(dir);
   const auto file = dir / "build.json";
   std::ofstream(file) << R"({"ads":{"MobileAppID":"x"},"scene_settings":{"CrossPromoAddress":"https://a.invalid/p"}})";
