@@ -43,12 +43,15 @@ float engine_torque(const EngineDescription& engine, float rpm) {
   return torque;
 }
 
+bool positive(float value) { return std::isfinite(value) && value > 0.0F; }
+bool not_negative(float value) { return std::isfinite(value) && value >= 0.0F; }
+
 // The description's own numbers that would break the model unless they are at least
 // zero (or above zero), in the order their repairs are logged.
 struct Bound {
   float VehicleDescription::*field;
   const char* name;
-  bool positive = false;
+  bool above_zero = false;  // else zero will do
 };
 constexpr Bound kBounds[] = {
     {&VehicleDescription::max_brake_force, "max_brake_force"},
@@ -71,13 +74,9 @@ VehicleDescription sanitized(VehicleDescription d) {
   const WheelDescription fallback_wheel;
   for (std::size_t i = 0; i < d.wheels.size(); ++i) {
     WheelDescription& w = d.wheels[i];
-    const bool ok = is_finite(w.position) && std::isfinite(w.radius) && w.radius > 0.0F &&
-                    std::isfinite(w.suspension_rest_length) && w.suspension_rest_length >= 0.0F &&
-                    std::isfinite(w.suspension_travel) && w.suspension_travel > 0.0F && std::isfinite(w.stiffness) &&
-                    w.stiffness > 0.0F && std::isfinite(w.damping_compression) && w.damping_compression >= 0.0F &&
-                    std::isfinite(w.damping_relaxation) && w.damping_relaxation >= 0.0F &&
-                    std::isfinite(w.max_suspension_force) && w.max_suspension_force > 0.0F &&
-                    std::isfinite(w.friction) && w.friction >= 0.0F;
+    const bool ok = is_finite(w.position) && positive(w.radius) && not_negative(w.suspension_rest_length) &&
+                    positive(w.suspension_travel) && positive(w.stiffness) && not_negative(w.damping_compression) &&
+                    not_negative(w.damping_relaxation) && positive(w.max_suspension_force) && not_negative(w.friction);
     if (!ok) {
       report_error("vehicle", "wheel ", i, " has invalid values; using default suspension and tyre");
       const glm::vec3 position = is_finite(w.position) ? w.position : glm::vec3(0.0F);
@@ -95,15 +94,12 @@ VehicleDescription sanitized(VehicleDescription d) {
     report_error("vehicle", "description has no wheels; the vehicle will not drive");
   }
   EngineDescription& e = d.engine;
-  const bool ratios_ok = !e.gear_ratios.empty() && std::all_of(e.gear_ratios.begin(), e.gear_ratios.end(),
-                                                               [](float r) { return std::isfinite(r) && r > 0.0F; });
-  const bool engine_ok =
-      ratios_ok && std::isfinite(e.idle_rpm) && e.idle_rpm > 0.0F && std::isfinite(e.redline_rpm) &&
-      e.redline_rpm > e.idle_rpm && std::isfinite(e.max_torque) && e.max_torque >= 0.0F && std::isfinite(e.max_power) &&
-      e.max_power > 0.0F && std::isfinite(e.reverse_ratio) && e.reverse_ratio > 0.0F && std::isfinite(e.final_drive) &&
-      e.final_drive > 0.0F && std::isfinite(e.efficiency) && e.efficiency > 0.0F && std::isfinite(e.upshift_rpm) &&
-      std::isfinite(e.downshift_rpm) && e.downshift_rpm < e.upshift_rpm && std::isfinite(e.top_speed) &&
-      e.top_speed > 0.0F && std::isfinite(e.reverse_top_speed) && e.reverse_top_speed > 0.0F;
+  const bool ratios_ok = !e.gear_ratios.empty() && std::all_of(e.gear_ratios.begin(), e.gear_ratios.end(), positive);
+  const bool engine_ok = ratios_ok && positive(e.idle_rpm) && std::isfinite(e.redline_rpm) &&
+                         e.redline_rpm > e.idle_rpm && not_negative(e.max_torque) && positive(e.max_power) &&
+                         positive(e.reverse_ratio) && positive(e.final_drive) && positive(e.efficiency) &&
+                         std::isfinite(e.upshift_rpm) && std::isfinite(e.downshift_rpm) &&
+                         e.downshift_rpm < e.upshift_rpm && positive(e.top_speed) && positive(e.reverse_top_speed);
   if (!engine_ok) {
     report_error("vehicle", "engine description has invalid values; using the default engine");
     e = EngineDescription{};
@@ -111,10 +107,10 @@ VehicleDescription sanitized(VehicleDescription d) {
   const VehicleDescription defaults;
   for (const Bound& bound : kBounds) {
     float& value = d.*bound.field;
-    if (!std::isfinite(value) || !(bound.positive ? value > 0.0F : value >= 0.0F)) {
+    if (!(bound.above_zero ? positive(value) : not_negative(value))) {
       report_error("vehicle", bound.name,
-                   bound.positive ? " must be positive; using the default"
-                                  : " must be a non-negative number; using the default");
+                   bound.above_zero ? " must be positive; using the default"
+                                    : " must be a non-negative number; using the default");
       value = defaults.*bound.field;
     }
   }
