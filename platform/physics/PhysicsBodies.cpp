@@ -150,8 +150,8 @@ BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
 
 void PhysicsWorld::destroy_body(BodyId id) {
   Impl& w = *impl_;
-  // The body's collider records are freed after its own: its compound shape holds
-  // their shapes until then.
+  // The body's collider records are freed after its own record, whose compound shape
+  // points at their shapes.
   std::vector<std::uint32_t> owned;
   w.bodies.erase(id, [&w, &owned](std::uint32_t /*slot*/, BodyRecord& b) {
     lose_attachments(b);

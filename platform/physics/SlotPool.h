@@ -40,7 +40,8 @@ class SlotPool {
   }
 
   // Runs `teardown(slot, value)` on the value `id` names, then destroys the value and
-  // frees its slot (handles to it go stale); stale and empty handles do nothing.
+  // frees its slot (handles to it go stale); stale and empty handles do nothing. The
+  // teardown may use other pools but must not free values of this one.
   template <class Id, class F>
   void erase(const Id& id, F&& teardown) {
     T* value = find(id);
