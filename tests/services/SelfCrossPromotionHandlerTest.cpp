@@ -20,6 +20,7 @@
 #include "services/SelfCrossPromoUtils.h"
 #include "services/SelfCrossPromotionHandler.h"
 #include "tests/support/LocalWebServer.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ScratchPath.h"
 
 namespace tr::test {
@@ -310,6 +311,7 @@ struct Blank {
   std::string icon_path;  // what the one app's IconUrl points at ("" : the list is empty)
   const char* logged;
 };
+TR_PRINT_CASE_BY_NAME(Blank)
 
 class CrossPromoBlankCardTest : public CrossPromoTest, public ::testing::WithParamInterface<Blank> {};
 
@@ -345,6 +347,7 @@ struct DescriptorFault {
   std::function<void(CatalogueServer&)> serve;
   std::vector<const char*> logged;
 };
+TR_PRINT_CASE_BY_NAME(DescriptorFault)
 
 class CrossPromoDescriptorFaultTest : public CrossPromoTest, public ::testing::WithParamInterface<DescriptorFault> {};
 

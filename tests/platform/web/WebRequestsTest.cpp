@@ -151,6 +151,8 @@ struct Fault {
   const char* error;  // what the error text says
 };
 
+TR_PRINT_CASE_BY_NAME(Fault)
+
 class WebRequestsFaultTest : public WebRequestsTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(WebRequestsFaultTest, isAnErrorWithNoBody) {
