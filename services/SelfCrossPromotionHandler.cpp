@@ -31,7 +31,7 @@ std::string string_member(const nlohmann::json& node, const char* name) {
   return it->get<std::string>();
 }
 
-// Waits for a GET to finish; the web service moves it on once per frame.
+// Waits for a GET to finish; the web service marks it done in a frame's poll.
 Routine await_request(std::shared_ptr<const WebRequest> request) {
   while (!request->done()) {
     co_await next_frame();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,7 +12,8 @@ namespace tr::test {
 namespace {
 
 TEST(AnalyticsManagerTest, theEventNameIsThePrefixFollowedByTheLevelNumber) {
-  const auto dir = std::filesystem::temp_directory_path() / "trashroute-analytics-manager-test";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("trashroute-analytics-manager-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   TestRuntime t;
   AnalyticsService::Options o;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 // CrossPromo hook as a button would.
 class CrossPromoInterstitialTest : public ::testing::Test {
  protected:
-  CrossPromoInterstitialTest() : dir_(fs::temp_directory_path() / "trashroute-crosspromo-interstitial") {
+  CrossPromoInterstitialTest()
+      : dir_(fs::temp_directory_path() / ("trashroute-crosspromo-interstitial-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     RuntimeOptions o;

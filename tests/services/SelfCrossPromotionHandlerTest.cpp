@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -103,7 +104,8 @@ class CrossPromoTest : public ::testing::Test {
   CrossPromoTest() {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / ("trashroute-crosspromo-" + name);
+    // The process id keeps apart runs of the same test from other checkouts on the machine.
+    dir_ = fs::temp_directory_path() / ("trashroute-crosspromo-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SelfCrossPromotionHandler::_updatesChecked = false;
@@ -541,7 +543,7 @@ TEST(SampleCatalogueTest, isADescriptorWhoseIconsShipBesideItAndDecode) {
 }
 
 TEST(SelfCrossPromoUtilsTest, aReplacingWriteThatCannotFinishLeavesTheOldFileAndNoTemporary) {
-  const fs::path dir = fs::temp_directory_path() / "trashroute-crosspromo-write";
+  const fs::path dir = fs::temp_directory_path() / ("trashroute-crosspromo-write-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "blocked" / "inside");
   std::string error;
