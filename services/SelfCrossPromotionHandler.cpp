@@ -1,5 +1,6 @@
 #include "services/SelfCrossPromotionHandler.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -164,9 +165,14 @@ std::optional<CrossPromoDescriptor> SelfCrossPromotionHandler::parseResponse(std
     if (list == root.end() || !list->is_array()) {
       throw std::runtime_error("\"" + list_key + "\" is missing or not an array");
     }
-    descriptor.AppsCount = static_cast<std::int32_t>(list->size());
-    for (const nlohmann::json& node : *list) {
-      descriptor.Items.push_back(parseItem(node));
+    const std::size_t taken = std::min(list->size(), kMaxApps);
+    if (taken < list->size()) {
+      report_error("SelfCrossPromo", "the catalogue lists ", list->size(), " apps; only the first ", kMaxApps,
+                   " are taken");
+    }
+    descriptor.AppsCount = static_cast<std::int32_t>(taken);
+    for (std::size_t i = 0; i < taken; ++i) {
+      descriptor.Items.push_back(parseItem((*list)[i]));
     }
   } catch (const std::exception& e) {
     report_error("SelfCrossPromo", "Json parse error");

@@ -40,6 +40,9 @@ class SelfCrossPromotionHandler final : public ComponentOf<SelfCrossPromotionHan
   // The largest descriptor and icon bodies taken from a server.
   static constexpr std::size_t kDescriptorMaxBytes = 256 * 1024;
   static constexpr std::size_t kIconMaxBytes = 2 * 1024 * 1024;
+  // The most apps taken from one catalogue; a longer list is cut here (one log line),
+  // so a hostile one cannot make the cache fetch and keep thousands of icons.
+  static constexpr std::size_t kMaxApps = 32;
 
   SelfCrossPromotionHandler();
 
