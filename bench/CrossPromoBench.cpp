@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
   tr::SceneObject* card = nullptr;
   for (int i = 0; i < downloads; ++i) {
     if (card != nullptr) {
+      // The last round's card goes in a frame of its own, untimed: taking the card
+      // down is not part of a download.
       b.runtime->destroy(*card);
+      b.runtime->advance(kFrame);
     }
     for (const auto& e : fs::directory_iterator(b.dir)) {
       if (e.path().filename().string().rfind("SelfCrossPromo", 0) == 0 ||
