@@ -23,8 +23,12 @@ constexpr auto kShortNap = std::chrono::microseconds(20);
 constexpr int kShortNaps = 100;
 constexpr int kLongNaps = 1000;  // of a millisecond each
 
-// How often the committer looks for new writes when it is not told to.
+// How often the committer looks for new writes when it is not told to: every 2 ms
+// while writes keep coming, backing off to every 64 ms once the ring has stayed empty,
+// so an idle game does not wake a thread 500 times a second. The first write after a
+// quiet spell waits at most one long poll for its commit; it is safe in the ring meanwhile.
 constexpr auto kCommitterPoll = std::chrono::milliseconds(2);
+constexpr auto kCommitterIdlePoll = std::chrono::milliseconds(64);
 
 // Earlier copies are never overwritten; past this many the file is left in place.
 constexpr int kMaxRecoveredCopies = 1000;
@@ -523,19 +527,22 @@ int ProfileStore::on_wal_commit(void* self, sqlite3* /*db*/, const char* /*schem
 
 void ProfileStore::run_committer() {
   int last_rc = SQLITE_OK;
+  auto poll = kCommitterPoll;
   for (;;) {
     {
       // Polled rather than woken by each write: waking a sleeping thread is a system
       // call, and on a busy machine the scheduler may hand the writer's CPU to the
       // woken thread for milliseconds. The ring keeps the writes safe meanwhile.
       std::unique_lock lock(wake_mutex_);
-      wake_.wait_for(lock, kCommitterPoll, [this] { return stopping_ || commit_now_ || !pending_.drained(); });
+      wake_.wait_for(lock, poll, [this] { return stopping_ || commit_now_ || !pending_.drained(); });
       if (stopping_ && pending_.drained()) {
         return;
       }
       if (pending_.drained()) {
+        poll = std::min(poll * 2, kCommitterIdlePoll);
         continue;
       }
+      poll = kCommitterPoll;
       commit_now_ = false;
     }
     commit_batch();

@@ -8,6 +8,7 @@
 #include "platform/web/WebRequests.h"
 #include "tests/platform/web/TestAuthority.h"
 #include "tests/support/LocalWebServer.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -33,6 +34,8 @@ struct TlsCase {
   const char* error;        // what the error says; empty: the download succeeds
   const char* detail;       // and the reason the TLS layer gives, when there is one
 };
+
+TR_PRINT_CASE_BY_NAME(TlsCase)
 
 // One https server per case, presenting that case's certificate, beside a plain http one
 // for the redirect out of https.
