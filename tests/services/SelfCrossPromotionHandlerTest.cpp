@@ -92,10 +92,11 @@ class CatalogueServer {
   LocalWebServer& local() { return server_; }
 
  private:
-  LocalWebServer server_;
   std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, int> hits_;
+  // Last, so it goes first: its threads stop before the answers and counts they use.
+  LocalWebServer server_;
 };
 
 // A fresh data folder and runtime per test, with the web service and one card: the
