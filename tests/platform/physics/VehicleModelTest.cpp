@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -546,6 +547,50 @@ TEST(VehicleModelLifetimeTest, badDescriptionValuesAreRepairedWithALogLine) {
   road.drive(kFullThrottle, 150);
   EXPECT_GT(road.speed(), 3.0F);
 }
+
+struct RepairCase {
+  const char* name;
+  float VehicleDescription::*field;
+  const char* field_name;
+  float value;
+  bool repaired;  // else kept as given
+};
+
+const RepairCase kRepairCases[] = {
+    {"a brake force that is not a number", &VehicleDescription::max_brake_force, "max_brake_force", std::nanf(""),
+     true},
+    {"a negative downforce", &VehicleDescription::downforce, "downforce", -1.0F, true},
+    {"an infinite steering rate", &VehicleDescription::steer_rate, "steer_rate", std::numeric_limits<float>::infinity(),
+     true},
+    {"no drag at all", &VehicleDescription::drag_area, "drag_area", 0.0F, false},
+    {"a steering reference speed of zero", &VehicleDescription::steer_reference_speed, "steer_reference_speed", 0.0F,
+     true},
+    {"a slow steering reference speed", &VehicleDescription::steer_reference_speed, "steer_reference_speed", 2.0F,
+     false},
+};
+
+TR_PRINT_CASE_BY_NAME(RepairCase)
+
+class VehicleModelRepairTest : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(VehicleModelRepairTest, aBadNumberOfTheDescriptionTakesItsDefaultWithALogLine) {
+  const RepairCase& c = GetParam();
+  VehicleDescription description = VehicleDescription::truck();
+  description.*c.field = c.value;
+  PhysicsWorld world;
+  Log::global().clear_history();
+  const VehicleModel vehicle(world, VehicleModel::create_chassis(world, description, glm::dvec3(0.0), kIdentity),
+                             description);
+  const float kept = vehicle.description().*c.field;
+  if (c.repaired) {
+    EXPECT_EQ(kept, VehicleDescription{}.*c.field) << "the default of the description, not the truck's value";
+  } else {
+    EXPECT_EQ(kept, c.value);
+  }
+  EXPECT_EQ(Log::global().contains(c.field_name), c.repaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, VehicleModelRepairTest, ::testing::ValuesIn(kRepairCases), test::CaseNamer());
 
 TEST(VehicleModelLifetimeTest, inertOnABodyThatCannotDrive) {
   PhysicsWorld world;
