@@ -282,6 +282,9 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::vector<double> triangles;
   std::vector<double> full_triangles;
   std::vector<double> skipped_blocks;
+  std::vector<double> casters;
+  std::vector<double> moving_casters;
+  std::size_t fixed_redraws = 0;
   std::array<double, 4> details{};
   int blocks = 0;
   Autopilot* pilot = nullptr;
@@ -356,6 +359,9 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     triangles.push_back(stats.scene.triangles);
     full_triangles.push_back(stats.scene.full_triangles);
     skipped_blocks.push_back(stats.scene.blocks_skipped);
+    casters.push_back(stats.scene.shadow_casters);
+    moving_casters.push_back(stats.scene.moving_casters);
+    fixed_redraws += stats.scene.fixed_shadow_drawn ? 1 : 0;
     blocks = stats.scene.blocks;
     for (std::size_t d = 0; d < details.size(); ++d) {
       details[d] += stats.scene.details[d];
@@ -423,6 +429,11 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::printf("%-14s %.0f triangles a frame where every instance at full detail would be %.0f (%.0f%% fewer)\n", "",
               mean(triangles), mean(full_triangles),
               mean(full_triangles) > 0.0 ? 100.0 * (1.0 - mean(triangles) / mean(full_triangles)) : 0.0);
+  std::printf(
+      "%-14s casters a frame: mean %.0f, of them moving %.0f; the blocks' casters drawn again in %.1f%% of the "
+      "frames\n",
+      "shadow map", mean(casters), mean(moving_casters),
+      casters.empty() ? 0.0 : 100.0 * static_cast<double>(fixed_redraws) / static_cast<double>(casters.size()));
   std::printf("%-14s %.1f MB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf(
       "bare segment:  %zu of the route's frames drawn again after it, one instanced draw per shape and\n"

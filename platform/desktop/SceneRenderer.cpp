@@ -36,6 +36,8 @@ constexpr GLint kFixedShadowUnit = 3;
 // axes; its half side is grown by that much (times the square root of 2) to cover it.
 constexpr float kSquareStep = 1.0F / 12.0F;
 constexpr float kSquareHold = 0.75F;
+// The grid (tiles a side) the moving casters' texels are put back by.
+constexpr int kRestoreGrid = 64;
 
 void set_color3(GLint location, const Color& c) { gl.Uniform3f(location, c.r, c.g, c.b); }
 
@@ -915,6 +917,7 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, 
     fixed.light_matrix = light_matrix;
     fixed.signature = signature;
     ++fixed.version;
+    stats.fixed_shadow_drawn = true;
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
   if (map.fixed_version != fixed.version) {
@@ -924,20 +927,44 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, 
   }
   restore_fixed(map.moved, stats);
   // The texels this frame's moving casters may cover: their bounding spheres' squares,
-  // a texel more either side for the polygon offset and the rasteriser's rounding.
-  map.moved.clear();
+  // a texel more either side for the polygon offset and the rasteriser's rounding,
+  // gathered into tiles of a 64 x 64 grid so that the parts of one car, which overlap,
+  // are put back once; each row's run of touched tiles is one rectangle.
+  const int tile = std::max(1, shadow_size_ / kRestoreGrid);
+  touched_.assign(static_cast<std::size_t>(kRestoreGrid) * kRestoreGrid, 0);
   const float half = static_cast<float>(shadow_size_) * 0.5F;
+  const auto tile_of = [&](float ndc, int pad) {
+    const int t = static_cast<int>(std::floor((ndc + 1.0F) * half)) + pad;
+    return std::min(kRestoreGrid - 1, std::clamp(t, 0, shadow_size_ - 1) / tile);
+  };
   for (const std::size_t i : moving_order_) {
     const Item& item = *casters_[i];
     const glm::vec4 clip = light_matrix * glm::vec4(item.center, 1.0F);
     const float r = item.radius / radius;
-    const auto texel = [&](float ndc) { return (ndc + 1.0F) * half; };
-    const glm::ivec4 rect(
-        static_cast<int>(std::floor(texel(clip.x - r))) - 1, static_cast<int>(std::floor(texel(clip.y - r))) - 1,
-        static_cast<int>(std::ceil(texel(clip.x + r))) + 1, static_cast<int>(std::ceil(texel(clip.y + r))) + 1);
-    map.moved.push_back(glm::clamp(rect, glm::ivec4(0), glm::ivec4(shadow_size_)));
+    for (int y = tile_of(clip.y - r, -1); y <= tile_of(clip.y + r, 1); ++y) {
+      for (int x = tile_of(clip.x - r, -1); x <= tile_of(clip.x + r, 1); ++x) {
+        touched_[static_cast<std::size_t>(y * kRestoreGrid + x)] = 1;
+      }
+    }
+  }
+  map.moved.clear();
+  for (int y = 0; y < kRestoreGrid; ++y) {
+    for (int x = 0; x < kRestoreGrid;) {
+      if (touched_[static_cast<std::size_t>(y * kRestoreGrid + x)] == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < kRestoreGrid && touched_[static_cast<std::size_t>(y * kRestoreGrid + x)] != 0) {
+        ++x;
+      }
+      const int right = x == kRestoreGrid ? shadow_size_ : x * tile;
+      const int top = y + 1 == kRestoreGrid ? shadow_size_ : (y + 1) * tile;
+      map.moved.emplace_back(start * tile, y * tile, right, top);
+    }
   }
   draw_casters(moving_order_, light_matrix, stats);
+  stats.moving_casters = static_cast<int>(moving_order_.size());
   gl.Disable(GL_SCISSOR_TEST);
 }
 

@@ -28,13 +28,15 @@ class TextureProjector;
 // What one frame of the scene cost the GL.
 struct SceneFrameStats {
   int draw_calls = 0;
-  int instances = 0;             // mesh instances drawn in the main pass
-  int shadow_casters = 0;        // instances drawn into the shadow map
-  int blocks = 0;                // city blocks (CullBlock) in the scene
-  int blocks_skipped = 0;        // of them, skipped whole: outside the view and the shadow map
-  std::array<int, 4> details{};  // 3D-pass instances at each DrawDetail (Hidden: dropped)
-  int triangles = 0;             // triangles the 3D pass submitted
-  int full_triangles = 0;        // what the same instances would cost at full detail
+  int instances = 0;                // mesh instances drawn in the main pass
+  int shadow_casters = 0;           // instances drawn into the shadow map
+  int moving_casters = 0;           // of them, those outside the city blocks, drawn every frame
+  bool fixed_shadow_drawn = false;  // the blocks' casters were drawn again this frame
+  int blocks = 0;                   // city blocks (CullBlock) in the scene
+  int blocks_skipped = 0;           // of them, skipped whole: outside the view and the shadow map
+  std::array<int, 4> details{};     // 3D-pass instances at each DrawDetail (Hidden: dropped)
+  int triangles = 0;                // triangles the 3D pass submitted
+  int full_triangles = 0;           // what the same instances would cost at full detail
   int particles = 0;
   bool camera = false;   // false: no active camera, only a clear
   int render_width = 0;  // the 3D pass's resolution after the quality's scale
@@ -337,7 +339,7 @@ class SceneRenderer {
   std::vector<std::size_t> caster_order_;  // casters by slot
   std::vector<std::size_t> fixed_order_;   // of them, the fixed ones, then the moving ones
   std::vector<std::size_t> moving_order_;
-  std::vector<glm::ivec4> rects_;
+  std::vector<std::uint8_t> touched_;  // the restore grid's tiles the moving casters cover
   std::vector<float> corners_;
   std::vector<const Light*> point_lights_;
   const Light* sun_ = nullptr;
