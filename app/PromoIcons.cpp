@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/Sprite.h"
+
 namespace tr {
 
 namespace {
@@ -128,6 +130,9 @@ void add_house_ad_textures(AssetLibrary& assets) {
       assets.add(draw_promo_icon(d.icon, d.icon == PromoIcon::AdChoices ? 32 : 128, d.name));
     }
   }
+  // What the main menu's promotion card shows before (or without) a catalogue: the
+  // game's own truck rather than a blank square.
+  assets.add(std::make_shared<Sprite>("PromoCardTruck", draw_promo_icon(PromoIcon::Truck, 128, "PromoCardTruck")));
 }
 
 }  // namespace tr

@@ -27,7 +27,8 @@ struct PromoIconDesign {
 // The same texels as RGBA bytes, rows top first (as image files store them).
 [[nodiscard]] std::vector<std::uint8_t> promo_icon_rgba(PromoIcon icon, int size);
 
-// The house ads' icon and AdChoices textures, under the names their creatives use.
+// The house ads' icon and AdChoices textures, under the names their creatives use,
+// and the promotion card's own picture (sprite "PromoCardTruck").
 void add_house_ad_textures(AssetLibrary& assets);
 
 }  // namespace tr

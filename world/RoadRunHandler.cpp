@@ -12,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "shell/LoadingManager.h"
 #include "world/ArrowScript.h"
+#include "world/ArrowScriptForTruck.h"
 #include "world/Road.h"
 
 namespace tr {
@@ -60,9 +61,15 @@ void RoadRunHandler::on_creation() {
   const Vec3 position = instantiatePoint ? instantiatePoint->position() : Vec3(0.0F);
   const Quat rotation = instantiatePoint ? instantiatePoint->rotation() : Quat(1, 0, 0, 0);
   playerCar = &runtime.copy_template(*prototype, position, rotation);
-  // The road has no side missions: the vehicle's mission arrow stays off.
+  // The road has no side missions and no bay to guide to: the vehicle's mission arrow
+  // and its truck arrow stay off.
   for (ArrowScript* arrow : playerCar->get_components_in_children<ArrowScript>(true)) {
     arrow->object().set_active(false);
+  }
+  for (ArrowScriptForTruck* arrow : playerCar->get_components_in_children<ArrowScriptForTruck>(true)) {
+    if (arrow->Arrow) {
+      arrow->Arrow->set_active(false);
+    }
   }
   start_x_ = position.x;
   if (road) {

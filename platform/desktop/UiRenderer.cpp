@@ -405,8 +405,12 @@ void UiRenderer::draw_toast(Runtime& runtime) {
   }
   width = std::min(width, static_cast<float>(width_) * 0.9F);
   const float height = (64.0F + 28.0F * (lines - 1.0F)) * unit_;
-  const float margin = 60.0F * unit_;
-  const float y = message->position == ToastPosition::Top ? static_cast<float>(height_) - margin - height : margin;
+  // A bottom toast sits clear of the row of buttons the menus keep along the bottom
+  // edge (up to 90 units high), so it never hides what the player may press next.
+  const float top_margin = 60.0F * unit_;
+  const float bottom_margin = 100.0F * unit_;
+  const float y =
+      message->position == ToastPosition::Top ? static_cast<float>(height_) - top_margin - height : bottom_margin;
   const Rect box{(static_cast<float>(width_) - width) * 0.5F, y, width, height};
   rounded(box, 32.0F * unit_, Color{0.08F, 0.08F, 0.08F, 0.88F});
   text(message->text, inset(box, 12.0F * unit_), size, Color::white(), TextAlignment::Center);

@@ -1,7 +1,5 @@
 #include "platform/physics/BoxCollider.h"
 
-#include <cmath>
-
 namespace tr {
 
 void BoxCollider::describe(Describe<BoxCollider>& d) {
@@ -12,11 +10,7 @@ void BoxCollider::describe(Describe<BoxCollider>& d) {
 }
 
 std::optional<Shape> BoxCollider::make_shape(const Vec3& scale) const {
-  const Vec3 half = glm::abs(size * scale) * 0.5F;
-  if (!(half.x > 0.0F && half.y > 0.0F && half.z > 0.0F) || !std::isfinite(half.x + half.y + half.z)) {
-    return no_shape("size must be positive on every axis; the box is left out");
-  }
-  return BoxShape{half};
+  return sized(BoxShape{size * 0.5F}, scale, "size must be positive on every axis; the box is left out");
 }
 
 }  // namespace tr

@@ -1,7 +1,5 @@
 #include "platform/physics/CapsuleCollider.h"
 
-#include <cmath>
-
 namespace tr {
 
 void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
@@ -13,11 +11,8 @@ void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
 }
 
 std::optional<Shape> CapsuleCollider::make_shape(const Vec3& scale) const {
-  const auto [r, h] = along_y(radius, height, scale);
-  if (!(r > 0.0F) || !std::isfinite(r) || !std::isfinite(h) || h < 0.0F) {
-    return no_shape("radius must be positive and height not negative; the capsule is left out");
-  }
-  return CapsuleShape{r, h};
+  return sized(CapsuleShape{radius, height}, scale,
+               "radius must be positive and height not negative; the capsule is left out");
 }
 
 }  // namespace tr

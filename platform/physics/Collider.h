@@ -1,10 +1,8 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <optional>
-#include <utility>
+#include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/ErrorReport.h"
@@ -81,10 +79,21 @@ class Collider : public Component {
   bool tracks_ = false;
 };
 
+// The primitive shapes sized for an object's world scale (absolute per axis): a box by
+// each axis, a ball by the largest, a capsule and a cylinder (both along Y) by Y for
+// their height and by the larger of X and Z for their radius. Nothing when the sized
+// shape cannot be built: every size must be finite and above zero, except that a
+// capsule's height (end to end, caps included) may be zero.
+[[nodiscard]] std::optional<Shape> scaled(const BoxShape& shape, const Vec3& scale);
+[[nodiscard]] std::optional<Shape> scaled(const SphereShape& shape, const Vec3& scale);
+[[nodiscard]] std::optional<Shape> scaled(const CapsuleShape& shape, const Vec3& scale);
+[[nodiscard]] std::optional<Shape> scaled(const CylinderShape& shape, const Vec3& scale);
+
 // The primitive shapes (BoxCollider, SphereCollider, CapsuleCollider, CylinderCollider): each is placed
 // around `center` in its object's frame and may be a trigger. Those two fields are
 // declared here once; a shape's describe() names them in its list with
-// describe_center() and describe_trigger().
+// describe_center() and describe_trigger(). Its make_shape() gives sized() its shape
+// in the object's own frame.
 template <class T>
 class PrimitiveColliderOf : public Collider {
  public:
@@ -102,10 +111,13 @@ class PrimitiveColliderOf : public Collider {
   static void describe_trigger(Describe<T>& d) {
     d.field("is_trigger", static_cast<bool T::*>(&PrimitiveColliderOf::is_trigger));
   }
-  // The size of a shape along the object's Y axis (a capsule, a cylinder): the Y scale
-  // stretches its height, the larger of X and Z its radius.
-  static std::pair<float, float> along_y(float radius, float height, const Vec3& scale) {
-    return {radius * std::max(std::abs(scale.x), std::abs(scale.z)), height * std::abs(scale.y)};
+  // `unscaled` sized for the object's scale by scaled(); no shape, after reporting
+  // `why`, when that gives none.
+  template <class S>
+  [[nodiscard]] std::optional<Shape> sized(const S& unscaled, const Vec3& scale, std::string_view why,
+                                           SourceLocation where = SourceLocation::current()) const {
+    std::optional<Shape> shape = scaled(unscaled, scale);
+    return shape ? shape : no_shape(why, where);
   }
 };
 

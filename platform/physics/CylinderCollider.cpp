@@ -1,7 +1,5 @@
 #include "platform/physics/CylinderCollider.h"
 
-#include <cmath>
-
 namespace tr {
 
 void CylinderCollider::describe(Describe<CylinderCollider>& d) {
@@ -13,11 +11,7 @@ void CylinderCollider::describe(Describe<CylinderCollider>& d) {
 }
 
 std::optional<Shape> CylinderCollider::make_shape(const Vec3& scale) const {
-  const auto [r, h] = along_y(radius, height, scale);
-  if (!(r > 0.0F) || !(h > 0.0F) || !std::isfinite(r) || !std::isfinite(h)) {
-    return no_shape("radius and height must be positive; the cylinder is left out");
-  }
-  return CylinderShape{r, h};
+  return sized(CylinderShape{radius, height}, scale, "radius and height must be positive; the cylinder is left out");
 }
 
 }  // namespace tr

@@ -6,6 +6,20 @@
 
 namespace tr {
 
+namespace {
+
+// The triangles' corners in the object's scaled frame.
+std::vector<Vec3> scaled_points(const std::vector<Vec3>& points, const Vec3& scale) {
+  std::vector<Vec3> scaled;
+  scaled.reserve(points.size());
+  for (const Vec3& p : points) {
+    scaled.push_back(p * scale);
+  }
+  return scaled;
+}
+
+}  // namespace
+
 void MeshCollider::describe(Describe<MeshCollider>& d) {
   d.name("MeshCollider");
   d.field("primitive", &MeshCollider::primitive);
@@ -16,10 +30,7 @@ void MeshCollider::describe(Describe<MeshCollider>& d) {
 std::optional<Shape> MeshCollider::make_shape(const Vec3& scale) const {
   MeshShape mesh;
   if (!vertices.empty()) {
-    mesh.vertices.reserve(vertices.size());
-    for (const Vec3& v : vertices) {
-      mesh.vertices.push_back(v * scale);
-    }
+    mesh.vertices = scaled_points(vertices, scale);
     mesh.indices.reserve(indices.size());
     for (const std::int32_t i : indices) {
       if (i < 0) {
@@ -33,10 +44,7 @@ std::optional<Shape> MeshCollider::make_shape(const Vec3& scale) const {
       return no_shape(message("unknown primitive ", static_cast<int>(primitive), "; the mesh is left out"));
     }
     const MeshData& data = primitive_mesh_data(primitive);
-    mesh.vertices.reserve(data.positions.size());
-    for (const Vec3& v : data.positions) {
-      mesh.vertices.push_back(v * scale);
-    }
+    mesh.vertices = scaled_points(data.positions, scale);
     mesh.indices = data.indices;
   }
   // The world checks the triangles themselves (index range, whole triples) and says why

@@ -150,26 +150,26 @@ BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
 
 void PhysicsWorld::destroy_body(BodyId id) {
   Impl& w = *impl_;
-  BodyRecord* b = w.body(id);
-  if (b == nullptr) {
-    return;
-  }
-  lose_attachments(*b);
-  const std::vector<std::uint32_t> joints = b->joints;
-  for (const std::uint32_t slot : joints) {
-    w.remove_joint(slot);
-  }
-  if (b->rigid) {
-    w.world.removeRigidBody(b->rigid.get());
-  }
-  const std::vector<std::uint32_t> owned = b->colliders;
-  for (const std::uint32_t slot : owned) {
-    w.drop_pairs(slot);
-    if (w.colliders[slot].object) {
-      w.remove_object(w.colliders[slot], slot);
+  // The body's collider records are freed after its own record, whose compound shape
+  // points at their shapes.
+  std::vector<std::uint32_t> owned;
+  w.bodies.erase(id, [&w, &owned](std::uint32_t /*slot*/, BodyRecord& b) {
+    lose_attachments(b);
+    const std::vector<std::uint32_t> joints = b.joints;
+    for (const std::uint32_t joint : joints) {
+      w.remove_joint(joint);
     }
-  }
-  w.bodies.remove(id.index - 1);
+    if (b.rigid) {
+      w.world.removeRigidBody(b.rigid.get());
+    }
+    owned = b.colliders;
+    for (const std::uint32_t slot : owned) {
+      w.drop_pairs(slot);
+      if (w.colliders[slot].object) {
+        w.remove_object(w.colliders[slot], slot);
+      }
+    }
+  });
   for (const std::uint32_t slot : owned) {
     w.colliders.remove(slot);
   }

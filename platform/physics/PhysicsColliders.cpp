@@ -93,23 +93,19 @@ ColliderId PhysicsWorld::Impl::create_collider(const ColliderDesc& desc, std::ui
 
 void PhysicsWorld::destroy_collider(ColliderId id) {
   Impl& w = *impl_;
-  ColliderRecord* c = w.collider(id);
-  if (c == nullptr) {
-    return;
-  }
-  const std::uint32_t slot = id.index - 1;
-  w.drop_pairs(slot);
-  if (c->object) {
-    w.remove_object(*c, slot);
-  }
-  if (c->body != kNone) {
-    BodyRecord& b = w.bodies[c->body];
-    std::erase(b.colliders, slot);
-    if (b.rigid && !c->trigger) {
-      w.rebuild(b);
+  w.colliders.erase(id, [&w](std::uint32_t slot, ColliderRecord& c) {
+    w.drop_pairs(slot);
+    if (c.object) {
+      w.remove_object(c, slot);
     }
-  }
-  w.colliders.remove(slot);
+    if (c.body != kNone) {
+      BodyRecord& b = w.bodies[c.body];
+      std::erase(b.colliders, slot);
+      if (b.rigid && !c.trigger) {
+        w.rebuild(b);
+      }
+    }
+  });
 }
 
 bool PhysicsWorld::contains(ColliderId collider) const { return impl_->collider(collider) != nullptr; }

@@ -203,18 +203,18 @@ void PhysicsSystem::drain(std::vector<T*>& pending, F&& join) {
   }
 }
 
-void PhysicsSystem::add_body(RigidBody& body) { queue(body, pending_bodies_); }
+void PhysicsSystem::add(RigidBody& body) { queue(body, pending_bodies_); }
 
-void PhysicsSystem::remove_body(RigidBody& body) {
+void PhysicsSystem::remove(RigidBody& body) {
   unqueue(body, pending_bodies_);
   if (body.registered()) {
     unregister_body(body);
   }
 }
 
-void PhysicsSystem::add_collider(Collider& collider) { queue(collider, pending_colliders_); }
+void PhysicsSystem::add(Collider& collider) { queue(collider, pending_colliders_); }
 
-void PhysicsSystem::remove_collider(Collider& collider) {
+void PhysicsSystem::remove(Collider& collider) {
   unqueue(collider, pending_colliders_);
   if (collider.registered()) {
     unregister_collider(collider);
@@ -404,10 +404,10 @@ void PhysicsSystem::scene_changed(Runtime& /*runtime*/) {
   world_.reset();
   new_world();
   for (RigidBody* b : bodies) {
-    add_body(*b);
+    add(*b);
   }
   for (Collider* c : colliders) {
-    add_collider(*c);
+    add(*c);
   }
 }
 

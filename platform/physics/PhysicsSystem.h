@@ -70,11 +70,21 @@ class PhysicsSystem final : public System {
   // The collider behind a handle of this system's world, or null.
   [[nodiscard]] Collider* collider(ColliderId id) const;
 
-  // Bookkeeping of the components (their on_enabled / on_disabled).
-  void add_body(RigidBody& body);
-  void remove_body(RigidBody& body);
-  void add_collider(Collider& collider);
-  void remove_collider(Collider& collider);
+  // The bookkeeping of a RigidBody or a collider. join, from its on_enabled: it waits
+  // to join the world of its object's physics service, if there is one. leave, from its
+  // on_disabled and its destructor: it leaves the world, or the waiting list, of the
+  // service it joined. One in neither (it left already, or was refused) is left alone,
+  // so it never reaches back into a service that is gone.
+  template <class T>
+  static void join(T& component);
+  template <class T>
+  static void leave(T& component);
+  // Puts a component on this service's waiting list (once); takes it out of this
+  // service's world or waiting list.
+  void add(RigidBody& body);
+  void add(Collider& collider);
+  void remove(RigidBody& body);
+  void remove(Collider& collider);
 
  private:
   void new_world();
@@ -108,6 +118,20 @@ class PhysicsSystem final : public System {
   std::vector<Collider*> pending_colliders_;
   std::uint64_t steps_ = 0;
 };
+
+template <class T>
+void PhysicsSystem::join(T& component) {
+  if (PhysicsSystem* system = of(component.object())) {
+    system->add(component);
+  }
+}
+
+template <class T>
+void PhysicsSystem::leave(T& component) {
+  if (component.system_ != nullptr && (component.registered() || component.pending_)) {
+    component.system_->remove(component);
+  }
+}
 
 // ignore_layer_collision / line_cast on the current runtime's physics service; no hit
 // and nothing done without one.

@@ -33,11 +33,7 @@ RigidBody::RigidBody(const RigidBody& other)
       angular_velocity_(other.angular_velocity_),
       center_of_mass_(other.center_of_mass_) {}
 
-RigidBody::~RigidBody() {
-  if (system_ != nullptr && (registered() || pending_)) {
-    system_->remove_body(*this);
-  }
-}
+RigidBody::~RigidBody() { PhysicsSystem::leave(*this); }
 
 PhysicsWorld* RigidBody::world() const { return system_ != nullptr && registered() ? &system_->world() : nullptr; }
 
@@ -129,16 +125,8 @@ bool RigidBody::ensure_registered() {
   return registered();
 }
 
-void RigidBody::on_enabled() {
-  if (PhysicsSystem* system = PhysicsSystem::of(object())) {
-    system->add_body(*this);
-  }
-}
+void RigidBody::on_enabled() { PhysicsSystem::join(*this); }
 
-void RigidBody::on_disabled() {
-  if (system_ != nullptr) {
-    system_->remove_body(*this);
-  }
-}
+void RigidBody::on_disabled() { PhysicsSystem::leave(*this); }
 
 }  // namespace tr

@@ -39,6 +39,20 @@ class SlotPool {
     free_.push_back(slot);
   }
 
+  // Runs `teardown(slot, value)` on the value `id` names, then destroys the value and
+  // frees its slot (handles to it go stale); stale and empty handles do nothing. The
+  // teardown may use other pools but must not free values of this one.
+  template <class Id, class F>
+  void erase(const Id& id, F&& teardown) {
+    T* value = find(id);
+    if (value == nullptr) {
+      return;
+    }
+    const std::uint32_t slot = id.index - 1;
+    teardown(slot, *value);
+    remove(slot);
+  }
+
   // Every value gone and every slot forgotten (generations start again).
   void clear() {
     slots_.clear();

@@ -1,8 +1,5 @@
 #include "platform/physics/SphereCollider.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace tr {
 
 void SphereCollider::describe(Describe<SphereCollider>& d) {
@@ -13,11 +10,7 @@ void SphereCollider::describe(Describe<SphereCollider>& d) {
 }
 
 std::optional<Shape> SphereCollider::make_shape(const Vec3& scale) const {
-  const float r = radius * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-  if (!(r > 0.0F) || !std::isfinite(r)) {
-    return no_shape("radius must be positive; the sphere is left out");
-  }
-  return SphereShape{r};
+  return sized(SphereShape{radius}, scale, "radius must be positive; the sphere is left out");
 }
 
 }  // namespace tr

@@ -43,18 +43,40 @@ float engine_torque(const EngineDescription& engine, float rpm) {
   return torque;
 }
 
+bool positive(float value) { return std::isfinite(value) && value > 0.0F; }
+bool not_negative(float value) { return std::isfinite(value) && value >= 0.0F; }
+
+// The description's own numbers that would break the model unless they are at least
+// zero (or above zero), in the order their repairs are logged.
+struct Bound {
+  float VehicleDescription::*field;
+  const char* name;
+  bool above_zero = false;  // else zero will do
+};
+constexpr Bound kBounds[] = {
+    {&VehicleDescription::max_brake_force, "max_brake_force"},
+    {&VehicleDescription::handbrake_force, "handbrake_force"},
+    {&VehicleDescription::standstill_hold_force, "standstill_hold_force"},
+    {&VehicleDescription::max_steer_angle, "max_steer_angle"},
+    {&VehicleDescription::high_speed_steer_angle, "high_speed_steer_angle"},
+    {&VehicleDescription::steer_rate, "steer_rate"},
+    {&VehicleDescription::steer_return_rate, "steer_return_rate"},
+    {&VehicleDescription::engine_brake_torque, "engine_brake_torque"},
+    {&VehicleDescription::anti_roll_stiffness, "anti_roll_stiffness"},
+    {&VehicleDescription::downforce, "downforce"},
+    {&VehicleDescription::drag_area, "drag_area"},
+    {&VehicleDescription::rolling_resistance, "rolling_resistance"},
+    {&VehicleDescription::steer_reference_speed, "steer_reference_speed", true},
+};
+
 // Replaces values that would break the model with defaults, logging each repair.
 VehicleDescription sanitized(VehicleDescription d) {
   const WheelDescription fallback_wheel;
   for (std::size_t i = 0; i < d.wheels.size(); ++i) {
     WheelDescription& w = d.wheels[i];
-    const bool ok = is_finite(w.position) && std::isfinite(w.radius) && w.radius > 0.0F &&
-                    std::isfinite(w.suspension_rest_length) && w.suspension_rest_length >= 0.0F &&
-                    std::isfinite(w.suspension_travel) && w.suspension_travel > 0.0F && std::isfinite(w.stiffness) &&
-                    w.stiffness > 0.0F && std::isfinite(w.damping_compression) && w.damping_compression >= 0.0F &&
-                    std::isfinite(w.damping_relaxation) && w.damping_relaxation >= 0.0F &&
-                    std::isfinite(w.max_suspension_force) && w.max_suspension_force > 0.0F &&
-                    std::isfinite(w.friction) && w.friction >= 0.0F;
+    const bool ok = is_finite(w.position) && positive(w.radius) && not_negative(w.suspension_rest_length) &&
+                    positive(w.suspension_travel) && positive(w.stiffness) && not_negative(w.damping_compression) &&
+                    not_negative(w.damping_relaxation) && positive(w.max_suspension_force) && not_negative(w.friction);
     if (!ok) {
       report_error("vehicle", "wheel ", i, " has invalid values; using default suspension and tyre");
       const glm::vec3 position = is_finite(w.position) ? w.position : glm::vec3(0.0F);
@@ -72,41 +94,25 @@ VehicleDescription sanitized(VehicleDescription d) {
     report_error("vehicle", "description has no wheels; the vehicle will not drive");
   }
   EngineDescription& e = d.engine;
-  const bool ratios_ok = !e.gear_ratios.empty() && std::all_of(e.gear_ratios.begin(), e.gear_ratios.end(),
-                                                               [](float r) { return std::isfinite(r) && r > 0.0F; });
-  const bool engine_ok =
-      ratios_ok && std::isfinite(e.idle_rpm) && e.idle_rpm > 0.0F && std::isfinite(e.redline_rpm) &&
-      e.redline_rpm > e.idle_rpm && std::isfinite(e.max_torque) && e.max_torque >= 0.0F && std::isfinite(e.max_power) &&
-      e.max_power > 0.0F && std::isfinite(e.reverse_ratio) && e.reverse_ratio > 0.0F && std::isfinite(e.final_drive) &&
-      e.final_drive > 0.0F && std::isfinite(e.efficiency) && e.efficiency > 0.0F && std::isfinite(e.upshift_rpm) &&
-      std::isfinite(e.downshift_rpm) && e.downshift_rpm < e.upshift_rpm && std::isfinite(e.top_speed) &&
-      e.top_speed > 0.0F && std::isfinite(e.reverse_top_speed) && e.reverse_top_speed > 0.0F;
+  const bool ratios_ok = !e.gear_ratios.empty() && std::all_of(e.gear_ratios.begin(), e.gear_ratios.end(), positive);
+  const bool engine_ok = ratios_ok && positive(e.idle_rpm) && std::isfinite(e.redline_rpm) &&
+                         e.redline_rpm > e.idle_rpm && not_negative(e.max_torque) && positive(e.max_power) &&
+                         positive(e.reverse_ratio) && positive(e.final_drive) && positive(e.efficiency) &&
+                         std::isfinite(e.upshift_rpm) && std::isfinite(e.downshift_rpm) &&
+                         e.downshift_rpm < e.upshift_rpm && positive(e.top_speed) && positive(e.reverse_top_speed);
   if (!engine_ok) {
     report_error("vehicle", "engine description has invalid values; using the default engine");
     e = EngineDescription{};
   }
-  auto non_negative = [](float& value, float fallback, const char* name) {
-    if (!std::isfinite(value) || value < 0.0F) {
-      report_error("vehicle", name, " must be a non-negative number; using the default");
-      value = fallback;
-    }
-  };
   const VehicleDescription defaults;
-  non_negative(d.max_brake_force, defaults.max_brake_force, "max_brake_force");
-  non_negative(d.handbrake_force, defaults.handbrake_force, "handbrake_force");
-  non_negative(d.standstill_hold_force, defaults.standstill_hold_force, "standstill_hold_force");
-  non_negative(d.max_steer_angle, defaults.max_steer_angle, "max_steer_angle");
-  non_negative(d.high_speed_steer_angle, defaults.high_speed_steer_angle, "high_speed_steer_angle");
-  non_negative(d.steer_rate, defaults.steer_rate, "steer_rate");
-  non_negative(d.steer_return_rate, defaults.steer_return_rate, "steer_return_rate");
-  non_negative(d.engine_brake_torque, defaults.engine_brake_torque, "engine_brake_torque");
-  non_negative(d.anti_roll_stiffness, defaults.anti_roll_stiffness, "anti_roll_stiffness");
-  non_negative(d.downforce, defaults.downforce, "downforce");
-  non_negative(d.drag_area, defaults.drag_area, "drag_area");
-  non_negative(d.rolling_resistance, defaults.rolling_resistance, "rolling_resistance");
-  if (!std::isfinite(d.steer_reference_speed) || d.steer_reference_speed <= 0.0F) {
-    report_error("vehicle", "steer_reference_speed must be positive; using the default");
-    d.steer_reference_speed = defaults.steer_reference_speed;
+  for (const Bound& bound : kBounds) {
+    float& value = d.*bound.field;
+    if (!(bound.above_zero ? positive(value) : not_negative(value))) {
+      report_error("vehicle", bound.name,
+                   bound.above_zero ? " must be positive; using the default"
+                                    : " must be a non-negative number; using the default");
+      value = defaults.*bound.field;
+    }
   }
   d.roll_influence =
       std::isfinite(d.roll_influence) ? std::clamp(d.roll_influence, 0.0F, 1.0F) : defaults.roll_influence;

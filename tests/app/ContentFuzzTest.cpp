@@ -19,6 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
 #include "services/SelfCrossPromotionHandler.h"
+#include "tests/support/NamedCases.h"
 #include "world/CityLayout.h"
 #include "world/TrashLevels.h"
 
@@ -141,8 +142,10 @@ class ContentFuzzTest : public ::testing::Test {
  protected:
   ContentFuzzTest() {
     // One folder per test: ctest runs the tests of this file side by side.
-    work_ = fs::path(TR_TEST_TMP) /
-            ("content_fuzz_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // A parameterised test's name carries its case after a '/'.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    work_ = fs::path(TR_TEST_TMP) / ("content_fuzz_" + test);
     fs::remove_all(work_);
     fs::create_directories(work_);
     fs::copy(TR_CONTENT_DIR, work_ / "content", fs::copy_options::recursive);
@@ -261,34 +264,47 @@ TEST_F(ContentFuzzTest, theJsonParsingSuiteLoadsThroughEveryLoaderWithoutCrashin
   }
 }
 
+// A scene object with a member of the wrong type and the line that reports it.
+struct WrongMember {
+  const char* name;
+  const char* object;
+  const char* logged;
+};
+TR_PRINT_CASE_BY_NAME(WrongMember)
+
+class ContentFuzzWrongMemberTest : public ContentFuzzTest, public ::testing::WithParamInterface<WrongMember> {};
+
 // The faults the mutants make, each reported in one line naming the file, the object
 // and the member, with the rest of the scene built.
-TEST_F(ContentFuzzTest, aMemberOfTheWrongTypeIsReportedWithItsFileObjectAndMember) {
-  const struct {
-    const char* object;
-    const char* logged;
-  } cases[] = {
-      {R"({"name": 5})", "object (unnamed): name: must be a string"},
-      {R"({"name": "A", "tag": [1]})", "object A: tag: must be a string"},
-      {R"({"name": "A", "active": "yes"})", "object A: active: must be true or false"},
-      {R"({"name": "A", "layer": 1e10})", "object A: layer: must be a whole number"},
-      {R"({"name": "A", "position": [1, "x", 3]})", "object A: position: must be [x, y, z]"},
-      {R"({"name": "A", "children": 3})", "object A: children: must be a list"},
-      {R"({"name": "A", "components": [{"type": 7}]})", "object A: a component: type: must be a string"},
-      {R"({"name": "A", "components": [{"type": "Canvas", "enabled": 1}]})",
-       "object A: a component: enabled: must be true or false"},
-      {R"({"name": "P", "children": [{"name": "C", "scale": {}}]})", "object P/C: scale: must be [x, y, z]"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.object);
-    Log::global().clear_history();
-    load("scenes/menu/quit.json", std::string(R"({"objects": [)") + c.object + R"(, {"name": "After"}]})");
-    EXPECT_TRUE(Log::global().contains(std::string("scenes/menu/quit.json: ") + c.logged));
-    ASSERT_NE(game_->runtime()->active_scene(), nullptr);
-    EXPECT_NE(game_->runtime()->active_scene()->find("After"), nullptr);
-  }
+TEST_P(ContentFuzzWrongMemberTest, isReportedWithItsFileObjectAndMember) {
+  const WrongMember& c = GetParam();
+  Log::global().clear_history();
+  load("scenes/menu/quit.json", std::string(R"({"objects": [)") + c.object + R"(, {"name": "After"}]})");
+  EXPECT_TRUE(Log::global().contains(std::string("scenes/menu/quit.json: ") + c.logged));
+  ASSERT_NE(game_->runtime()->active_scene(), nullptr);
+  EXPECT_NE(game_->runtime()->active_scene()->find("After"), nullptr);
   restore("scenes/menu/quit.json");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, ContentFuzzWrongMemberTest,
+    ::testing::Values(
+        WrongMember{"a name that is a number", R"({"name": 5})", "object (unnamed): name: must be a string"},
+        WrongMember{"a tag that is a list", R"({"name": "A", "tag": [1]})", "object A: tag: must be a string"},
+        WrongMember{"active that is a word", R"({"name": "A", "active": "yes"})",
+                    "object A: active: must be true or false"},
+        WrongMember{"a layer too large", R"({"name": "A", "layer": 1e10})", "object A: layer: must be a whole number"},
+        WrongMember{"a position with a word", R"({"name": "A", "position": [1, "x", 3]})",
+                    "object A: position: must be [x, y, z]"},
+        WrongMember{"children that are a number", R"({"name": "A", "children": 3})",
+                    "object A: children: must be a list"},
+        WrongMember{"a component type that is a number", R"({"name": "A", "components": [{"type": 7}]})",
+                    "object A: a component: type: must be a string"},
+        WrongMember{"enabled that is a number", R"({"name": "A", "components": [{"type": "Canvas", "enabled": 1}]})",
+                    "object A: a component: enabled: must be true or false"},
+        WrongMember{"a child's scale that is an object", R"({"name": "P", "children": [{"name": "C", "scale": {}}]})",
+                    "object P/C: scale: must be [x, y, z]"}),
+    test::CaseNamer{});
 
 }  // namespace
 }  // namespace tr

@@ -8,6 +8,7 @@
 #include "app/MenuSprites.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -33,24 +34,37 @@ float alpha_at(const Texture& t, float cx, float cy, float degrees, float radius
   return t.pixel(x, y).a;
 }
 
-TEST(MenuSpritesTest, theRatingStarsAreFivePointedStars) {
+// One of the two rating stars, by its sprite's name.
+struct Star {
+  const char* name;
+};
+TR_PRINT_CASE_BY_NAME(Star)
+
+class MenuSpritesStarTest : public ::testing::TestWithParam<Star> {};
+
+TEST_P(MenuSpritesStarTest, theRatingStarsAreFivePointedStars) {
+  const char* name = GetParam().name;
   AssetLibrary assets;
   add_menu_sprites(assets);
-  for (const char* name : {"StarEmpty", "StarFilled"}) {
-    SCOPED_TRACE(name);
-    const Texture& star = texture_of(assets, name);
-    const float cy = 0.475F;
-    EXPECT_GT(alpha_at(star, 0.5F, cy, 0.0F, 0.0F), 0.99F);
-    for (int point = 0; point < 5; ++point) {
-      const float towards = 72.0F * static_cast<float>(point);
-      // Near each tip: star; at the same distance between two tips: background.
-      EXPECT_GT(alpha_at(star, 0.5F, cy, towards, 0.40F), 0.99F) << "tip " << point;
-      EXPECT_LT(alpha_at(star, 0.5F, cy, towards + 36.0F, 0.40F), 0.01F) << "notch " << point;
-    }
-    EXPECT_LT(star.pixel(1, 1).a, 0.01F);
-    EXPECT_LT(star.pixel(star.width() - 2, star.height() - 2).a, 0.01F);
+  const Texture& star = texture_of(assets, name);
+  const float cy = 0.475F;
+  EXPECT_GT(alpha_at(star, 0.5F, cy, 0.0F, 0.0F), 0.99F);
+  for (int point = 0; point < 5; ++point) {
+    const float towards = 72.0F * static_cast<float>(point);
+    // Near each tip: star; at the same distance between two tips: background.
+    EXPECT_GT(alpha_at(star, 0.5F, cy, towards, 0.40F), 0.99F) << "tip " << point;
+    EXPECT_LT(alpha_at(star, 0.5F, cy, towards + 36.0F, 0.40F), 0.01F) << "notch " << point;
   }
-  // Lit means golden, unlit grey.
+  EXPECT_LT(star.pixel(1, 1).a, 0.01F);
+  EXPECT_LT(star.pixel(star.width() - 2, star.height() - 2).a, 0.01F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stars, MenuSpritesStarTest, ::testing::Values(Star{"StarEmpty"}, Star{"StarFilled"}),
+                         test::CaseNamer{});
+
+TEST(MenuSpritesTest, theLitStarIsGoldenAndTheUnlitGrey) {
+  AssetLibrary assets;
+  add_menu_sprites(assets);
   const Color lit = texture_of(assets, "StarFilled").pixel(64, 61);
   const Color unlit = texture_of(assets, "StarEmpty").pixel(64, 61);
   EXPECT_GT(lit.r - lit.b, 0.5F);

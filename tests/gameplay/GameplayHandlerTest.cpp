@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 #include "world/AudioMixerForVehicle.h"
 
@@ -85,33 +86,43 @@ class GameplayHandlerTest : public ::testing::Test, public TestRuntime, public G
   using TestRuntime::runtime;
 };
 
-TEST_F(GameplayHandlerTest, creationMarksPlayedAndCreatesTheStoredVehicleAtTheStartPose) {
-  const struct {
-    std::int32_t rate_us_before;
-    std::int32_t selected;
-    std::size_t created;
-    bool logged;
-  } cases[] = {{0, 0, 0, false}, {5, 1, 1, false}, {1, 2, 0, true}, {0, -3, 0, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.selected);
-    TestRuntime t;
-    t.store.set_int("RateUs", c.rate_us_before);
-    t.store.set_int("SelectedCar", c.selected);
-    Log::global().clear_history();
-    GameplayScene g(t);
-    g.build();
-    EXPECT_EQ(t.store.get_int("RateUs"), 1);
-    EXPECT_EQ(GameplayHandler::instance.get(), g.handler);
-    EXPECT_EQ(g.handler->CollectedCheckpoints, 0);
-    ASSERT_TRUE(g.handler->playerCar);
-    EXPECT_EQ(g.handler->playerCar->name(), g.templates[c.created]->name());
-    EXPECT_NE(g.handler->playerCar.get(), g.templates[c.created]);
-    EXPECT_EQ(g.handler->playerCar->tag(), "Player");
-    EXPECT_NEAR(g.handler->playerCar->position().x, 5.0F, 1e-5);
-    EXPECT_NEAR(g.handler->playerCar->forward().x, 1.0F, 1e-5);
-    EXPECT_EQ(Log::global().contains("is not a vehicle of the game"), c.logged);
-  }
+// The stored rate-us count and vehicle, the vehicle template created and whether the
+// choice is reported.
+struct StoredCar {
+  const char* name;
+  std::int32_t rate_us_before;
+  std::int32_t selected;
+  std::size_t created;
+  bool logged;
+};
+TR_PRINT_CASE_BY_NAME(StoredCar)
+
+class GameplayHandlerCreationTest : public GameplayHandlerTest, public ::testing::WithParamInterface<StoredCar> {};
+
+TEST_P(GameplayHandlerCreationTest, creationMarksPlayedAndCreatesTheStoredVehicleAtTheStartPose) {
+  const StoredCar& c = GetParam();
+  store.set_int("RateUs", c.rate_us_before);
+  store.set_int("SelectedCar", c.selected);
+  Log::global().clear_history();
+  build();
+  EXPECT_EQ(store.get_int("RateUs"), 1);
+  EXPECT_EQ(GameplayHandler::instance.get(), handler);
+  EXPECT_EQ(handler->CollectedCheckpoints, 0);
+  ASSERT_TRUE(handler->playerCar);
+  EXPECT_EQ(handler->playerCar->name(), templates[c.created]->name());
+  EXPECT_NE(handler->playerCar.get(), templates[c.created]);
+  EXPECT_EQ(handler->playerCar->tag(), "Player");
+  EXPECT_NEAR(handler->playerCar->position().x, 5.0F, 1e-5);
+  EXPECT_NEAR(handler->playerCar->forward().x, 1.0F, 1e-5);
+  EXPECT_EQ(Log::global().contains("is not a vehicle of the game"), c.logged);
 }
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, GameplayHandlerCreationTest,
+                         ::testing::Values(StoredCar{"the first vehicle", 0, 0, 0, false},
+                                           StoredCar{"the second vehicle", 5, 1, 1, false},
+                                           StoredCar{"one past the last", 1, 2, 0, true},
+                                           StoredCar{"negative", 0, -3, 0, true}),
+                         CaseNamer{});
 
 TEST_F(GameplayHandlerTest, disableAndEnableSwitchTheOptionalGroupsOnly) {
   build();

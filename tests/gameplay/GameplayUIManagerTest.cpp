@@ -19,6 +19,7 @@
 #include "platform/core/SceneBuilder.h"
 #include "platform/physics/RigidBody.h"
 #include "services/AdsManager.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 #include "world/AudioMixerForVehicle.h"
 
@@ -295,43 +296,58 @@ TEST_F(HudTest, pausingDuringTheCountDownFreezesItAndResumingLetsItFinish) {
   EXPECT_EQ(hud->flow_state(), Flow::CheckpointRunning);
 }
 
-TEST_F(HudTest, pauseOffersLeavingTheMissionOnlyDuringOne) {
-  for (const bool in_mission : {false, true}) {
-    SCOPED_TRACE(in_mission ? "in a mission" : "roaming");
-    HudWorld t;
-    t.build();
-    if (in_mission) {
-      t.hud->StartDestructionMission();
-    }
-    t.hud->Pause();
-    EXPECT_EQ(on(t.hud->BackToGarageBtn), !in_mission);
-    EXPECT_EQ(on(t.hud->LeaveMissionBtn), in_mission);
+// Whether the player is in a mission when pausing.
+struct PausePlace {
+  const char* name;
+  bool in_mission;
+};
+TR_PRINT_CASE_BY_NAME(PausePlace)
+
+class HudPauseTest : public HudTest, public ::testing::WithParamInterface<PausePlace> {};
+
+TEST_P(HudPauseTest, pauseOffersLeavingTheMissionOnlyDuringOne) {
+  const bool in_mission = GetParam().in_mission;
+  build();
+  if (in_mission) {
+    hud->StartDestructionMission();
   }
+  hud->Pause();
+  EXPECT_EQ(on(hud->BackToGarageBtn), !in_mission);
+  EXPECT_EQ(on(hud->LeaveMissionBtn), in_mission);
 }
 
-TEST_F(HudTest, resumeFollowsTheSoundSettingAndBackToMenuAlwaysUnpauses) {
-  const struct {
-    const char* name;
-    std::int32_t game_sound;
-    bool back_to_menu;
-    bool paused_after;
-  } cases[] = {
-      {"resume, sound on", 0, false, false},
-      {"resume, sound off", 1, false, true},
-      {"back to menu, sound off", 1, true, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    HudWorld t;
-    t.build();
-    t.hud->Pause();
-    t.store.set_int("GameSound", c.game_sound);
-    c.back_to_menu ? t.hud->BackToMenu() : t.hud->Resume();
-    EXPECT_EQ(t.runtime.globals().audio_listener_paused, c.paused_after);
-    EXPECT_DOUBLE_EQ(t.runtime.time_scale(), 1.0);
-    EXPECT_FALSE(on(t.hud->PauseScreen));
-  }
+INSTANTIATE_TEST_SUITE_P(Places, HudPauseTest,
+                         ::testing::Values(PausePlace{"roaming", false}, PausePlace{"in a mission", true}),
+                         CaseNamer{});
+
+// The sound choice stored while paused, how the pause ends and whether the listener is
+// paused after.
+struct PauseEnd {
+  const char* name;
+  std::int32_t game_sound;
+  bool back_to_menu;
+  bool paused_after;
+};
+TR_PRINT_CASE_BY_NAME(PauseEnd)
+
+class HudPauseEndTest : public HudTest, public ::testing::WithParamInterface<PauseEnd> {};
+
+TEST_P(HudPauseEndTest, resumeFollowsTheSoundSettingAndBackToMenuAlwaysUnpauses) {
+  const PauseEnd& c = GetParam();
+  build();
+  hud->Pause();
+  store.set_int("GameSound", c.game_sound);
+  c.back_to_menu ? hud->BackToMenu() : hud->Resume();
+  EXPECT_EQ(runtime.globals().audio_listener_paused, c.paused_after);
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  EXPECT_FALSE(on(hud->PauseScreen));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, HudPauseEndTest,
+                         ::testing::Values(PauseEnd{"resume, sound on", 0, false, false},
+                                           PauseEnd{"resume, sound off", 1, false, true},
+                                           PauseEnd{"back to menu, sound off", 1, true, false}),
+                         CaseNamer{});
 
 TEST_F(HudTest, pauseScreenSoundButtonsTakeEffectOnResume) {
   build();
@@ -348,33 +364,44 @@ TEST_F(HudTest, pauseScreenSoundButtonsTakeEffectOnResume) {
   EXPECT_FALSE(runtime.globals().audio_listener_paused);
 }
 
-TEST_F(HudTest, leavingACheckpointMissionKeepsTheCounterAndHidesTheArrow) {
-  for (const bool arrow_hidden_before : {false, true}) {
-    SCOPED_TRACE(arrow_hidden_before ? "arrow already hidden" : "arrow showing");
-    HudWorld t;
-    t.build();
-    t.hud->StartMission();
-    t.frames(200);
-    if (arrow_hidden_before) {
-      t.world["Arrow"]->set_active(false);
-    }
-    t.hud->Pause();
-    t.close_ad();
-    t.hud->LeaveMission();
-    EXPECT_FALSE(t.checkpoint_mission->active_self());
-    EXPECT_FALSE(t.world["Arrow"]->active_self());
-    EXPECT_TRUE(on(t.hud->CheckPointsCounter));
-    EXPECT_FALSE(t.handler->isMissionStarted);
-    EXPECT_TRUE(t.world["Triggers"]->active_self());
-    EXPECT_DOUBLE_EQ(t.runtime.time_scale(), 1.0);
-    EXPECT_EQ(t.hud->flow_state(), Flow::FreeRoaming);
-    EXPECT_EQ(t.store.get_int("TotalCash"), 0);
-    // The count-down under way is not stopped.
-    t.frames(200);
-    EXPECT_TRUE(on(t.hud->MobileControls));
-    EXPECT_EQ(t.hud->flow_state(), Flow::FreeRoaming);
+// Whether the arrow was already hidden when the player leaves a checkpoint mission.
+struct ArrowBefore {
+  const char* name;
+  bool hidden;
+};
+TR_PRINT_CASE_BY_NAME(ArrowBefore)
+
+class HudLeaveCheckpointTest : public HudTest, public ::testing::WithParamInterface<ArrowBefore> {};
+
+TEST_P(HudLeaveCheckpointTest, leavingACheckpointMissionKeepsTheCounterAndHidesTheArrow) {
+  const bool arrow_hidden_before = GetParam().hidden;
+  build();
+  hud->StartMission();
+  frames(200);
+  if (arrow_hidden_before) {
+    world["Arrow"]->set_active(false);
   }
+  hud->Pause();
+  close_ad();
+  hud->LeaveMission();
+  EXPECT_FALSE(checkpoint_mission->active_self());
+  EXPECT_FALSE(world["Arrow"]->active_self());
+  EXPECT_TRUE(on(hud->CheckPointsCounter));
+  EXPECT_FALSE(handler->isMissionStarted);
+  EXPECT_TRUE(world["Triggers"]->active_self());
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  EXPECT_EQ(hud->flow_state(), Flow::FreeRoaming);
+  EXPECT_EQ(store.get_int("TotalCash"), 0);
+  // The count-down under way is not stopped.
+  frames(200);
+  EXPECT_TRUE(on(hud->MobileControls));
+  EXPECT_EQ(hud->flow_state(), Flow::FreeRoaming);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrows, HudLeaveCheckpointTest,
+                         ::testing::Values(ArrowBefore{"arrow showing", false},
+                                           ArrowBefore{"arrow already hidden", true}),
+                         CaseNamer{});
 
 TEST_F(HudTest, destructionStartMovesThePlayerIntoTheArenaAndSwitchesTheZoneOff) {
   build();
@@ -468,75 +495,93 @@ TEST_F(HudTest, continuingAfterACheckpointMissionSwitchesItsObjectOff) {
   EXPECT_EQ(store.get_int("TotalCash"), 1000);
 }
 
-TEST_F(HudTest, backToMenuAlwaysReachesTheMainMenu) {
-  const struct {
-    const char* name;
-    bool pause_first;
-    int completion_frames_before;  // -1: no completion pending
-  } cases[] = {
-      {"from the pause screen", true, -1},
-      {"while roaming", false, -1},
-      {"with a checkpoint completion half-way through its wait", false, 30},
-      {"paused just after the completing checkpoint", true, 5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    HudWorld t;
-    t.build();
-    t.manager->ShowBannerAd();
-    t.frames(61);
-    ASSERT_TRUE(t.ads->banner_visible());
-    if (c.completion_frames_before >= 0) {
-      t.hud->StartMission();
-      t.frames(400);
-      t.handler->CheckPointMissionComplete();
-      t.frames(c.completion_frames_before);
-    }
-    if (c.pause_first) {
-      t.hud->Pause();
-    }
-    t.hud->BackToMenu();
-    EXPECT_FALSE(t.ads->banner_visible());
-    EXPECT_TRUE(on(t.hud->LoadingblackoutCanvas));
-    EXPECT_FALSE(on(t.hud->PauseScreen));
-    EXPECT_TRUE(t.car_muted());
-    EXPECT_FALSE(t.runtime.globals().audio_listener_paused);
-    EXPECT_DOUBLE_EQ(t.runtime.time_scale(), 1.0);
-    EXPECT_EQ(t.hud->flow_state(), Flow::Leaving);
-    t.frames(179);
-    EXPECT_EQ(t.scene_name(), "");
-    t.frames(1);
-    EXPECT_EQ(t.scene_name(), "MainMenu");
-    // A completion that stopped time while the blackout showed does not follow the
-    // player into the menu.
-    EXPECT_DOUBLE_EQ(t.runtime.time_scale(), 1.0);
-    EXPECT_EQ(GameplayUIManager::instance.get(), nullptr);
+// Where the player presses back to menu from.
+struct BackToMenuFrom {
+  const char* name;
+  bool pause_first;
+  int completion_frames_before;  // -1: no completion pending
+};
+TR_PRINT_CASE_BY_NAME(BackToMenuFrom)
+
+class HudBackToMenuTest : public HudTest, public ::testing::WithParamInterface<BackToMenuFrom> {};
+
+TEST_P(HudBackToMenuTest, backToMenuAlwaysReachesTheMainMenu) {
+  const BackToMenuFrom& c = GetParam();
+  build();
+  manager->ShowBannerAd();
+  frames(61);
+  ASSERT_TRUE(ads->banner_visible());
+  if (c.completion_frames_before >= 0) {
+    hud->StartMission();
+    frames(400);
+    handler->CheckPointMissionComplete();
+    frames(c.completion_frames_before);
   }
+  if (c.pause_first) {
+    hud->Pause();
+  }
+  hud->BackToMenu();
+  EXPECT_FALSE(ads->banner_visible());
+  EXPECT_TRUE(on(hud->LoadingblackoutCanvas));
+  EXPECT_FALSE(on(hud->PauseScreen));
+  EXPECT_TRUE(car_muted());
+  EXPECT_FALSE(runtime.globals().audio_listener_paused);
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  EXPECT_EQ(hud->flow_state(), Flow::Leaving);
+  frames(179);
+  EXPECT_EQ(scene_name(), "");
+  frames(1);
+  EXPECT_EQ(scene_name(), "MainMenu");
+  // A completion that stopped time while the blackout showed does not follow the
+  // player into the menu.
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  EXPECT_EQ(GameplayUIManager::instance.get(), nullptr);
 }
 
-TEST_F(HudTest, pedestrianVoicesPlayOneAtATime) {
+INSTANTIATE_TEST_SUITE_P(
+    Places, HudBackToMenuTest,
+    ::testing::Values(BackToMenuFrom{"from the pause screen", true, -1}, BackToMenuFrom{"while roaming", false, -1},
+                      BackToMenuFrom{"with a checkpoint completion half-way through its wait", false, 30},
+                      BackToMenuFrom{"paused just after the completing checkpoint", true, 5}),
+    CaseNamer{});
+
+// A pedestrian's voice: how the HUD is asked to play it and which of the world's voice
+// lines (by number) it may choose.
+struct VoiceCase {
+  const char* name;
+  void (GameplayUIManager::*play)();
+  std::vector<std::size_t> allowed;
+};
+TR_PRINT_CASE_BY_NAME(VoiceCase)
+
+class HudVoiceTest : public HudTest, public ::testing::WithParamInterface<VoiceCase> {};
+
+TEST_P(HudVoiceTest, pedestrianVoicesPlayOneAtATime) {
   build();
-  const struct {
-    const char* name;
-    void (GameplayUIManager::*play)();
-    std::vector<AudioClip*> allowed;
-  } cases[] = {
-      {"male", &GameplayUIManager::PlayMaleSound, {voices[0].get(), voices[1].get()}},
-      {"female", &GameplayUIManager::PlayFemaleSound, {voices[2].get()}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    (hud->*c.play)();
-    ASSERT_EQ(hud->StreetFx->voices().size(), 1U);
-    const auto& voice = hud->StreetFx->voices().front();
-    EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), voice.clip.get()), c.allowed.end());
-    EXPECT_FLOAT_EQ(voice.volume, 1.0F);
-    hud->PlayMaleSound();
-    hud->PlayFemaleSound();
-    EXPECT_EQ(hud->StreetFx->voices().size(), 1U);  // still speaking: nothing queued
-    frames(61);                                     // the line (one second) has ended
-    EXPECT_FALSE(hud->StreetFx->is_playing());
+  const VoiceCase& v = GetParam();
+  std::vector<AudioClip*> allowed;
+  for (const std::size_t n : v.allowed) {
+    allowed.push_back(voices[n].get());
   }
+  (hud->*v.play)();
+  ASSERT_EQ(hud->StreetFx->voices().size(), 1U);
+  const auto& voice = hud->StreetFx->voices().front();
+  EXPECT_NE(std::find(allowed.begin(), allowed.end(), voice.clip.get()), allowed.end());
+  EXPECT_FLOAT_EQ(voice.volume, 1.0F);
+  hud->PlayMaleSound();
+  hud->PlayFemaleSound();
+  EXPECT_EQ(hud->StreetFx->voices().size(), 1U);  // still speaking: nothing queued
+  frames(61);                                     // the line (one second) has ended
+  EXPECT_FALSE(hud->StreetFx->is_playing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, HudVoiceTest,
+                         ::testing::Values(VoiceCase{"male", &GameplayUIManager::PlayMaleSound, {0, 1}},
+                                           VoiceCase{"female", &GameplayUIManager::PlayFemaleSound, {2}}),
+                         CaseNamer{});
+
+TEST_F(HudTest, withoutMaleVoiceLinesAMaleVoiceIsLoggedAndNothingPlays) {
+  build();
   hud->MenFx.clear();
   Log::global().clear_history();
   hud->PlayMaleSound();
@@ -558,44 +603,50 @@ TEST_F(HudTest, speedCameraSuccessShowsForTwoAndAHalfSeconds) {
   EXPECT_TRUE(on(hud->CustomUIPanel));
 }
 
-TEST_F(HudTest, missingMissionObjectsAreLoggedAndTheFlowGoesOn) {
-  const struct {
-    const char* name;
-    bool missions;
-    std::int32_t index;
-    const char* logged;
-  } cases[] = {
-      {"no MissionsParent", false, 0, "there is no MissionsParent"},
-      {"mission number out of range", true, 3, "checkpoint mission 3 does not exist"},
-      {"negative mission number", true, -1, "checkpoint mission -1 does not exist"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    HudWorld t;
-    CheckPointMissionScript::instance = nullptr;
-    DestructionMissionScript::instance = nullptr;
-    DestructionStartTrigger::instance = nullptr;
-    t.build(c.missions);
-    t.handler->currentMissionIndex = c.index;
-    Log::global().clear_history();
-    t.hud->StartMission();
-    EXPECT_TRUE(Log::global().contains(c.logged));
-    EXPECT_TRUE(Log::global().contains("no checkpoint mission has been set up"));
-    t.frames(390);
-    EXPECT_TRUE(Log::global().contains("has no start pose"));
-    EXPECT_FALSE(t.body().kinematic());  // released even without a start pose
-    EXPECT_TRUE(on(t.hud->MobileControls));
-    t.hud->MissionCompleteContinue();
-    t.hud->StartDestructionMission();
-    t.close_ad();
-    t.frames(60);
-    EXPECT_TRUE(Log::global().contains("no destruction start zone was entered"));
-    EXPECT_FALSE(t.body().kinematic());
-    EXPECT_TRUE(on(t.hud->DestructionInfoPanel));
-    t.hud->LeaveMission();
-    EXPECT_EQ(t.hud->flow_state(), Flow::FreeRoaming);
-  }
+// A gameplay scene missing its mission objects, or asked for a mission it lacks, and
+// the line that reports it.
+struct MissingMission {
+  const char* name;
+  bool missions;
+  std::int32_t index;
+  const char* logged;
+};
+TR_PRINT_CASE_BY_NAME(MissingMission)
+
+class HudMissingMissionTest : public HudTest, public ::testing::WithParamInterface<MissingMission> {};
+
+TEST_P(HudMissingMissionTest, missingMissionObjectsAreLoggedAndTheFlowGoesOn) {
+  const MissingMission& c = GetParam();
+  CheckPointMissionScript::instance = nullptr;
+  DestructionMissionScript::instance = nullptr;
+  DestructionStartTrigger::instance = nullptr;
+  build(c.missions);
+  handler->currentMissionIndex = c.index;
+  Log::global().clear_history();
+  hud->StartMission();
+  EXPECT_TRUE(Log::global().contains(c.logged));
+  EXPECT_TRUE(Log::global().contains("no checkpoint mission has been set up"));
+  frames(390);
+  EXPECT_TRUE(Log::global().contains("has no start pose"));
+  EXPECT_FALSE(body().kinematic());  // released even without a start pose
+  EXPECT_TRUE(on(hud->MobileControls));
+  hud->MissionCompleteContinue();
+  hud->StartDestructionMission();
+  close_ad();
+  frames(60);
+  EXPECT_TRUE(Log::global().contains("no destruction start zone was entered"));
+  EXPECT_FALSE(body().kinematic());
+  EXPECT_TRUE(on(hud->DestructionInfoPanel));
+  hud->LeaveMission();
+  EXPECT_EQ(hud->flow_state(), Flow::FreeRoaming);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Missing, HudMissingMissionTest,
+    ::testing::Values(MissingMission{"no MissionsParent", false, 0, "there is no MissionsParent"},
+                      MissingMission{"mission number out of range", true, 3, "checkpoint mission 3 does not exist"},
+                      MissingMission{"negative mission number", true, -1, "checkpoint mission -1 does not exist"}),
+    CaseNamer{});
 
 TEST(HudAloneTest, withoutAGameplayHandlerTheButtonsDoNothingHarmful) {
   TestRuntime t;

@@ -4,6 +4,7 @@
 #include "gameplay/LevelFailWatch.h"
 #include "gameplay/NewGamePlayUI.h"
 #include "shell/LoadingManager.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 
 namespace tr::test {
@@ -50,27 +51,33 @@ class LevelResultTest : public ::testing::Test, public PhysicsTestRuntime {
   LevelFailWatch* watch = nullptr;
 };
 
-TEST_F(LevelResultTest, eachButtonRestoresTimeAndLeavesForItsScene) {
-  const struct {
-    void (*press)(NewGamePlayUI&);
-    const char* scene;
-  } cases[] = {
-      {+[](NewGamePlayUI& u) { u.Restart(); }, "Gameplay"},
-      {+[](NewGamePlayUI& u) { u.Home(); }, "MainMenu"},
-      {+[](NewGamePlayUI& u) { u.Next(); }, "LevelSelection"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.scene);
-    store.set_int("SelectedLevel", 4);
-    ui->LevelFailedUI();
-    EXPECT_DOUBLE_EQ(runtime.time_scale(), 0.0);
-    EXPECT_TRUE(ui->LevelFailedPanel->active_self());
-    c.press(*ui);
-    EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
-    EXPECT_EQ(loading->SceneName, c.scene);
-    EXPECT_EQ(store.get_int("SelectedLevel"), 4);  // nothing stored
-  }
+// A button of the failed panel and the scene it leaves for.
+struct ResultButton {
+  const char* name;
+  void (*press)(NewGamePlayUI&);
+  const char* scene;
+};
+TR_PRINT_CASE_BY_NAME(ResultButton)
+
+class LevelResultButtonTest : public LevelResultTest, public ::testing::WithParamInterface<ResultButton> {};
+
+TEST_P(LevelResultButtonTest, eachButtonRestoresTimeAndLeavesForItsScene) {
+  const ResultButton& c = GetParam();
+  store.set_int("SelectedLevel", 4);
+  ui->LevelFailedUI();
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 0.0);
+  EXPECT_TRUE(ui->LevelFailedPanel->active_self());
+  c.press(*ui);
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  EXPECT_EQ(loading->SceneName, c.scene);
+  EXPECT_EQ(store.get_int("SelectedLevel"), 4);  // nothing stored
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, LevelResultButtonTest,
+                         ::testing::Values(ResultButton{"Restart", +[](NewGamePlayUI& u) { u.Restart(); }, "Gameplay"},
+                                           ResultButton{"Home", +[](NewGamePlayUI& u) { u.Home(); }, "MainMenu"},
+                                           ResultButton{"Next", +[](NewGamePlayUI& u) { u.Next(); }, "LevelSelection"}),
+                         CaseNamer{});
 
 TEST_F(LevelResultTest, theCompletePanelLeavesTimeRunning) {
   ui->LevelCompleteUI();

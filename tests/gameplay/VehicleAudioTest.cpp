@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 #include "world/AudioMixerForVehicle.h"
 
@@ -51,33 +52,39 @@ TEST(VehicleAudioTest, collectsTheActiveSourcesAfterAFifthOfASecondAndRoutesThem
   EXPECT_EQ(v.idle->output.get(), nullptr);
 }
 
-TEST(VehicleAudioTest, aCallBeforeTheCollectionIsAppliedOnceTheSourcesAreCollected) {
-  enum Call { Pause, Resume };
-  const struct {
-    const char* name;
-    std::vector<Call> before;
-    bool muted_after;
-  } cases[] = {
-      {"no call", {}, false},
-      {"pause", {Pause}, true},
-      {"resume", {Resume}, false},
-      {"pause then resume", {Pause, Resume}, false},
-      {"resume then pause", {Resume, Pause}, true},
-      {"pause twice", {Pause, Pause}, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Vehicle v;
-    v.frames(2);
-    for (Call call : c.before) {
-      call == Pause ? v.vehicle->PauseCarAudio() : v.vehicle->ResumeCarAudio();
-    }
-    EXPECT_EQ(v.muted(), (std::vector<bool>{false, false}));  // nothing collected to act on yet
-    v.frames(12);
-    EXPECT_EQ(v.muted(), (std::vector<bool>{c.muted_after, c.muted_after}));
-    EXPECT_FALSE(v.idle->mute);
+enum Call { Pause, Resume };
+
+// Calls made before the vehicle's sources are collected, and whether they are muted
+// once collected.
+struct EarlyCalls {
+  const char* name;
+  std::vector<Call> before;
+  bool muted_after;
+};
+TR_PRINT_CASE_BY_NAME(EarlyCalls)
+
+class VehicleAudioEarlyCallTest : public ::testing::TestWithParam<EarlyCalls> {};
+
+TEST_P(VehicleAudioEarlyCallTest, aCallBeforeTheCollectionIsAppliedOnceTheSourcesAreCollected) {
+  const EarlyCalls& c = GetParam();
+  Vehicle v;
+  v.frames(2);
+  for (Call call : c.before) {
+    call == Pause ? v.vehicle->PauseCarAudio() : v.vehicle->ResumeCarAudio();
   }
+  EXPECT_EQ(v.muted(), (std::vector<bool>{false, false}));  // nothing collected to act on yet
+  v.frames(12);
+  EXPECT_EQ(v.muted(), (std::vector<bool>{c.muted_after, c.muted_after}));
+  EXPECT_FALSE(v.idle->mute);
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, VehicleAudioEarlyCallTest,
+                         ::testing::Values(EarlyCalls{"no call", {}, false}, EarlyCalls{"pause", {Pause}, true},
+                                           EarlyCalls{"resume", {Resume}, false},
+                                           EarlyCalls{"pause then resume", {Pause, Resume}, false},
+                                           EarlyCalls{"resume then pause", {Resume, Pause}, true},
+                                           EarlyCalls{"pause twice", {Pause, Pause}, true}),
+                         CaseNamer{});
 
 TEST(VehicleAudioTest, muteIsAFlagNotACount) {
   Vehicle v;

@@ -11,6 +11,7 @@
 #include "platform/core/SceneBuilder.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -116,23 +117,28 @@ struct StrokeCase {
   int held_frames;  // after the press
   int stamps;
 };
+TR_PRINT_CASE_BY_NAME(StrokeCase)
 
-TEST_F(BrushPaintTest, continuousModeStampsEveryHeldFrameAndOtherwiseOnlyThePress) {
-  const StrokeCase cases[] = {{"continuous", true, 3, 4}, {"one per press", false, 3, 1}};
-  for (const StrokeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    open();
-    painter->everyFrame = c.every_frame;
-    const std::uint64_t before = body->revision();
-    frame(kPress);
-    for (int i = 0; i < c.held_frames; ++i) {
-      frame(kHold);
-    }
-    frame(kUp);
-    frame({});
-    EXPECT_EQ(body->revision() - before, static_cast<std::uint64_t>(c.stamps));
+class BrushPaintStrokeTest : public BrushPaintTest, public ::testing::WithParamInterface<StrokeCase> {};
+
+TEST_P(BrushPaintStrokeTest, continuousModeStampsEveryHeldFrameAndOtherwiseOnlyThePress) {
+  const StrokeCase& c = GetParam();
+  open();
+  painter->everyFrame = c.every_frame;
+  const std::uint64_t before = body->revision();
+  frame(kPress);
+  for (int i = 0; i < c.held_frames; ++i) {
+    frame(kHold);
   }
+  frame(kUp);
+  frame({});
+  EXPECT_EQ(body->revision() - before, static_cast<std::uint64_t>(c.stamps));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, BrushPaintStrokeTest,
+                         ::testing::Values(StrokeCase{"continuous", true, 3, 4},
+                                           StrokeCase{"one per press", false, 3, 1}),
+                         CaseNamer{});
 
 TEST_F(BrushPaintTest, eraseRestoresTheUnpaintedTextureUnderTheBrush) {
   open();

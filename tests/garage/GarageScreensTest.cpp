@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "services/AdsManager.h"
 #include "shell/LoadingManager.h"
+#include "tests/support/NamedCases.h"
 
 #ifndef TR_CONTENT_DIR
 #error "TR_CONTENT_DIR names the game's content folder"
@@ -122,55 +123,59 @@ struct PurchaseCase {
   int balance_less_price;  // balance = price + this
   bool bought;
 };
+TR_PRINT_CASE_BY_NAME(PurchaseCase)
 
-TEST_F(GarageTest, purchasesTakeThePriceOnceAndOnlyWhenTheBalanceCoversIt) {
-  const PurchaseCase cases[] = {
-      {"cash equal to the price", "cash", 1, 0, true},
-      {"cash one below the price", "cash", 1, -1, false},
-      {"cash well above the price", "cash", 4, 5000, true},
-      {"earning equal to the price", "earning", 5, 0, true},
-      {"earning one below the price", "earning", 5, -1, false},
-      {"earning buys a cash vehicle too", "earning", 2, 0, true},
-      {"cash never buys the earning-only vehicle", "cash", 5, 100000, false},
-  };
-  for (const PurchaseCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    open();
-    go_to(c.vehicle);
-    const std::string key = "Car" + std::to_string(c.vehicle);
-    const bool cash = std::string(c.handler) == "cash";
-    const char* balance_key = cash ? "TotalCash" : "Earning";
-    const char* other_key = cash ? "Earning" : "TotalCash";
-    const std::int32_t price = selection().Price[static_cast<std::size_t>(c.vehicle)];
-    const std::int32_t balance = (c.balance_less_price < -price ? 0 : price) + c.balance_less_price;
-    store.set_int(key, 0);
-    store.set_int(balance_key, balance);
-    store.set_int(other_key, 123);
-    store.writes.clear();
-    cash ? selection().BuyBtn() : selection().UnlockYes();
-    if (c.bought) {
-      EXPECT_EQ(store.get_int(key), 1);
-      EXPECT_EQ(store.get_int(balance_key), balance - price);
-      // The key first, then the balance, once each.
-      EXPECT_EQ(store.writes, (std::vector<std::string>{
-                                  key + "=1", std::string(balance_key) + "=" + std::to_string(balance - price)}));
-      EXPECT_FALSE(shown(selection().buyBtn));
-      EXPECT_TRUE(shown(selection().selectbtn));
-      EXPECT_FALSE(shown(selection().WarningPanel));
-      frames(1);
-      EXPECT_EQ(price_line(), "OWNED");
-    } else {
-      EXPECT_TRUE(store.writes.empty());
-      EXPECT_TRUE(shown(selection().WarningPanel));
-      // Only the cash purchase hides the browser behind the warning.
-      EXPECT_EQ(shown(selection().MainSelectionPanel), !cash);
-      selection().Buy_OK_Btn();
-      EXPECT_FALSE(shown(selection().WarningPanel));
-      EXPECT_TRUE(shown(selection().MainSelectionPanel));
-    }
-    EXPECT_EQ(store.get_int(other_key), 123);
+const PurchaseCase kPurchases[] = {
+    {"cash equal to the price", "cash", 1, 0, true},
+    {"cash one below the price", "cash", 1, -1, false},
+    {"cash well above the price", "cash", 4, 5000, true},
+    {"earning equal to the price", "earning", 5, 0, true},
+    {"earning one below the price", "earning", 5, -1, false},
+    {"earning buys a cash vehicle too", "earning", 2, 0, true},
+    {"cash never buys the earning-only vehicle", "cash", 5, 100000, false},
+};
+
+class GaragePurchaseTest : public GarageTest, public ::testing::WithParamInterface<PurchaseCase> {};
+
+TEST_P(GaragePurchaseTest, purchasesTakeThePriceOnceAndOnlyWhenTheBalanceCoversIt) {
+  const PurchaseCase& c = GetParam();
+  open();
+  go_to(c.vehicle);
+  const std::string key = "Car" + std::to_string(c.vehicle);
+  const bool cash = std::string(c.handler) == "cash";
+  const char* balance_key = cash ? "TotalCash" : "Earning";
+  const char* other_key = cash ? "Earning" : "TotalCash";
+  const std::int32_t price = selection().Price[static_cast<std::size_t>(c.vehicle)];
+  const std::int32_t balance = (c.balance_less_price < -price ? 0 : price) + c.balance_less_price;
+  store.set_int(key, 0);
+  store.set_int(balance_key, balance);
+  store.set_int(other_key, 123);
+  store.writes.clear();
+  cash ? selection().BuyBtn() : selection().UnlockYes();
+  if (c.bought) {
+    EXPECT_EQ(store.get_int(key), 1);
+    EXPECT_EQ(store.get_int(balance_key), balance - price);
+    // The key first, then the balance, once each.
+    EXPECT_EQ(store.writes,
+              (std::vector<std::string>{key + "=1", std::string(balance_key) + "=" + std::to_string(balance - price)}));
+    EXPECT_FALSE(shown(selection().buyBtn));
+    EXPECT_TRUE(shown(selection().selectbtn));
+    EXPECT_FALSE(shown(selection().WarningPanel));
+    frames(1);
+    EXPECT_EQ(price_line(), "OWNED");
+  } else {
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_TRUE(shown(selection().WarningPanel));
+    // Only the cash purchase hides the browser behind the warning.
+    EXPECT_EQ(shown(selection().MainSelectionPanel), !cash);
+    selection().Buy_OK_Btn();
+    EXPECT_FALSE(shown(selection().WarningPanel));
+    EXPECT_TRUE(shown(selection().MainSelectionPanel));
   }
+  EXPECT_EQ(store.get_int(other_key), 123);
 }
+
+INSTANTIATE_TEST_SUITE_P(Purchases, GaragePurchaseTest, ::testing::ValuesIn(kPurchases), CaseNamer{});
 
 TEST_F(GarageTest, theBalanceAndPriceLinesReadAsThePlayerSeesThem) {
   store.set_int("TotalCash", 1500);
@@ -235,15 +240,25 @@ TEST_F(GarageTest, statBarsCloseFivePercentOfTheRemainingDistanceEachFrameAtSixt
   }
 }
 
-TEST_F(GarageTest, soundFollowsTheStoredChoiceAtStart) {
-  for (const int sound : {1, 0}) {
-    SCOPED_TRACE(sound);
-    store.set_int("GameSound", sound);
-    runtime.globals().audio_listener_paused = sound == 0;
-    open();
-    EXPECT_EQ(runtime.globals().audio_listener_paused, sound != 0);
-  }
+// A stored sound choice.
+struct SoundCase {
+  const char* name;
+  int sound;
+};
+TR_PRINT_CASE_BY_NAME(SoundCase)
+
+class GarageSoundTest : public GarageTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(GarageSoundTest, soundFollowsTheStoredChoiceAtStart) {
+  const int sound = GetParam().sound;
+  store.set_int("GameSound", sound);
+  runtime.globals().audio_listener_paused = sound == 0;
+  open();
+  EXPECT_EQ(runtime.globals().audio_listener_paused, sound != 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, GarageSoundTest,
+                         ::testing::Values(SoundCase{"sound off", 1}, SoundCase{"sound on", 0}), CaseNamer{});
 
 TEST_F(GarageTest, theTabsTintTheirButtonsAndSwapPanels) {
   open();
@@ -298,52 +313,69 @@ TEST_F(GarageExitTest, selectStoresTheVehicleThenShowsTheAdAndLeavesForTheMissio
   EXPECT_EQ(runtime.active_scene()->name(), "LevelSelection");
 }
 
-TEST_F(GarageExitTest, backLeavesForTheMainMenuFromBothComponents) {
-  for (const bool hub : {false, true}) {
-    SCOPED_TRACE(hub ? "Garage.BackToMenu" : "VehicleSelection.BackToMain");
-    open();
-    hub ? Garage::instance->BackToMenu() : selection().BackToMain();
-    EXPECT_EQ(LoadingManager::instance->SceneName, "MainMenu");
-    if (ads->showing().kind != HouseAds::PanelKind::None) {
-      ASSERT_TRUE(ads->close_showing());  // the player closes the interstitial
-    }
-    frames(6 * 60 + 30);
-    EXPECT_EQ(runtime.active_scene()->name(), "MainMenu");
+// Which component's back button the player presses.
+struct BackCase {
+  const char* name;
+  bool hub;
+};
+TR_PRINT_CASE_BY_NAME(BackCase)
+
+class GarageBackTest : public GarageExitTest, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(GarageBackTest, backLeavesForTheMainMenuFromBothComponents) {
+  const bool hub = GetParam().hub;
+  open();
+  hub ? Garage::instance->BackToMenu() : selection().BackToMain();
+  EXPECT_EQ(LoadingManager::instance->SceneName, "MainMenu");
+  if (ads->showing().kind != HouseAds::PanelKind::None) {
+    ASSERT_TRUE(ads->close_showing());  // the player closes the interstitial
   }
+  frames(6 * 60 + 30);
+  EXPECT_EQ(runtime.active_scene()->name(), "MainMenu");
 }
 
+INSTANTIATE_TEST_SUITE_P(Buttons, GarageBackTest,
+                         ::testing::Values(BackCase{"VehicleSelection.BackToMain", false},
+                                           BackCase{"Garage.BackToMenu", true}),
+                         CaseNamer{});
+
 struct LookCase {
+  const char* name;
   const char* stored;
   const char* texture;  // "" when the look changes nothing
 };
+TR_PRINT_CASE_BY_NAME(LookCase)
 
-TEST_F(GarageTest, storedLooksApplyOnlyWhenTheirNameMatchesExactly) {
-  const LookCase cases[] = {
-      {"Black", "BodyBlack"},
-      {"Green", "BodyGreen"},
-      {"Orange", "BodyOrange"},
-      {"White", "BodyWhite"},
-      {"Yellow", "BodyYellow"},
-      {"Sticker0", "BodySticker0"},
-      {"Sticker1", "BodySticker1"},
-      {"Sticker2", "BodySticker2"},
-      {"Sticker3", "BodySticker3"},
-      {"Sticker4", "BodySticker4"},
-      {"", ""},
-      {"black", ""},
-      {"Sticker5", ""},
-      {" Green", ""},
-  };
-  for (const LookCase& c : cases) {
-    SCOPED_TRACE(c.stored);
-    store.set_string("Color", c.stored);
-    Material& body = *runtime.assets().find_as<Material>("TruckBody");
-    body.set_main_texture(runtime.assets().find_as<Texture>("BodyPlain"));
-    open();
-    const std::string expected = *c.texture != '\0' ? c.texture : "BodyPlain";
-    EXPECT_EQ(body.main_texture()->name(), expected);
-  }
+const LookCase kLooks[] = {
+    {"Black", "Black", "BodyBlack"},
+    {"Green", "Green", "BodyGreen"},
+    {"Orange", "Orange", "BodyOrange"},
+    {"White", "White", "BodyWhite"},
+    {"Yellow", "Yellow", "BodyYellow"},
+    {"Sticker0", "Sticker0", "BodySticker0"},
+    {"Sticker1", "Sticker1", "BodySticker1"},
+    {"Sticker2", "Sticker2", "BodySticker2"},
+    {"Sticker3", "Sticker3", "BodySticker3"},
+    {"Sticker4", "Sticker4", "BodySticker4"},
+    {"nothing stored", "", ""},
+    {"lower case", "black", ""},
+    {"a sticker past the last", "Sticker5", ""},
+    {"a leading space", " Green", ""},
+};
+
+class GarageLookTest : public GarageTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(GarageLookTest, storedLooksApplyOnlyWhenTheirNameMatchesExactly) {
+  const LookCase& c = GetParam();
+  store.set_string("Color", c.stored);
+  Material& body = *runtime.assets().find_as<Material>("TruckBody");
+  body.set_main_texture(runtime.assets().find_as<Texture>("BodyPlain"));
+  open();
+  const std::string expected = *c.texture != '\0' ? c.texture : "BodyPlain";
+  EXPECT_EQ(body.main_texture()->name(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, GarageLookTest, ::testing::ValuesIn(kLooks), CaseNamer{});
 
 TEST_F(GarageTest, theLastChoiceOfColourOrStickerWins) {
   open();

@@ -11,6 +11,7 @@
 #include "missions/SpeedCameras.h"
 #include "platform/core/TextFile.h"
 #include "tests/support/GroundAreas.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ShippedCity.h"
 #include "world/Pickups.h"
 
@@ -237,6 +238,7 @@ struct BadTable {
   const char* text;
   const char* error;
 };
+TR_PRINT_CASE_BY_NAME(BadTable)
 
 class CityLifeTableRefusalsTest : public ::testing::TestWithParam<BadTable> {};
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "services/AdsManager.h"
 #include "shell/LoadingManager.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 #ifndef TR_CONTENT_DIR
@@ -109,47 +110,55 @@ class MissionListTest : public ::testing::Test, public TestRuntime {
   }
 };
 
-TEST_F(MissionListTest, startShowsThePageOfTheNewMissionAndMarksEveryButtonFromTheStoredProgress) {
-  const struct {
-    const char* name;
-    std::int32_t stored;
-    int page;
-    int new_mission;
-    bool prev;
-    bool next;
-    std::int32_t stored_after;
-  } cases[] = {
-      {"fresh installation", 0, 0, 0, false, true, 0},
-      {"last of the first page", 2, 0, 2, false, true, 2},
-      {"first of the second page", 3, 1, 3, true, true, 3},
-      {"second page", 4, 1, 4, true, true, 4},
-      {"last of the page before the last", 56, 18, 56, true, true, 56},
-      {"first of the last page", 57, 19, 57, true, false, 57},
-      {"last mission", 59, 19, 59, true, false, 59},
-      {"every mission done", 60, 19, 59, true, false, 59},
-      {"edited past the end", 75, 19, 59, true, false, 59},
-      {"edited negative", -3, 0, 0, false, true, -3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    store.set_int("UnlockedMission", c.stored);
-    open();
-    EXPECT_EQ(store.get_int("UnlockedMission"), c.stored_after);
-    expect_page(c.page);
-    for (int i = 0; i < kMissions; ++i) {
-      expect_look(i, i < c.new_mission ? Look::Unlocked : i == c.new_mission ? Look::New : Look::Locked);
-      if (i / 3 != c.page) {
-        EXPECT_FALSE(mission(i).active_self()) << "mission " << i;
-      }
+// The stored progress and the screen it opens on: the page, the new mission, the page
+// buttons shown and the progress stored afterwards.
+struct Progress {
+  const char* name;
+  std::int32_t stored;
+  int page;
+  int new_mission;
+  bool prev;
+  bool next;
+  std::int32_t stored_after;
+};
+TR_PRINT_CASE_BY_NAME(Progress)
+
+const Progress kProgress[] = {
+    {"fresh installation", 0, 0, 0, false, true, 0},
+    {"last of the first page", 2, 0, 2, false, true, 2},
+    {"first of the second page", 3, 1, 3, true, true, 3},
+    {"second page", 4, 1, 4, true, true, 4},
+    {"last of the page before the last", 56, 18, 56, true, true, 56},
+    {"first of the last page", 57, 19, 57, true, false, 57},
+    {"last mission", 59, 19, 59, true, false, 59},
+    {"every mission done", 60, 19, 59, true, false, 59},
+    {"edited past the end", 75, 19, 59, true, false, 59},
+    {"edited negative", -3, 0, 0, false, true, -3},
+};
+
+class MissionListStartTest : public MissionListTest, public ::testing::WithParamInterface<Progress> {};
+
+TEST_P(MissionListStartTest, showsThePageOfTheNewMissionAndMarksEveryButtonFromTheStoredProgress) {
+  const Progress& c = GetParam();
+  store.set_int("UnlockedMission", c.stored);
+  open();
+  EXPECT_EQ(store.get_int("UnlockedMission"), c.stored_after);
+  expect_page(c.page);
+  for (int i = 0; i < kMissions; ++i) {
+    expect_look(i, i < c.new_mission ? Look::Unlocked : i == c.new_mission ? Look::New : Look::Locked);
+    if (i / 3 != c.page) {
+      EXPECT_FALSE(mission(i).active_self()) << "mission " << i;
     }
-    EXPECT_EQ(prev_shown(), c.prev);
-    EXPECT_EQ(next_shown(), c.next);
-    EXPECT_FALSE(list().PlayButton->active_self());
-    // No selection stored yet: mission 0's frame.
-    EXPECT_EQ(frames_shown(), 1);
-    EXPECT_TRUE(framed(0));
   }
+  EXPECT_EQ(prev_shown(), c.prev);
+  EXPECT_EQ(next_shown(), c.next);
+  EXPECT_FALSE(list().PlayButton->active_self());
+  // No selection stored yet: mission 0's frame.
+  EXPECT_EQ(frames_shown(), 1);
+  EXPECT_TRUE(framed(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredProgress, MissionListStartTest, ::testing::ValuesIn(kProgress), CaseNamer{});
 
 TEST_F(MissionListTest, pageButtonsStepThroughEveryPageAndHideAtTheEnds) {
   open();
@@ -208,17 +217,30 @@ TEST_F(MissionListTest, pressingAMissionSelectsItStopsThePulseAndShowsPlayUntilT
   EXPECT_FALSE(list().PlayButton->active_self());
 }
 
-TEST_F(MissionListTest, storedSelectionOutsideTheMissionsShowsNoFrame) {
-  for (const std::int32_t stored : {-1, 60, 1000}) {
-    SCOPED_TRACE(stored);
-    store.set_int("SelectedLevel", stored);
-    open();
-    EXPECT_EQ(frames_shown(), 0);
-    EXPECT_TRUE(Log::global().contains("stored SelectedLevel " + std::to_string(stored) + " is not a mission"));
-    ASSERT_TRUE(press(mission(0)));
-    EXPECT_TRUE(framed(0));
-  }
+// A stored selection that is not a mission.
+struct OutsideSelection {
+  const char* name;
+  std::int32_t stored;
+};
+TR_PRINT_CASE_BY_NAME(OutsideSelection)
+
+class MissionListOutsideSelectionTest : public MissionListTest,
+                                        public ::testing::WithParamInterface<OutsideSelection> {};
+
+TEST_P(MissionListOutsideSelectionTest, storedSelectionOutsideTheMissionsShowsNoFrame) {
+  const std::int32_t stored = GetParam().stored;
+  store.set_int("SelectedLevel", stored);
+  open();
+  EXPECT_EQ(frames_shown(), 0);
+  EXPECT_TRUE(Log::global().contains("stored SelectedLevel " + std::to_string(stored) + " is not a mission"));
+  ASSERT_TRUE(press(mission(0)));
+  EXPECT_TRUE(framed(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Selections, MissionListOutsideSelectionTest,
+                         ::testing::Values(OutsideSelection{"negative", -1}, OutsideSelection{"one past the last", 60},
+                                           OutsideSelection{"far past the last", 1000}),
+                         CaseNamer{});
 
 TEST_F(MissionListTest, listsShorterThanTheMissionsAreLoggedOnceAndSkipped) {
   store.set_int("UnlockedMission", 40);
@@ -256,25 +278,36 @@ TEST_F(MissionListTest, listsShorterThanTheMissionsAreLoggedOnceAndSkipped) {
   EXPECT_EQ(lines("group 0 is not a page size"), 1);
 }
 
-TEST_F(MissionListTest, startRunsTheClockAndFollowsTheStoredSoundChoice) {
-  const struct {
-    std::int32_t game_sound;
-    bool paused_before;
-    bool paused_after;
-  } cases[] = {{0, true, false}, {1, false, true}, {5, false, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.game_sound);
-    store.set_int("GameSound", c.game_sound);
-    runtime.globals().audio_listener_paused = c.paused_before;
-    runtime.set_time_scale(0.0);
-    open();
-    EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
-    EXPECT_EQ(runtime.globals().audio_listener_paused, c.paused_after);
-    EXPECT_FALSE(list().ClickSound->is_playing());
-    ASSERT_TRUE(press(list().NextLevelsButton));
-    EXPECT_TRUE(list().ClickSound->is_playing());
-  }
+// A stored sound choice, whether the listener was paused before the screen opened and
+// whether it is after.
+struct SoundChoice {
+  const char* name;
+  std::int32_t game_sound;
+  bool paused_before;
+  bool paused_after;
+};
+TR_PRINT_CASE_BY_NAME(SoundChoice)
+
+class MissionListSoundTest : public MissionListTest, public ::testing::WithParamInterface<SoundChoice> {};
+
+TEST_P(MissionListSoundTest, startRunsTheClockAndFollowsTheStoredSoundChoice) {
+  const SoundChoice& c = GetParam();
+  store.set_int("GameSound", c.game_sound);
+  runtime.globals().audio_listener_paused = c.paused_before;
+  runtime.set_time_scale(0.0);
+  open();
+  EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
+  EXPECT_EQ(runtime.globals().audio_listener_paused, c.paused_after);
+  EXPECT_FALSE(list().ClickSound->is_playing());
+  ASSERT_TRUE(press(list().NextLevelsButton));
+  EXPECT_TRUE(list().ClickSound->is_playing());
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundChoices, MissionListSoundTest,
+                         ::testing::Values(SoundChoice{"sound on", 0, true, false},
+                                           SoundChoice{"sound off", 1, false, true},
+                                           SoundChoice{"an unknown choice", 5, false, true}),
+                         CaseNamer{});
 
 // With the ads service running, as in the game.
 class MissionListExitTest : public MissionListTest {
@@ -290,35 +323,44 @@ class MissionListExitTest : public MissionListTest {
   std::shared_ptr<HouseAds> ads;
 };
 
-TEST_F(MissionListExitTest, playLeavesForGameplayAfterTheInterstitialAndBackForTheGarageWithout) {
-  const struct {
-    const char* button;
-    const char* target;
-    HouseAds::PanelKind ad;
-  } cases[] = {{"PlayButton", "Gameplay", HouseAds::PanelKind::Interstitial},
-               {"BackButton", "Garage", HouseAds::PanelKind::None}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
-    ads->close_showing();
-    seconds(1.5);  // the next interstitial loads
-    open();
-    ASSERT_TRUE(AdsManager::instance->interstitialReady);
-    ASSERT_TRUE(press(mission(0)));
-    ASSERT_TRUE(press(runtime.active_scene()->find(std::string("MissionCanvas/") + c.button)));
-    EXPECT_EQ(LoadingManager::instance->SceneName, c.target);
-    EXPECT_EQ(ads->showing().kind, c.ad);
+// A button that leaves the screen, the scene it leaves for and the ad shown on the way.
+struct ExitCase {
+  const char* name;
+  const char* button;
+  const char* target;
+  HouseAds::PanelKind ad;
+};
+TR_PRINT_CASE_BY_NAME(ExitCase)
+
+class MissionListExitButtonTest : public MissionListExitTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(MissionListExitButtonTest, playLeavesForGameplayAfterTheInterstitialAndBackForTheGarageWithout) {
+  const ExitCase& c = GetParam();
+  ads->close_showing();
+  seconds(1.5);  // the next interstitial loads
+  open();
+  ASSERT_TRUE(AdsManager::instance->interstitialReady);
+  ASSERT_TRUE(press(mission(0)));
+  ASSERT_TRUE(press(runtime.active_scene()->find(std::string("MissionCanvas/") + c.button)));
+  EXPECT_EQ(LoadingManager::instance->SceneName, c.target);
+  EXPECT_EQ(ads->showing().kind, c.ad);
+  seconds(6.5);
+  if (c.ad != HouseAds::PanelKind::None) {
+    // The loading wait is game time, held while the ad covers the screen; it runs
+    // once the player has closed the ad.
+    EXPECT_EQ(runtime.active_scene()->name(), "LevelSelection");
+    ASSERT_TRUE(ads->close_showing());
     seconds(6.5);
-    if (c.ad != HouseAds::PanelKind::None) {
-      // The loading wait is game time, held while the ad covers the screen; it runs
-      // once the player has closed the ad.
-      EXPECT_EQ(runtime.active_scene()->name(), "LevelSelection");
-      ASSERT_TRUE(ads->close_showing());
-      seconds(6.5);
-    }
-    EXPECT_EQ(runtime.active_scene()->name(), c.target);
-    EXPECT_EQ(store.get_int("SelectedLevel"), 0);
   }
+  EXPECT_EQ(runtime.active_scene()->name(), c.target);
+  EXPECT_EQ(store.get_int("SelectedLevel"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Exits, MissionListExitButtonTest,
+                         ::testing::Values(ExitCase{"play", "PlayButton", "Gameplay",
+                                                    HouseAds::PanelKind::Interstitial},
+                                           ExitCase{"back", "BackButton", "Garage", HouseAds::PanelKind::None}),
+                         CaseNamer{});
 
 }  // namespace
 }  // namespace tr::test

@@ -11,6 +11,7 @@
 #include "platform/core/TextFile.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/GroundAreas.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ShippedCity.h"
 #include "world/CityPlan.h"
 #include "world/TrashLevels.h"
@@ -237,55 +238,85 @@ TEST_F(SideMissionsTableTest, everyArenaIsALotFilledWithBodiesThatStandApartAndC
   }
 }
 
-TEST(SideMissionTableParseTest, aBrokenTableSaysWhereAndWhy) {
-  const std::string spot = R"({"road": [1, 0, "E"], "at": 0.5})";
-  const std::string checkpoint =
-      R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot + "]}";
-  auto doc = [&](const std::string& checkpoints, const std::string& destruction) {
-    return R"({"format": 1, "checkpoint_missions": [)" + checkpoints + R"(], "destruction_missions": [)" + destruction +
-           "]}";
-  };
-  auto arena = [&](const std::string& props, const std::string& lot = "[4, 1]") {
-    return R"({"start": )" + spot + R"(, "lot": )" + lot + R"(, "entry": "S", "props": [)" + props + "]}";
-  };
-  const struct {
-    std::string text;
-    const char* error;
-  } cases[] = {
-      {"[", "not a JSON object"},
-      {R"({"format": 2})", "format: must be 1"},
-      {R"({"format": 1, "destruction_missions": []})", "checkpoint_missions: must be a list"},
-      {doc(R"({"pose": )" + spot + "}", ""), "checkpoint_missions[0].start: missing"},
-      {doc(R"({"start": {"road": [1, 0], "at": 0.5}})", ""), "checkpoint_missions[0].start.road"},
-      {doc(R"({"start": {"road": [1, 0, "Q"], "at": 0.5}})", ""), "checkpoint_missions[0].start.road"},
-      {doc(R"({"start": {"road": [1, 0, "N"], "at": 2}})", ""), "checkpoint_missions[0].start.at: must be a number"},
-      {doc(R"({"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": []})", ""),
-       "checkpoint_missions[0].checkpoints: must be a list of at least one"},
-      {doc(checkpoint + R"(, {"start": )" + spot + R"(, "pose": )" + spot + R"(, "checkpoints": [)" + spot +
-               R"(, {"road": [-1, 0, "N"], "at": 0}]})",
-           ""),
-       "checkpoint_missions[1].checkpoints[1].road"},
-      {doc(checkpoint, arena(R"({"kind": "crates", "at": [0, 0], "size": [2, 2, 9]})")),
-       "destruction_missions[0].props[0].size.layers"},
-      {doc(checkpoint, arena(R"({"kind": "rocks", "at": [0, 0]})")), "destruction_missions[0].props[0].kind"},
-      {doc(checkpoint, arena(R"({"kind": "fence", "from": [0, 0], "to": [0, 0.5], "layers": 1})")),
-       "destruction_missions[0].props[0].to"},
-      {doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 500], "count": 3})")),
-       "destruction_missions[0].props[0].at"},
-      {doc(checkpoint, arena(R"({"kind": "cones", "from": [0, 0], "to": [5, 0]})")),
-       "destruction_missions[0].props[0].count: missing"},
-      {doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})", "[4]")),
-       "destruction_missions[0].lot"},
-      {doc(checkpoint, arena("")), "destruction_missions[0].props: must be a list of at least one"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const SideMissionTableResult r = parse_side_missions(c.text, "t.json");
-    EXPECT_FALSE(r.table);
-    EXPECT_NE(r.error.find(std::string("t.json: ") + c.error), std::string::npos) << r.error;
-  }
+// The pieces broken tables are made of: a road spot, a one-checkpoint mission, a whole
+// table and an arena on a lot.
+std::string spot() { return R"({"road": [1, 0, "E"], "at": 0.5})"; }
+std::string checkpoint() {
+  return R"({"start": )" + spot() + R"(, "pose": )" + spot() + R"(, "checkpoints": [)" + spot() + "]}";
+}
+std::string doc(const std::string& checkpoints, const std::string& destruction) {
+  return R"({"format": 1, "checkpoint_missions": [)" + checkpoints + R"(], "destruction_missions": [)" + destruction +
+         "]}";
+}
+std::string arena(const std::string& props, const std::string& lot = "[4, 1]") {
+  return R"({"start": )" + spot() + R"(, "lot": )" + lot + R"(, "entry": "S", "props": [)" + props + "]}";
+}
+
+// A broken side-mission table and the start of the error it must give (after "t.json: ").
+struct BrokenMissions {
+  const char* name;
+  std::string text;
+  const char* error;
+};
+TR_PRINT_CASE_BY_NAME(BrokenMissions)
+
+class SideMissionTableParseTest : public ::testing::TestWithParam<BrokenMissions> {};
+
+TEST_P(SideMissionTableParseTest, aBrokenTableSaysWhereAndWhy) {
+  const BrokenMissions& c = GetParam();
+  const SideMissionTableResult r = parse_side_missions(c.text, "t.json");
+  EXPECT_FALSE(r.table);
+  EXPECT_NE(r.error.find(std::string("t.json: ") + c.error), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenTables, SideMissionTableParseTest,
+    ::testing::Values(
+        BrokenMissions{"unclosed", "[", "not a JSON object"},
+        BrokenMissions{"another format", R"({"format": 2})", "format: must be 1"},
+        BrokenMissions{"no checkpoint missions", R"({"format": 1, "destruction_missions": []})",
+                       "checkpoint_missions: must be a list"},
+        BrokenMissions{"no start", doc(R"({"pose": )" + spot() + "}", ""), "checkpoint_missions[0].start: missing"},
+        BrokenMissions{"a start road without a heading", doc(R"({"start": {"road": [1, 0], "at": 0.5}})", ""),
+                       "checkpoint_missions[0].start.road"},
+        BrokenMissions{"a start road with an unknown heading",
+                       doc(R"({"start": {"road": [1, 0, "Q"], "at": 0.5}})", ""), "checkpoint_missions[0].start.road"},
+        BrokenMissions{"a start past the road's end", doc(R"({"start": {"road": [1, 0, "N"], "at": 2}})", ""),
+                       "checkpoint_missions[0].start.at: must be a number"},
+        BrokenMissions{"no checkpoints",
+                       doc(R"({"start": )" + spot() + R"(, "pose": )" + spot() + R"(, "checkpoints": []})", ""),
+                       "checkpoint_missions[0].checkpoints: must be a list of at least one"},
+        BrokenMissions{"a negative road in the second mission's second checkpoint",
+                       doc(checkpoint() + R"(, {"start": )" + spot() + R"(, "pose": )" + spot() +
+                               R"(, "checkpoints": [)" + spot() + R"(, {"road": [-1, 0, "N"], "at": 0}]})",
+                           ""),
+                       "checkpoint_missions[1].checkpoints[1].road"},
+        BrokenMissions{"crates nine layers high",
+                       doc(checkpoint(), arena(R"({"kind": "crates", "at": [0, 0], "size": [2, 2, 9]})")),
+                       "destruction_missions[0].props[0].size.layers"},
+        BrokenMissions{"an unknown kind of prop", doc(checkpoint(), arena(R"({"kind": "rocks", "at": [0, 0]})")),
+                       "destruction_missions[0].props[0].kind"},
+        BrokenMissions{"a fence too short",
+                       doc(checkpoint(), arena(R"({"kind": "fence", "from": [0, 0], "to": [0, 0.5], "layers": 1})")),
+                       "destruction_missions[0].props[0].to"},
+        BrokenMissions{"barrels off the lot",
+                       doc(checkpoint(), arena(R"({"kind": "barrels", "at": [0, 500], "count": 3})")),
+                       "destruction_missions[0].props[0].at"},
+        BrokenMissions{"cones without a count",
+                       doc(checkpoint(), arena(R"({"kind": "cones", "from": [0, 0], "to": [5, 0]})")),
+                       "destruction_missions[0].props[0].count: missing"},
+        BrokenMissions{"a lot of one number",
+                       doc(checkpoint(), arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})", "[4]")),
+                       "destruction_missions[0].lot"},
+        BrokenMissions{"an arena without props", doc(checkpoint(), arena("")),
+                       "destruction_missions[0].props: must be a list of at least one"}),
+    CaseNamer{});
+
+// The pieces the broken tables are made of do make a table when nothing is broken.
+TEST(SideMissionTableParseTest, theSameTableWithNothingBrokenParses) {
   EXPECT_TRUE(
-      parse_side_missions(doc(checkpoint, arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})")), "t.json").table);
+      parse_side_missions(doc(checkpoint(), arena(R"({"kind": "barrels", "at": [0, 0], "count": 3})")), "t.json")
+          .table);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/Dashboard.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 
 namespace tr::test {
@@ -109,6 +110,7 @@ struct PassCase {
   bool failure;           // the failure display shown
   std::int32_t measured;  // the camera's `speed` after the pass
 };
+TR_PRINT_CASE_BY_NAME(PassCase)
 
 class SpeedCameraPassTest : public SpeedCameraTest, public ::testing::WithParamInterface<PassCase> {};
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Toast.h"
 #include "services/AdsDemoPanel.h"
 #include "services/AdsManager.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -19,7 +20,11 @@ constexpr int kLoadFrames = 61;  // the service's default one-second load delay,
 // A runtime with the ads and toast services and a manager made the way the game makes
 // it: a survivor object created before any scene, started on the first frame.
 struct AdsWorld : TestRuntime {
-  explicit AdsWorld(const HouseAds::Settings& settings = {}) {
+  // One shared default rather than a temporary per world: GCC 12 at -O3 warns that
+  // the temporary's strings "may be used uninitialized" when it is destroyed.
+  AdsWorld() : AdsWorld(default_settings()) {}
+
+  explicit AdsWorld(const HouseAds::Settings& settings) {
     auto service = std::make_shared<HouseAds>(settings);
     ads = service.get();
     runtime.add_system(service);
@@ -32,6 +37,11 @@ struct AdsWorld : TestRuntime {
                                     {"MobileRewardedID", "house/live-unit-2"},
                                     {"MobileBannerID", "house/live-unit-3"},
                                     {"TestModeVideoGameID", "7654321"}};
+  }
+
+  static const HouseAds::Settings& default_settings() {
+    static const HouseAds::Settings settings;
+    return settings;
   }
 
   void make(bool test_ads) {
@@ -65,66 +75,82 @@ TEST_F(AdsManagerTest, takesItsIdentifiersFromTheBuildSettingsWhenCreated) {
   EXPECT_EQ(manager->test_mode_video_game_id(), "7654321");
 }
 
-TEST_F(AdsManagerTest, startRegistersSurvivesAndInitialisesBothFacesForItsMode) {
-  const struct {
-    bool test_ads;
-    const char* app_id;
-    const char* game_id;
-  } cases[] = {
-      {true, "house/app", "7654321"},
-      {false, "house/live-app", "4455667"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.test_ads ? "test mode" : "live mode");
-    TestRuntime t;
-    auto service = std::make_shared<HouseAds>();
-    t.runtime.add_system(service);
-    t.runtime.build_settings().test_ads = c.test_ads;
-    t.runtime.build_settings().ads = {{"VideoAdGameID", "4455667"},
-                                      {"MobileAppID", "house/live-app"},
-                                      {"Test_AppId", "house/app"},
-                                      {"TestModeVideoGameID", "7654321"}};
-    SceneObject& holder = t.runtime.survivors().create_object("AdsManager");
-    AdsManager& m = holder.add_component<AdsManager>();
-    EXPECT_EQ(AdsManager::instance.get(), &m);  // reachable before its first frame
-    t.frames(1);
-    EXPECT_TRUE(holder.survivor());
-    EXPECT_EQ(t.runtime.globals().screen_sleep_timeout, -1);
-    EXPECT_EQ(service->mobile().app_id(), c.app_id);
-    EXPECT_EQ(service->video().game_id(), c.game_id);
-    EXPECT_EQ(service->video().test_mode(), c.test_ads);
-    // No ad is requested at start.
-    EXPECT_TRUE(service->banners().empty());
-    EXPECT_FALSE(m.interstitialReady);
-    EXPECT_FALSE(m.rewardedVideoReady);
-    // A scene change keeps the manager.
-    t.runtime.register_scene("Next", SceneRecipe{{}, nullptr});
-    ASSERT_TRUE(t.runtime.load_scene("Next"));
-    t.frames(2);
-    EXPECT_EQ(AdsManager::instance.get(), &m);
-  }
+// The build's ads mode and the identifiers both faces start with in it.
+struct AdsMode {
+  const char* name;
+  bool test_ads;
+  const char* app_id;
+  const char* game_id;
+};
+TR_PRINT_CASE_BY_NAME(AdsMode)
+
+// Builds its own runtime, without the fixture's build settings.
+class AdsManagerStartTest : public ::testing::TestWithParam<AdsMode> {};
+
+TEST_P(AdsManagerStartTest, startRegistersSurvivesAndInitialisesBothFacesForItsMode) {
+  const AdsMode& c = GetParam();
+  TestRuntime t;
+  auto service = std::make_shared<HouseAds>();
+  t.runtime.add_system(service);
+  t.runtime.build_settings().test_ads = c.test_ads;
+  t.runtime.build_settings().ads = {{"VideoAdGameID", "4455667"},
+                                    {"MobileAppID", "house/live-app"},
+                                    {"Test_AppId", "house/app"},
+                                    {"TestModeVideoGameID", "7654321"}};
+  SceneObject& holder = t.runtime.survivors().create_object("AdsManager");
+  AdsManager& m = holder.add_component<AdsManager>();
+  EXPECT_EQ(AdsManager::instance.get(), &m);  // reachable before its first frame
+  t.frames(1);
+  EXPECT_TRUE(holder.survivor());
+  EXPECT_EQ(t.runtime.globals().screen_sleep_timeout, -1);
+  EXPECT_EQ(service->mobile().app_id(), c.app_id);
+  EXPECT_EQ(service->video().game_id(), c.game_id);
+  EXPECT_EQ(service->video().test_mode(), c.test_ads);
+  // No ad is requested at start.
+  EXPECT_TRUE(service->banners().empty());
+  EXPECT_FALSE(m.interstitialReady);
+  EXPECT_FALSE(m.rewardedVideoReady);
+  // A scene change keeps the manager.
+  t.runtime.register_scene("Next", SceneRecipe{{}, nullptr});
+  ASSERT_TRUE(t.runtime.load_scene("Next"));
+  t.frames(2);
+  EXPECT_EQ(AdsManager::instance.get(), &m);
 }
 
-TEST_F(AdsManagerTest, everyRequestUsesTheSampleUnitInTestModeAndTheSettingOtherwise) {
-  for (const bool test_ads : {true, false}) {
-    SCOPED_TRACE(test_ads ? "test mode" : "live mode");
-    AdsWorld fresh;
-    fresh.make(test_ads);
-    AdsManager& m = *fresh.manager;
-    m.ShowBannerAd();
-    m.ShowInterstitialAd();
-    m.ShowMobileRewardedVideo();
-    fresh.frames(kLoadFrames);
-    ASSERT_EQ(fresh.ads->banners().size(), 1U);
-    EXPECT_EQ(fresh.ads->banners()[0].unit, test_ads ? AdsManager::kTestBannerUnit : m.MobileBannerID);
-    m.ShowInterstitialAd();
-    EXPECT_EQ(fresh.ads->showing().unit, test_ads ? AdsManager::kTestInterstitialUnit : m.MobileInterstitialID);
-    fresh.ads->close_showing();
-    fresh.frames(1);
-    m.ShowMobileRewardedVideo();
-    EXPECT_EQ(fresh.ads->showing().unit, test_ads ? AdsManager::kTestRewardedUnit : m.MobileRewardedID);
-  }
+INSTANTIATE_TEST_SUITE_P(Modes, AdsManagerStartTest,
+                         ::testing::Values(AdsMode{"test mode", true, "house/app", "7654321"},
+                                           AdsMode{"live mode", false, "house/live-app", "4455667"}),
+                         CaseNamer{});
+
+// Whether the build asks for test ads.
+struct TestAds {
+  const char* name;
+  bool on;
+};
+TR_PRINT_CASE_BY_NAME(TestAds)
+
+class AdsManagerUnitTest : public AdsManagerTest, public ::testing::WithParamInterface<TestAds> {};
+
+TEST_P(AdsManagerUnitTest, everyRequestUsesTheSampleUnitInTestModeAndTheSettingOtherwise) {
+  const bool test_ads = GetParam().on;
+  make(test_ads);
+  AdsManager& m = *manager;
+  m.ShowBannerAd();
+  m.ShowInterstitialAd();
+  m.ShowMobileRewardedVideo();
+  frames(kLoadFrames);
+  ASSERT_EQ(ads->banners().size(), 1U);
+  EXPECT_EQ(ads->banners()[0].unit, test_ads ? AdsManager::kTestBannerUnit : m.MobileBannerID);
+  m.ShowInterstitialAd();
+  EXPECT_EQ(ads->showing().unit, test_ads ? AdsManager::kTestInterstitialUnit : m.MobileInterstitialID);
+  ads->close_showing();
+  frames(1);
+  m.ShowMobileRewardedVideo();
+  EXPECT_EQ(ads->showing().unit, test_ads ? AdsManager::kTestRewardedUnit : m.MobileRewardedID);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, AdsManagerUnitTest,
+                         ::testing::Values(TestAds{"test mode", true}, TestAds{"live mode", false}), CaseNamer{});
 
 TEST_F(AdsManagerTest, interstitialIsRequestedFirstShownOnceLoadedAndRequestedAgainWhenClosed) {
   make(true);
@@ -179,24 +205,32 @@ TEST_F(AdsManagerTest, aLateNotificationOfAReplacedAdDoesNotMarkTheNewOneReady) 
   EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
 }
 
-TEST_F(AdsManagerTest, bannerGoesWhereTheSettingSays) {
-  const struct {
-    AdsManager::BannerPosition setting;
-    HouseAds::BannerPosition shown;
-  } cases[] = {{AdsManager::BannerPosition::Top, HouseAds::BannerPosition::Top},
-               {AdsManager::BannerPosition::Bottom, HouseAds::BannerPosition::Bottom}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.setting));
-    AdsWorld fresh;
-    fresh.make(true);
-    fresh.manager->bannerposition = c.setting;
-    fresh.manager->ShowBannerAd();
-    fresh.frames(kLoadFrames);
-    EXPECT_TRUE(fresh.manager->isBannerShowing);
-    EXPECT_TRUE(fresh.ads->banner_visible());
-    EXPECT_EQ(fresh.ads->banner_position(), c.shown);
-  }
+// The banner position set on the manager and where the banner shows.
+struct BannerPlace {
+  const char* name;
+  AdsManager::BannerPosition setting;
+  HouseAds::BannerPosition shown;
+};
+TR_PRINT_CASE_BY_NAME(BannerPlace)
+
+class AdsManagerBannerTest : public AdsManagerTest, public ::testing::WithParamInterface<BannerPlace> {};
+
+TEST_P(AdsManagerBannerTest, bannerGoesWhereTheSettingSays) {
+  const BannerPlace& c = GetParam();
+  make(true);
+  manager->bannerposition = c.setting;
+  manager->ShowBannerAd();
+  frames(kLoadFrames);
+  EXPECT_TRUE(manager->isBannerShowing);
+  EXPECT_TRUE(ads->banner_visible());
+  EXPECT_EQ(ads->banner_position(), c.shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, AdsManagerBannerTest,
+    ::testing::Values(BannerPlace{"top", AdsManager::BannerPosition::Top, HouseAds::BannerPosition::Top},
+                      BannerPlace{"bottom", AdsManager::BannerPosition::Bottom, HouseAds::BannerPosition::Bottom}),
+    CaseNamer{});
 
 TEST_F(AdsManagerTest, twoBannerCallsBeforeTheFirstLoadsMakeTwoViewsAndDestroyRemovesBoth) {
   make(true);
@@ -229,52 +263,61 @@ TEST_F(AdsManagerTest, destroyBeforeAnyBannerDoesNothing) {
   EXPECT_FALSE(manager->isBannerShowing);
 }
 
-TEST_F(AdsManagerTest, rewardedAdCreditsExactlyOneHundredWhateverTheAdReports) {
-  const struct {
-    double reported;
-    std::int32_t earning_before;
-    std::int32_t earning_after;
-    const char* logged;
-  } cases[] = {
-      {10.0, 0, 100, "10 gems"},
-      {0.0, 40, 140, "0 gems"},
-      {2.5, 7, 107, "2.5 gems"},
-      {1000.0, std::numeric_limits<std::int32_t>::max() - 5, std::numeric_limits<std::int32_t>::max(), "1000 gems"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.reported);
-    HouseAds::Settings reporting;
-    reporting.reward = {c.reported, "gems"};
-    AdsWorld fresh(reporting);
-    fresh.store.set_int("Earning", c.earning_before);
-    fresh.store.set_int("TotalCash", 5);
-    fresh.make(true);
-    AdsManager& m = *fresh.manager;
+// The reward an ad reports, the earnings before and after and the line logged.
+struct Reported {
+  const char* name;
+  double reported;
+  std::int32_t earning_before;
+  std::int32_t earning_after;
+  const char* logged;
+};
+TR_PRINT_CASE_BY_NAME(Reported)
 
-    m.ShowMobileRewardedVideo();  // nothing loaded yet
-    EXPECT_EQ(fresh.toast_text(), "Video Ad Not Available");
-    EXPECT_EQ(fresh.toast->current()->position, ToastPosition::Bottom);
-    EXPECT_EQ(fresh.toast->current()->seconds, 2);
-    fresh.frames(kLoadFrames);
-    ASSERT_TRUE(m.rewardedVideoReady);
+// Builds its own world, with the ads service reporting the case's reward.
+class AdsManagerRewardTest : public ::testing::TestWithParam<Reported> {};
 
-    m.ShowMobileRewardedVideo();
-    ASSERT_EQ(fresh.ads->showing().kind, HouseAds::PanelKind::Rewarded);
-    Log::global().clear_history();
-    ASSERT_TRUE(fresh.ads->finish_showing_reward());
-    fresh.frames(1);
-    EXPECT_EQ(fresh.store.get_int("Earning"), c.earning_after);
-    EXPECT_EQ(fresh.store.get_int("TotalCash"), 5);
-    EXPECT_TRUE(Log::global().contains(std::string("HandleRewardedAdRewarded event received for ") + c.logged));
-    EXPECT_EQ(fresh.toast_text(), "100 Coins Added");
-    EXPECT_EQ(fresh.toast->current()->position, ToastPosition::Bottom);
-    EXPECT_EQ(fresh.toast->current()->seconds, 3);
-    // Closed after the reward: the next one is requested at once.
-    EXPECT_FALSE(m.rewardedVideoReady);
-    fresh.frames(kLoadFrames);
-    EXPECT_TRUE(m.rewardedVideoReady);
-  }
+TEST_P(AdsManagerRewardTest, rewardedAdCreditsExactlyOneHundredWhateverTheAdReports) {
+  const Reported& c = GetParam();
+  HouseAds::Settings reporting;
+  reporting.reward = {c.reported, "gems"};
+  AdsWorld fresh(reporting);
+  fresh.store.set_int("Earning", c.earning_before);
+  fresh.store.set_int("TotalCash", 5);
+  fresh.make(true);
+  AdsManager& m = *fresh.manager;
+
+  m.ShowMobileRewardedVideo();  // nothing loaded yet
+  EXPECT_EQ(fresh.toast_text(), "Video Ad Not Available");
+  EXPECT_EQ(fresh.toast->current()->position, ToastPosition::Bottom);
+  EXPECT_EQ(fresh.toast->current()->seconds, 2);
+  fresh.frames(kLoadFrames);
+  ASSERT_TRUE(m.rewardedVideoReady);
+
+  m.ShowMobileRewardedVideo();
+  ASSERT_EQ(fresh.ads->showing().kind, HouseAds::PanelKind::Rewarded);
+  Log::global().clear_history();
+  ASSERT_TRUE(fresh.ads->finish_showing_reward());
+  fresh.frames(1);
+  EXPECT_EQ(fresh.store.get_int("Earning"), c.earning_after);
+  EXPECT_EQ(fresh.store.get_int("TotalCash"), 5);
+  EXPECT_TRUE(Log::global().contains(std::string("HandleRewardedAdRewarded event received for ") + c.logged));
+  EXPECT_EQ(fresh.toast_text(), "100 Coins Added");
+  EXPECT_EQ(fresh.toast->current()->position, ToastPosition::Bottom);
+  EXPECT_EQ(fresh.toast->current()->seconds, 3);
+  // Closed after the reward: the next one is requested at once.
+  EXPECT_FALSE(m.rewardedVideoReady);
+  fresh.frames(kLoadFrames);
+  EXPECT_TRUE(m.rewardedVideoReady);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rewards, AdsManagerRewardTest,
+                         ::testing::Values(Reported{"ten", 10.0, 0, 100, "10 gems"},
+                                           Reported{"none", 0.0, 40, 140, "0 gems"},
+                                           Reported{"a fraction", 2.5, 7, 107, "2.5 gems"},
+                                           Reported{"a thousand near the largest earning", 1000.0,
+                                                    std::numeric_limits<std::int32_t>::max() - 5,
+                                                    std::numeric_limits<std::int32_t>::max(), "1000 gems"}),
+                         CaseNamer{});
 
 TEST_F(AdsManagerTest, closingARewardedAdEarlyGrantsNothing) {
   make(true);

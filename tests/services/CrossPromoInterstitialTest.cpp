@@ -9,6 +9,8 @@
 #include "platform/ui/Button.h"
 #include "services/CrossPromo.h"
 #include "services/CrossPromoInterstitial.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 // CrossPromo hook as a button would.
 class CrossPromoInterstitialTest : public ::testing::Test {
  protected:
-  CrossPromoInterstitialTest() : dir_(fs::temp_directory_path() / "trashroute-crosspromo-interstitial") {
+  CrossPromoInterstitialTest() : dir_(scratch_path_for_this_test("crosspromo-interstitial")) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     RuntimeOptions o;
@@ -75,24 +77,34 @@ TEST_F(CrossPromoInterstitialTest, listsTheOtherAppsWithAButtonToEachStorePageAn
   EXPECT_TRUE(buttons("CrossPromoInterstitial.OpenApp").empty());
 }
 
-TEST_F(CrossPromoInterstitialTest, showsNothingWithoutAnotherAppToOffer) {
-  const char* const caches[] = {
-      nullptr,  // no catalogue
-      R"({"Version":1,"AppsList-Android":[{"AppTitle":"t","IconUrl":"u","Id":"com.trashroute.game"}]})",  // only this
-                                                                                                          // game
-      R"({"Version":1,"AppsList-Android":[]})",                                                           // empty
-      "{not json",                                                                                        // broken
-  };
-  for (const char* text : caches) {
-    SCOPED_TRACE(text != nullptr ? text : "no cache");
-    fs::remove(dir_ / "Omvara_SelfCrossPromo.json");
-    if (text != nullptr) {
-      cache(text);
-    }
-    hook_->Interstitial();
-    EXPECT_FALSE(service_->showing());
+// A cached catalogue (none: no cache at all) with no other app to offer.
+struct NoOtherApp {
+  const char* name;
+  const char* cache;
+};
+TR_PRINT_CASE_BY_NAME(NoOtherApp)
+
+class CrossPromoInterstitialEmptyTest : public CrossPromoInterstitialTest,
+                                        public ::testing::WithParamInterface<NoOtherApp> {};
+
+TEST_P(CrossPromoInterstitialEmptyTest, showsNothingWithoutAnotherAppToOffer) {
+  const char* text = GetParam().cache;
+  fs::remove(dir_ / "Omvara_SelfCrossPromo.json");
+  if (text != nullptr) {
+    cache(text);
   }
+  hook_->Interstitial();
+  EXPECT_FALSE(service_->showing());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogues, CrossPromoInterstitialEmptyTest,
+    ::testing::Values(
+        NoOtherApp{"no catalogue", nullptr},
+        NoOtherApp{"only this game",
+                   R"({"Version":1,"AppsList-Android":[{"AppTitle":"t","IconUrl":"u","Id":"com.trashroute.game"}]})"},
+        NoOtherApp{"an empty list", R"({"Version":1,"AppsList-Android":[]})"}, NoOtherApp{"broken", "{not json"}),
+    CaseNamer{});
 
 }  // namespace
 }  // namespace tr::test

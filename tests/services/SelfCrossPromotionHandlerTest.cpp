@@ -20,6 +20,8 @@
 #include "services/SelfCrossPromoUtils.h"
 #include "services/SelfCrossPromotionHandler.h"
 #include "tests/support/LocalWebServer.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -101,9 +103,7 @@ class CatalogueServer {
 class CrossPromoTest : public ::testing::Test {
  protected:
   CrossPromoTest() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / ("trashroute-crosspromo-" + name);
+    dir_ = scratch_path_for_this_test("crosspromo");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SelfCrossPromotionHandler::_updatesChecked = false;
@@ -311,6 +311,7 @@ struct Blank {
   std::string icon_path;  // what the one app's IconUrl points at ("" : the list is empty)
   const char* logged;
 };
+TR_PRINT_CASE_BY_NAME(Blank)
 
 class CrossPromoBlankCardTest : public CrossPromoTest, public ::testing::WithParamInterface<Blank> {};
 
@@ -346,6 +347,7 @@ struct DescriptorFault {
   std::function<void(CatalogueServer&)> serve;
   std::vector<const char*> logged;
 };
+TR_PRINT_CASE_BY_NAME(DescriptorFault)
 
 class CrossPromoDescriptorFaultTest : public CrossPromoTest, public ::testing::WithParamInterface<DescriptorFault> {};
 
@@ -541,7 +543,7 @@ TEST(SampleCatalogueTest, isADescriptorWhoseIconsShipBesideItAndDecode) {
 }
 
 TEST(SelfCrossPromoUtilsTest, aReplacingWriteThatCannotFinishLeavesTheOldFileAndNoTemporary) {
-  const fs::path dir = fs::temp_directory_path() / "trashroute-crosspromo-write";
+  const fs::path dir = scratch_path("crosspromo-write");
   fs::remove_all(dir);
   fs::create_directories(dir / "blocked" / "inside");
   std::string error;

@@ -5,28 +5,51 @@
 #include "shell/DontDestroy.h"
 #include "shell/LoadingImage.h"
 #include "shell/Splash.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
 namespace {
 
-TEST(SplashTest, percentTextIsTheShortestFormThatReadsBack) {
-  const std::pair<float, const char*> cases[] = {
-      {0.45F, "45%"}, {0.5F, "50%"}, {1.0F, "100%"}, {0.125F, "12.5%"}, {0.0F, "0%"},
-  };
-  for (const auto& [p, text] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(percent_text(p), text);
-  }
+// A share of the load and the text the splash shows for it.
+struct PercentCase {
+  const char* name;
+  float progress;
+  const char* text;
+};
+TR_PRINT_CASE_BY_NAME(PercentCase)
+
+class SplashPercentTest : public ::testing::TestWithParam<PercentCase> {};
+
+TEST_P(SplashPercentTest, percentTextIsTheShortestFormThatReadsBack) {
+  EXPECT_EQ(percent_text(GetParam().progress), GetParam().text);
 }
 
-TEST(SplashTest, barFillsToFullAtNinetyPercentOfTheLoad) {
-  const std::pair<float, float> cases[] = {{0.0F, 0.0F}, {0.405F, 0.45F}, {0.9F, 1.0F}, {1.0F, 1.0F}, {-1.0F, 0.0F}};
-  for (const auto& [progress, fill] : cases) {
-    SCOPED_TRACE(progress);
-    EXPECT_NEAR(bar_fill(progress), fill, 1e-6);
-  }
+INSTANTIATE_TEST_SUITE_P(Shares, SplashPercentTest,
+                         ::testing::Values(PercentCase{"45%", 0.45F, "45%"}, PercentCase{"50%", 0.5F, "50%"},
+                                           PercentCase{"100%", 1.0F, "100%"}, PercentCase{"12.5%", 0.125F, "12.5%"},
+                                           PercentCase{"0%", 0.0F, "0%"}),
+                         CaseNamer{});
+
+// A share of the load and how full the bar is for it.
+struct FillCase {
+  const char* name;
+  float progress;
+  float fill;
+};
+TR_PRINT_CASE_BY_NAME(FillCase)
+
+class SplashBarTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(SplashBarTest, barFillsToFullAtNinetyPercentOfTheLoad) {
+  EXPECT_NEAR(bar_fill(GetParam().progress), GetParam().fill, 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, SplashBarTest,
+                         ::testing::Values(FillCase{"nothing loaded", 0.0F, 0.0F},
+                                           FillCase{"half of ninety", 0.405F, 0.45F}, FillCase{"ninety", 0.9F, 1.0F},
+                                           FillCase{"all", 1.0F, 1.0F}, FillCase{"negative", -1.0F, 0.0F}),
+                         CaseNamer{});
 
 // A start-up scene built in code: the splash with its text and (inactive) bar.
 struct SplashScene : TestRuntime {

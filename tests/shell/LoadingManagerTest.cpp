@@ -3,6 +3,7 @@
 #include "platform/core/SceneBuilder.h"
 #include "shell/LoadingManager.h"
 #include "shell/Splash.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -72,20 +73,31 @@ TEST_F(LoadingManagerTest, requestFromAPausedGameStillCompletes) {
   EXPECT_EQ(scene(), "A");
 }
 
-TEST_F(LoadingManagerTest, soundFollowsTheStoredChoiceWhateverWasSetBefore) {
-  const struct {
-    std::int32_t game_sound;
-    bool paused_before;
-    bool paused_after;
-  } cases[] = {{1, false, true}, {0, true, false}, {0, false, false}, {7, false, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.game_sound);
-    store.set_int("GameSound", c.game_sound);
-    runtime.globals().audio_listener_paused = c.paused_before;
-    manager->LoadScene("A");
-    EXPECT_EQ(runtime.globals().audio_listener_paused, c.paused_after);
-  }
+// A stored sound choice, the listener before a load and after it.
+struct LoadSound {
+  const char* name;
+  std::int32_t game_sound;
+  bool paused_before;
+  bool paused_after;
+};
+TR_PRINT_CASE_BY_NAME(LoadSound)
+
+class LoadingManagerSoundTest : public LoadingManagerTest, public ::testing::WithParamInterface<LoadSound> {};
+
+TEST_P(LoadingManagerSoundTest, soundFollowsTheStoredChoiceWhateverWasSetBefore) {
+  const LoadSound& c = GetParam();
+  store.set_int("GameSound", c.game_sound);
+  runtime.globals().audio_listener_paused = c.paused_before;
+  manager->LoadScene("A");
+  EXPECT_EQ(runtime.globals().audio_listener_paused, c.paused_after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, LoadingManagerSoundTest,
+                         ::testing::Values(LoadSound{"off while running", 1, false, true},
+                                           LoadSound{"on while paused", 0, true, false},
+                                           LoadSound{"on while running", 0, false, false},
+                                           LoadSound{"an unknown choice", 7, false, true}),
+                         CaseNamer{});
 
 TEST_F(LoadingManagerTest, secondRequestDuringTheWaitWinsAndLoadsOnce) {
   manager->LoadScene("A");

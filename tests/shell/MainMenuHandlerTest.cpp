@@ -10,6 +10,7 @@
 #include "services/AdsManager.h"
 #include "shell/LoadingManager.h"
 #include "shell/MainMenuHandler.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -72,31 +73,38 @@ class MainMenuTest : public ::testing::Test, public TestRuntime {
   [[nodiscard]] std::string scene() const { return runtime.active_scene()->name(); }
 };
 
-TEST_F(MainMenuTest, rateUsPanelIsOfferedOnlyAfterGameplayAndUntilRated) {
-  const struct {
-    const char* name;
-    std::int32_t rating_complete;
-    std::int32_t rate_us;
-    bool offered;
-  } cases[] = {
-      {"fresh installation", 0, 0, false},
-      {"after one visit to gameplay", 0, 1, true},
-      {"RateUs above 1", 0, 4, true},
-      {"negative RateUs", 0, -1, false},
-      {"rated, never played", 1, 0, false},
-      {"rated after playing", 1, 1, false},
-      {"RatingComplete other than 1", 2, 1, true},
-      {"negative RatingComplete", -1, 1, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    store.set_int("RatingComplete", c.rating_complete);
-    store.set_int("RateUs", c.rate_us);
-    open_menu();
-    EXPECT_EQ(panels()[Rate], c.offered);
-    EXPECT_TRUE(panels()[Buttons]);
-  }
+// The stored rating state and whether the menu offers the rate-us panel.
+struct RatingState {
+  const char* name;
+  std::int32_t rating_complete;
+  std::int32_t rate_us;
+  bool offered;
+};
+TR_PRINT_CASE_BY_NAME(RatingState)
+
+const RatingState kRatingStates[] = {
+    {"fresh installation", 0, 0, false},
+    {"after one visit to gameplay", 0, 1, true},
+    {"RateUs above 1", 0, 4, true},
+    {"negative RateUs", 0, -1, false},
+    {"rated, never played", 1, 0, false},
+    {"rated after playing", 1, 1, false},
+    {"RatingComplete other than 1", 2, 1, true},
+    {"negative RatingComplete", -1, 1, true},
+};
+
+class MainMenuRateUsTest : public MainMenuTest, public ::testing::WithParamInterface<RatingState> {};
+
+TEST_P(MainMenuRateUsTest, rateUsPanelIsOfferedOnlyAfterGameplayAndUntilRated) {
+  const RatingState& c = GetParam();
+  store.set_int("RatingComplete", c.rating_complete);
+  store.set_int("RateUs", c.rate_us);
+  open_menu();
+  EXPECT_EQ(panels()[Rate], c.offered);
+  EXPECT_TRUE(panels()[Buttons]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratings, MainMenuRateUsTest, ::testing::ValuesIn(kRatingStates), CaseNamer{});
 
 TEST_F(MainMenuTest, aRateUsPanelShownByTheSceneStaysWhenNotOffered) {
   runtime.register_scene("MenuWithPanelUp", SceneRecipe{{}, [](SceneBuild& b) {
@@ -109,31 +117,38 @@ TEST_F(MainMenuTest, aRateUsPanelShownByTheSceneStaysWhenNotOffered) {
   EXPECT_TRUE(panels()[Rate]);
 }
 
-TEST_F(MainMenuTest, subPanelsTakeTheButtonPanelsPlaceAndGiveItBack) {
-  const PanelStates buttons_only = {false, false, false, true, false};
-  const struct {
-    const char* name;
-    std::vector<std::string> handlers;
-    PanelStates after;
-  } cases[] = {
-      {"settings", {"Settings"}, {false, false, true, false, false}},
-      {"settings closed", {"Settings", "SettingsExit"}, buttons_only},
-      {"about", {"AboutUs"}, {true, false, false, false, false}},
-      {"about closed", {"AboutUs", "AboutUsExit"}, buttons_only},
-      {"quit asked", {"Exit"}, {false, false, false, false, true}},
-      {"quit declined", {"Exit", "ExitNO"}, buttons_only},
-      {"about after settings closed", {"Settings", "SettingsExit", "AboutUs"}, {true, false, false, false, false}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    open_menu();
-    for (const auto& h : c.handlers) {
-      press(h);
-    }
-    EXPECT_EQ(panels(), c.after);
-    EXPECT_FALSE(runtime.host().quit_requested());
+// Handlers pressed in turn on a fresh menu and the panels shown after.
+struct PanelPresses {
+  const char* name;
+  std::vector<std::string> handlers;
+  PanelStates after;
+};
+TR_PRINT_CASE_BY_NAME(PanelPresses)
+
+constexpr PanelStates kButtonsOnly = {false, false, false, true, false};
+const PanelPresses kPanelPresses[] = {
+    {"settings", {"Settings"}, {false, false, true, false, false}},
+    {"settings closed", {"Settings", "SettingsExit"}, kButtonsOnly},
+    {"about", {"AboutUs"}, {true, false, false, false, false}},
+    {"about closed", {"AboutUs", "AboutUsExit"}, kButtonsOnly},
+    {"quit asked", {"Exit"}, {false, false, false, false, true}},
+    {"quit declined", {"Exit", "ExitNO"}, kButtonsOnly},
+    {"about after settings closed", {"Settings", "SettingsExit", "AboutUs"}, {true, false, false, false, false}},
+};
+
+class MainMenuPanelTest : public MainMenuTest, public ::testing::WithParamInterface<PanelPresses> {};
+
+TEST_P(MainMenuPanelTest, subPanelsTakeTheButtonPanelsPlaceAndGiveItBack) {
+  const PanelPresses& c = GetParam();
+  open_menu();
+  for (const auto& h : c.handlers) {
+    press(h);
   }
+  EXPECT_EQ(panels(), c.after);
+  EXPECT_FALSE(runtime.host().quit_requested());
 }
+
+INSTANTIATE_TEST_SUITE_P(Presses, MainMenuPanelTest, ::testing::ValuesIn(kPanelPresses), CaseNamer{});
 
 TEST_F(MainMenuTest, quitConfirmedQuitsTheGame) {
   open_menu();
@@ -184,23 +199,32 @@ TEST_F(MainMenuTest, rateButtonEndsThePromptForGood) {
   }
 }
 
-TEST_F(MainMenuTest, playAndGarageLeaveThroughTheLoadingPanel) {
-  const struct {
-    const char* handler;
-    const char* target;
-  } cases[] = {{"PlayButton", "Gameplay"}, {"Garage", "Garage"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.handler);
-    open_menu();
-    press(c.handler);
-    EXPECT_TRUE(runtime.active_scene()->find("LoadingPanel")->active_self());
-    EXPECT_EQ(LoadingManager::instance->SceneName, c.target);
-    seconds(4.9);
-    EXPECT_EQ(scene(), "MainMenu");
-    seconds(1.5);
-    EXPECT_EQ(scene(), c.target);
-  }
+// A button that leaves the menu and the scene it leaves for.
+struct MenuExit {
+  const char* name;
+  const char* handler;
+  const char* target;
+};
+TR_PRINT_CASE_BY_NAME(MenuExit)
+
+class MainMenuExitTest : public MainMenuTest, public ::testing::WithParamInterface<MenuExit> {};
+
+TEST_P(MainMenuExitTest, playAndGarageLeaveThroughTheLoadingPanel) {
+  const MenuExit& c = GetParam();
+  open_menu();
+  press(c.handler);
+  EXPECT_TRUE(runtime.active_scene()->find("LoadingPanel")->active_self());
+  EXPECT_EQ(LoadingManager::instance->SceneName, c.target);
+  seconds(4.9);
+  EXPECT_EQ(scene(), "MainMenu");
+  seconds(1.5);
+  EXPECT_EQ(scene(), c.target);
 }
+
+INSTANTIATE_TEST_SUITE_P(Exits, MainMenuExitTest,
+                         ::testing::Values(MenuExit{"play", "PlayButton", "Gameplay"},
+                                           MenuExit{"garage", "Garage", "Garage"}),
+                         CaseNamer{});
 
 TEST_F(MainMenuTest, sceneChangeWithoutALoadingManagerIsLoggedAndGoesNowhere) {
   runtime.register_scene("BareMenu", SceneRecipe{{}, [](SceneBuild& b) {

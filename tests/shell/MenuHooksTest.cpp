@@ -13,6 +13,7 @@
 #include "shell/Exit.h"
 #include "shell/MenuBtnAnim.h"
 #include "shell/menuBlackout.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 #ifndef TR_CONTENT_DIR
@@ -105,31 +106,40 @@ TEST(MenuBlackoutTest, enableLoadingIconShowsTheIcon) {
   EXPECT_TRUE(icon.active_self());
 }
 
-TEST(ExitTest, reloadButtonsNameScenesTheGameDoesNotHaveAndStayPut) {
-  const struct {
-    const char* handler;
-    const char* scene;
-  } cases[] = {{"RetryGame", "Game"}, {"Garage", "scene"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.handler);
-    TestRuntime t;
-    t.runtime.register_scene("Here", SceneRecipe{});
-    ASSERT_TRUE(t.runtime.load_scene_now("Here"));
-    auto texture = std::make_shared<Texture>("Handed");
-    BrushPaint::paintedTexture = texture.get();
-    auto& exit = t.runtime.active_scene()->create_object("ExitButtons").add_component<Exit>();
-    t.frames(1);
-    Log::global().clear_history();
-    exit.type().handler(c.handler)->invoke(exit, HandlerArg{});
-    t.frames(2);
-    EXPECT_EQ(t.runtime.active_scene()->name(), "Here");
-    EXPECT_TRUE(Log::global().contains(std::string("\"") + c.scene + "\" is not part of the game"));
-    EXPECT_FALSE(t.runtime.host().quit_requested());
-    // Only the garage button clears the painter's hand-over texture.
-    EXPECT_EQ(BrushPaint::paintedTexture.get() == nullptr, std::string(c.handler) == "Garage");
-  }
+// A reload button's handler and the scene it names.
+struct ReloadButton {
+  const char* name;
+  const char* handler;
+  const char* scene;
+};
+TR_PRINT_CASE_BY_NAME(ReloadButton)
+
+class ExitTest : public ::testing::TestWithParam<ReloadButton> {};
+
+TEST_P(ExitTest, reloadButtonsNameScenesTheGameDoesNotHaveAndStayPut) {
+  const ReloadButton& c = GetParam();
+  TestRuntime t;
+  t.runtime.register_scene("Here", SceneRecipe{});
+  ASSERT_TRUE(t.runtime.load_scene_now("Here"));
+  auto texture = std::make_shared<Texture>("Handed");
+  BrushPaint::paintedTexture = texture.get();
+  auto& exit = t.runtime.active_scene()->create_object("ExitButtons").add_component<Exit>();
+  t.frames(1);
+  Log::global().clear_history();
+  exit.type().handler(c.handler)->invoke(exit, HandlerArg{});
+  t.frames(2);
+  EXPECT_EQ(t.runtime.active_scene()->name(), "Here");
+  EXPECT_TRUE(Log::global().contains(std::string("\"") + c.scene + "\" is not part of the game"));
+  EXPECT_FALSE(t.runtime.host().quit_requested());
+  // Only the garage button clears the painter's hand-over texture.
+  EXPECT_EQ(BrushPaint::paintedTexture.get() == nullptr, std::string(c.handler) == "Garage");
   BrushPaint::paintedTexture = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ExitTest,
+                         ::testing::Values(ReloadButton{"RetryGame", "RetryGame", "Game"},
+                                           ReloadButton{"Garage", "Garage", "scene"}),
+                         CaseNamer{});
 
 TEST(ExitTest, exitGameQuits) {
   TestRuntime t;

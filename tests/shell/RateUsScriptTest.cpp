@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 #include "shell/RateUsScript.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -68,57 +69,68 @@ class RateUsDialog : public TestRuntime {
   RateUsScript* script = nullptr;
 };
 
-TEST(RateUsScriptTest, starsLightUpToTheTappedOneAndSetTheRating) {
-  const struct {
-    const char* name;
-    std::vector<int> taps;
-    std::int32_t count;
-    const char* row;
-  } cases[] = {
-      {"no tap: the row starts dark", {}, 0, "....."},
-      {"one star", {0}, 0, "x...."},
-      {"three stars", {2}, 2, "xxx.."},
-      {"five stars", {4}, 4, "xxxxx"},
-      {"five then two: the higher stay lit", {4, 1}, 1, "xxxxx"},
-      {"five, cleared, then two", {4, kNoStar, 1}, 1, "xx..."},
-      {"index past the row does nothing", {5}, 0, "....."},
-      {"negative index does nothing", {3, -2}, 3, "xxxx."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    RateUsDialog d;
-    d.tap(c.taps);
-    EXPECT_EQ(d.script->Count, c.count);
-    EXPECT_EQ(d.row(), c.row);
-  }
+// Stars tapped in turn, the rating they set and the row as lit ('x') or dark ('.').
+struct Taps {
+  const char* name;
+  std::vector<int> taps;
+  std::int32_t count;
+  const char* row;
+};
+TR_PRINT_CASE_BY_NAME(Taps)
+
+const Taps kTaps[] = {
+    {"no tap: the row starts dark", {}, 0, "....."},
+    {"one star", {0}, 0, "x...."},
+    {"three stars", {2}, 2, "xxx.."},
+    {"five stars", {4}, 4, "xxxxx"},
+    {"five then two: the higher stay lit", {4, 1}, 1, "xxxxx"},
+    {"five, cleared, then two", {4, kNoStar, 1}, 1, "xx..."},
+    {"index past the row does nothing", {5}, 0, "....."},
+    {"negative index does nothing", {3, -2}, 3, "xxxx."},
+};
+
+class RateUsStarsTest : public ::testing::TestWithParam<Taps> {};
+
+TEST_P(RateUsStarsTest, starsLightUpToTheTappedOneAndSetTheRating) {
+  const Taps& c = GetParam();
+  RateUsDialog d;
+  d.tap(c.taps);
+  EXPECT_EQ(d.script->Count, c.count);
+  EXPECT_EQ(d.row(), c.row);
 }
 
-TEST(RateUsScriptTest, submitSendsHighRatingsToTheStoreAndThanksTheRest) {
-  const struct {
-    const char* name;
-    std::vector<int> taps;
-    bool to_store;
-  } cases[] = {
-      {"no star tapped counts as one star", {}, false},
-      {"three stars", {2}, false},
-      {"four stars", {3}, true},
-      {"five stars", {4}, true},
-      {"five then two", {4, 1}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    RateUsDialog d;
-    d.runtime.build_settings().application_id = "com.test.rated";
-    d.tap(c.taps);
-    d.script->SubmitButton();
-    EXPECT_FALSE(d.dialog_shown());
-    EXPECT_EQ(d.thanks_shown(), !c.to_store);
-    EXPECT_EQ(d.runtime.host().last_opened(),
-              c.to_store ? d.runtime.build_settings().app_details_address("com.test.rated") : "");
-    // Either answer ends the main menu's prompt.
-    EXPECT_EQ(d.store.get_int("RatingComplete"), 1);
-  }
+INSTANTIATE_TEST_SUITE_P(Taps, RateUsStarsTest, ::testing::ValuesIn(kTaps), CaseNamer{});
+
+// Stars tapped before submitting and whether the rating goes to the store.
+struct Submission {
+  const char* name;
+  std::vector<int> taps;
+  bool to_store;
+};
+TR_PRINT_CASE_BY_NAME(Submission)
+
+class RateUsSubmitTest : public ::testing::TestWithParam<Submission> {};
+
+TEST_P(RateUsSubmitTest, submitSendsHighRatingsToTheStoreAndThanksTheRest) {
+  const Submission& c = GetParam();
+  RateUsDialog d;
+  d.runtime.build_settings().application_id = "com.test.rated";
+  d.tap(c.taps);
+  d.script->SubmitButton();
+  EXPECT_FALSE(d.dialog_shown());
+  EXPECT_EQ(d.thanks_shown(), !c.to_store);
+  EXPECT_EQ(d.runtime.host().last_opened(),
+            c.to_store ? d.runtime.build_settings().app_details_address("com.test.rated") : "");
+  // Either answer ends the main menu's prompt.
+  EXPECT_EQ(d.store.get_int("RatingComplete"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratings, RateUsSubmitTest,
+                         ::testing::Values(Submission{"no star tapped counts as one star", {}, false},
+                                           Submission{"three stars", {2}, false}, Submission{"four stars", {3}, true},
+                                           Submission{"five stars", {4}, true},
+                                           Submission{"five then two", {4, 1}, false}),
+                         CaseNamer{});
 
 TEST(RateUsScriptTest, thankYouPanelHidesTwoSecondsOfGameTimeLater) {
   RateUsDialog d;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "shell/MainMenu_SettingsScreen.h"
 #include "shell/SettingsChoices.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -98,200 +100,312 @@ struct Panel : TestRuntime {
 };
 
 // Both screens follow the same rules; every table runs on each.
-template <class Screen>
-class SettingsScreenTest : public ::testing::Test {};
-using Screens = ::testing::Types<MainMenu_SettingsScreen, GameplayUIManager>;
-struct ScreenName {
-  template <class T>
-  static std::string GetName(int /*index*/) {
-    return std::is_same_v<T, MainMenu_SettingsScreen> ? "MainMenu" : "PauseScreen";
+enum class Screen { MainMenu, PauseScreen };
+[[maybe_unused]] void PrintTo(Screen screen, std::ostream* out) {
+  *out << (screen == Screen::MainMenu ? "MainMenu" : "PauseScreen");
+}
+const auto kScreens = ::testing::Values(Screen::MainMenu, Screen::PauseScreen);
+
+// Calls `fn` with the screen's type (as std::type_identity) for a runtime choice.
+template <class Fn>
+void on_screen(Screen screen, Fn&& fn) {
+  if (screen == Screen::MainMenu) {
+    fn(std::type_identity<MainMenu_SettingsScreen>{});
+  } else {
+    fn(std::type_identity<GameplayUIManager>{});
+  }
+}
+
+// A table's case on one of the screens.
+template <class Case>
+class SettingsScreenCaseTest : public ::testing::TestWithParam<std::tuple<Case, Screen>> {
+ protected:
+  [[nodiscard]] const Case& c() const { return std::get<0>(this->GetParam()); }
+  [[nodiscard]] Screen screen() const { return std::get<1>(this->GetParam()); }
+};
+
+// Names a case on a screen after both: "absent0Ultra_MainMenu".
+struct OnScreenNamer {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<std::tuple<Case, Screen>>& info) const {
+    return case_name(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == Screen::MainMenu ? "_MainMenu" : "_PauseScreen");
   }
 };
-TYPED_TEST_SUITE(SettingsScreenTest, Screens, ScreenName);
 
-TYPED_TEST(SettingsScreenTest, startAppliesTheStoredQuality) {
-  const struct {
-    const char* name;
-    std::optional<std::int32_t> stored;
-    int level;
-    std::vector<Mark> marks;  // Low, Medium, High
-    bool logged;
-  } cases[] = {
-      {"absent: Ultra", std::nullopt, 5, {W, W, Y}, false},
-      {"0: Ultra", 0, 5, {W, W, Y}, false},
-      {"1: as High leaves it", 1, 3, {U, U, Y}, false},
-      {"2: Medium", 2, 2, {W, Y, W}, false},
-      {"3: Low", 3, 1, {Y, W, W}, false},
-      {"7: unknown", 7, kUntouchedLevel, {U, U, U}, true},
-      {"-1: unknown", -1, kUntouchedLevel, {U, U, U}, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Log::global().clear_history();
-    Panel<TypeParam> p(c.stored);
-    EXPECT_EQ(p.level(), c.level);
-    expect_marks(p.quality_marks(), c.marks);
-    EXPECT_EQ(Log::global().contains("is not a quality choice"), c.logged);
-    // Checking never writes the choice back.
-    EXPECT_EQ(p.store.get_int("Graphics"), c.stored.value_or(0));
+// Presses a quality or controls button of either screen through its own handler.
+template <class S>
+void press(S& screen, QualityButton button) {
+  switch (button) {
+    case QualityButton::Low:
+      return screen.Low();
+    case QualityButton::Medium:
+      return screen.Medium();
+    case QualityButton::High:
+      return screen.High();
+    case QualityButton::Ultra:
+      return screen.Ultra();
+  }
+}
+template <class S>
+void press(S& screen, ControlsButton button) {
+  switch (button) {
+    case ControlsButton::Tilt:
+      return screen.TiltControls();
+    case ControlsButton::Arrows:
+      return screen.ArrowsControls();
+    case ControlsButton::Steering:
+      return screen.SteeringControls();
   }
 }
 
-TYPED_TEST(SettingsScreenTest, theLevelInForceIsLabelledAdaptedWhileItGivesUpFeatures) {
-  const struct {
-    const char* name;
-    std::int32_t stored;
-    int steps;
-    std::vector<std::string> labels;  // Low, Medium, High, Ultra
-  } cases[] = {
-      {"Ultra as stored", 0, 0, {"Low", "Medium", "High", "Ultra"}},
-      {"Ultra adapted", 0, 2, {"Low", "Medium", "High", "Ultra (adapted)"}},
-      {"Medium adapted", 2, 1, {"Low", "Medium (adapted)", "High", "Ultra"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Panel<TypeParam> p(c.stored);
-    p.runtime.globals().quality_steps = c.steps;
+// A stored quality choice and what the screen makes of it at start.
+struct StoredQuality {
+  const char* name;
+  std::optional<std::int32_t> stored;
+  int level;
+  std::vector<Mark> marks;  // Low, Medium, High
+  bool logged;
+};
+TR_PRINT_CASE_BY_NAME(StoredQuality)
+
+class SettingsStoredQualityTest : public SettingsScreenCaseTest<StoredQuality> {};
+
+TEST_P(SettingsStoredQualityTest, startAppliesTheStoredQuality) {
+  on_screen(screen(), [&](auto type) {
+    Log::global().clear_history();
+    Panel<typename decltype(type)::type> p(c().stored);
+    EXPECT_EQ(p.level(), c().level);
+    expect_marks(p.quality_marks(), c().marks);
+    EXPECT_EQ(Log::global().contains("is not a quality choice"), c().logged);
+    // Checking never writes the choice back.
+    EXPECT_EQ(p.store.get_int("Graphics"), c().stored.value_or(0));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredQualities, SettingsStoredQualityTest,
+    ::testing::Combine(::testing::Values(StoredQuality{"absent: Ultra", std::nullopt, 5, {W, W, Y}, false},
+                                         StoredQuality{"0: Ultra", 0, 5, {W, W, Y}, false},
+                                         StoredQuality{"1: as High leaves it", 1, 3, {U, U, Y}, false},
+                                         StoredQuality{"2: Medium", 2, 2, {W, Y, W}, false},
+                                         StoredQuality{"3: Low", 3, 1, {Y, W, W}, false},
+                                         StoredQuality{"7: unknown", 7, kUntouchedLevel, {U, U, U}, true},
+                                         StoredQuality{"-1: unknown", -1, kUntouchedLevel, {U, U, U}, true}),
+                       kScreens),
+    OnScreenNamer{});
+
+// A stored level, the steps it has given up and the labels the buttons show.
+struct AdaptedLabels {
+  const char* name;
+  std::int32_t stored;
+  int steps;
+  std::vector<std::string> labels;  // Low, Medium, High, Ultra
+};
+TR_PRINT_CASE_BY_NAME(AdaptedLabels)
+
+class SettingsAdaptedLabelTest : public SettingsScreenCaseTest<AdaptedLabels> {};
+
+TEST_P(SettingsAdaptedLabelTest, theLevelInForceIsLabelledAdaptedWhileItGivesUpFeatures) {
+  on_screen(screen(), [&](auto type) {
+    Panel<typename decltype(type)::type> p(c().stored);
+    p.runtime.globals().quality_steps = c().steps;
     p.screen->CheckQuality();
     p.frames(1);
-    EXPECT_EQ(p.screen->LowText->text, c.labels[0]);
-    EXPECT_EQ(p.screen->MediumText->text, c.labels[1]);
-    EXPECT_EQ(p.screen->HighText->text, c.labels[2]);
-    EXPECT_EQ(p.screen->UltraText->text, c.labels[3]);
-  }
+    EXPECT_EQ(p.screen->LowText->text, c().labels[0]);
+    EXPECT_EQ(p.screen->MediumText->text, c().labels[1]);
+    EXPECT_EQ(p.screen->HighText->text, c().labels[2]);
+    EXPECT_EQ(p.screen->UltraText->text, c().labels[3]);
+  });
 }
 
-TYPED_TEST(SettingsScreenTest, qualityButtonsSwitchMarkAndStore) {
-  using Press = void (TypeParam::*)();
-  const struct {
-    const char* name;
-    std::vector<Press> presses;
-    int level;
-    std::vector<Mark> marks;
-    std::int32_t stored;
-  } cases[] = {
-      {"Low", {&TypeParam::Low}, 1, {Y, W, W}, 3},
-      {"Medium", {&TypeParam::Medium}, 2, {W, Y, W}, 2},
-      {"High", {&TypeParam::High}, 3, {W, W, Y}, 1},
-      {"Ultra", {&TypeParam::Ultra}, 5, {W, W, Y}, 0},
-      {"Low then Ultra", {&TypeParam::Low, &TypeParam::Ultra}, 5, {W, W, Y}, 0},
-      {"Low then High", {&TypeParam::Low, &TypeParam::High}, 3, {Y, W, Y}, 1},
-      {"Medium then High", {&TypeParam::Medium, &TypeParam::High}, 3, {W, Y, Y}, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Panel<TypeParam> p;  // fresh profile: starts at Ultra
-    for (Press press : c.presses) {
-      (p.screen->*press)();
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SettingsAdaptedLabelTest,
+    ::testing::Combine(
+        ::testing::Values(AdaptedLabels{"Ultra as stored", 0, 0, {"Low", "Medium", "High", "Ultra"}},
+                          AdaptedLabels{"Ultra adapted", 0, 2, {"Low", "Medium", "High", "Ultra (adapted)"}},
+                          AdaptedLabels{"Medium adapted", 2, 1, {"Low", "Medium (adapted)", "High", "Ultra"}}),
+        kScreens),
+    OnScreenNamer{});
+
+// Quality buttons pressed in turn on a fresh profile, and the level, marks and stored
+// choice they leave.
+struct QualityPresses {
+  const char* name;
+  std::vector<QualityButton> presses;
+  int level;
+  std::vector<Mark> marks;
+  std::int32_t stored;
+};
+TR_PRINT_CASE_BY_NAME(QualityPresses)
+
+class SettingsQualityButtonTest : public SettingsScreenCaseTest<QualityPresses> {};
+
+TEST_P(SettingsQualityButtonTest, qualityButtonsSwitchMarkAndStore) {
+  on_screen(screen(), [&](auto type) {
+    Panel<typename decltype(type)::type> p;  // fresh profile: starts at Ultra
+    for (const QualityButton button : c().presses) {
+      press(*p.screen, button);
     }
-    EXPECT_EQ(p.level(), c.level);
-    expect_marks(p.quality_marks(), c.marks);
-    EXPECT_EQ(p.store.get_int("Graphics"), c.stored);
-  }
+    EXPECT_EQ(p.level(), c().level);
+    expect_marks(p.quality_marks(), c().marks);
+    EXPECT_EQ(p.store.get_int("Graphics"), c().stored);
+  });
 }
 
-TYPED_TEST(SettingsScreenTest, startAppliesTheStoredControls) {
-  const struct {
-    const char* name;
-    std::optional<std::int32_t> stored;
-    ControlMode mode;
-    std::vector<Mark> marks;  // Tilt, Arrows, Steering
-  } cases[] = {
-      {"absent: arrows", std::nullopt, ControlMode::Buttons, {W, Y, W}},
-      {"0: arrows", 0, ControlMode::Buttons, {W, Y, W}},
-      {"1: steering wheel", 1, ControlMode::Wheel, {W, W, Y}},
-      {"2: tilt", 2, ControlMode::Tilt, {Y, W, W}},
-      {"3: unknown", 3, kUntouchedMode, {U, U, U}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Panel<TypeParam> p(std::nullopt, c.stored);
-    EXPECT_EQ(p.runtime.globals().control_mode, c.mode);
-    expect_marks(p.control_marks(), c.marks);
-  }
+using QB = QualityButton;
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SettingsQualityButtonTest,
+    ::testing::Combine(::testing::Values(QualityPresses{"Low", {QB::Low}, 1, {Y, W, W}, 3},
+                                         QualityPresses{"Medium", {QB::Medium}, 2, {W, Y, W}, 2},
+                                         QualityPresses{"High", {QB::High}, 3, {W, W, Y}, 1},
+                                         QualityPresses{"Ultra", {QB::Ultra}, 5, {W, W, Y}, 0},
+                                         QualityPresses{"Low then Ultra", {QB::Low, QB::Ultra}, 5, {W, W, Y}, 0},
+                                         QualityPresses{"Low then High", {QB::Low, QB::High}, 3, {Y, W, Y}, 1},
+                                         QualityPresses{"Medium then High", {QB::Medium, QB::High}, 3, {W, Y, Y}, 1}),
+                       kScreens),
+    OnScreenNamer{});
+
+// A stored controls choice and what the screen makes of it at start.
+struct StoredControls {
+  const char* name;
+  std::optional<std::int32_t> stored;
+  ControlMode mode;
+  std::vector<Mark> marks;  // Tilt, Arrows, Steering
+};
+TR_PRINT_CASE_BY_NAME(StoredControls)
+
+class SettingsStoredControlsTest : public SettingsScreenCaseTest<StoredControls> {};
+
+TEST_P(SettingsStoredControlsTest, startAppliesTheStoredControls) {
+  on_screen(screen(), [&](auto type) {
+    Panel<typename decltype(type)::type> p(std::nullopt, c().stored);
+    EXPECT_EQ(p.runtime.globals().control_mode, c().mode);
+    expect_marks(p.control_marks(), c().marks);
+  });
 }
 
-TYPED_TEST(SettingsScreenTest, controlButtonsMarkSwitchAndStore) {
-  using Press = void (TypeParam::*)();
-  const struct {
-    const char* name;
-    Press press;
-    ControlMode mode;
-    std::vector<Mark> marks;
-    std::int32_t stored;
-  } cases[] = {
-      {"TiltControls", &TypeParam::TiltControls, ControlMode::Tilt, {Y, W, W}, 2},
-      {"ArrowsControls", &TypeParam::ArrowsControls, ControlMode::Buttons, {W, Y, W}, 0},
-      {"SteeringControls", &TypeParam::SteeringControls, ControlMode::Wheel, {W, W, Y}, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Panel<TypeParam> p(std::nullopt, 2);  // starts in tilt
-    (p.screen->*c.press)();
-    EXPECT_EQ(p.runtime.globals().control_mode, c.mode);
-    expect_marks(p.control_marks(), c.marks);
-    EXPECT_EQ(p.store.get_int("VehicleControls"), c.stored);
-  }
+INSTANTIATE_TEST_SUITE_P(StoredChoices, SettingsStoredControlsTest,
+                         ::testing::Combine(::testing::Values(
+                                                StoredControls{
+                                                    "absent: arrows", std::nullopt, ControlMode::Buttons, {W, Y, W}},
+                                                StoredControls{"0: arrows", 0, ControlMode::Buttons, {W, Y, W}},
+                                                StoredControls{"1: steering wheel", 1, ControlMode::Wheel, {W, W, Y}},
+                                                StoredControls{"2: tilt", 2, ControlMode::Tilt, {Y, W, W}},
+                                                StoredControls{"3: unknown", 3, kUntouchedMode, {U, U, U}}),
+                                            kScreens),
+                         OnScreenNamer{});
+
+// A controls button pressed while in tilt, and the mode, marks and stored choice after.
+struct ControlsPress {
+  const char* name;
+  ControlsButton press;
+  ControlMode mode;
+  std::vector<Mark> marks;
+  std::int32_t stored;
+};
+TR_PRINT_CASE_BY_NAME(ControlsPress)
+
+class SettingsControlsButtonTest : public SettingsScreenCaseTest<ControlsPress> {};
+
+TEST_P(SettingsControlsButtonTest, controlButtonsMarkSwitchAndStore) {
+  on_screen(screen(), [&](auto type) {
+    Panel<typename decltype(type)::type> p(std::nullopt, 2);  // starts in tilt
+    press(*p.screen, c().press);
+    EXPECT_EQ(p.runtime.globals().control_mode, c().mode);
+    expect_marks(p.control_marks(), c().marks);
+    EXPECT_EQ(p.store.get_int("VehicleControls"), c().stored);
+  });
 }
 
-TYPED_TEST(SettingsScreenTest, startAppliesTheStoredSound) {
-  const struct {
-    std::optional<std::int32_t> stored;
-    bool paused;
-    std::vector<Mark> marks;  // SoundOn, SoundOff
-  } cases[] = {{std::nullopt, false, {Y, W}}, {0, false, {Y, W}}, {1, true, {W, Y}}, {2, true, {W, Y}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored.value_or(-100));
-    for (const bool paused_before : {false, true}) {
-      Panel<TypeParam> p;
-      p.runtime.globals().audio_listener_paused = paused_before;
-      if (c.stored) {
-        p.store.set_int("GameSound", *c.stored);
-      }
-      p.screen->CheckSound();
-      EXPECT_EQ(p.runtime.globals().audio_listener_paused, c.paused);
-      expect_marks(p.sound_marks(), c.marks);
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SettingsControlsButtonTest,
+    ::testing::Combine(
+        ::testing::Values(ControlsPress{"TiltControls", ControlsButton::Tilt, ControlMode::Tilt, {Y, W, W}, 2},
+                          ControlsPress{"ArrowsControls", ControlsButton::Arrows, ControlMode::Buttons, {W, Y, W}, 0},
+                          ControlsPress{
+                              "SteeringControls", ControlsButton::Steering, ControlMode::Wheel, {W, W, Y}, 1}),
+        kScreens),
+    OnScreenNamer{});
+
+// A stored sound choice, the listener before the screen checks it and whether it is
+// paused after: what was set before makes no difference.
+struct StoredSound {
+  const char* name;
+  std::optional<std::int32_t> stored;
+  bool paused_before;
+  bool paused;
+  std::vector<Mark> marks;  // SoundOn, SoundOff
+};
+TR_PRINT_CASE_BY_NAME(StoredSound)
+
+const StoredSound kStoredSounds[] = {
+    {"absent, running before", std::nullopt, false, false, {Y, W}},
+    {"absent, paused before", std::nullopt, true, false, {Y, W}},
+    {"0: on, running before", 0, false, false, {Y, W}},
+    {"0: on, paused before", 0, true, false, {Y, W}},
+    {"1: off, running before", 1, false, true, {W, Y}},
+    {"1: off, paused before", 1, true, true, {W, Y}},
+    {"2: unknown, running before", 2, false, true, {W, Y}},
+    {"2: unknown, paused before", 2, true, true, {W, Y}},
+};
+
+class SettingsStoredSoundTest : public SettingsScreenCaseTest<StoredSound> {};
+
+TEST_P(SettingsStoredSoundTest, startAppliesTheStoredSound) {
+  on_screen(screen(), [&](auto type) {
+    Panel<typename decltype(type)::type> p;
+    p.runtime.globals().audio_listener_paused = c().paused_before;
+    if (c().stored) {
+      p.store.set_int("GameSound", *c().stored);
     }
-  }
+    p.screen->CheckSound();
+    EXPECT_EQ(p.runtime.globals().audio_listener_paused, c().paused);
+    expect_marks(p.sound_marks(), c().marks);
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredChoices, SettingsStoredSoundTest,
+                         ::testing::Combine(::testing::ValuesIn(kStoredSounds), kScreens), OnScreenNamer{});
+
+// A sound button pressed on one screen, with the listener before and after and what is
+// stored and marked.
+struct SoundPress {
+  const char* name;
+  bool menu;
+  bool pause_sound;  // PauseSound, else ResumeSound
+  bool listener_before;
+  bool listener_after;
+  std::int32_t stored;
+  std::vector<Mark> marks;
+};
+TR_PRINT_CASE_BY_NAME(SoundPress)
+
+class SettingsSoundButtonsTest : public ::testing::TestWithParam<SoundPress> {};
 
 // The one difference in behaviour: the menu's sound buttons act at once, the pause
 // screen's only mark and store the choice (applied by Resume, see the HUD tests).
-TEST(SettingsSoundButtonsTest, actAtOnceInTheMenuAndWaitInThePauseScreen) {
-  const struct {
-    const char* name;
-    bool menu;
-    bool pause_sound;  // PauseSound, else ResumeSound
-    bool listener_before;
-    bool listener_after;
-    std::int32_t stored;
-    std::vector<Mark> marks;
-  } cases[] = {
-      {"menu off", true, true, false, true, 1, {W, Y}},
-      {"menu on", true, false, true, false, 0, {Y, W}},
-      {"pause screen off", false, true, true, true, 1, {W, Y}},
-      {"pause screen on", false, false, true, true, 0, {Y, W}},
-      {"pause screen off, listener running", false, true, false, false, 1, {W, Y}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto run = [&](auto& p) {
-      p.runtime.globals().audio_listener_paused = c.listener_before;
-      c.pause_sound ? p.screen->PauseSound() : p.screen->ResumeSound();
-      EXPECT_EQ(p.runtime.globals().audio_listener_paused, c.listener_after);
-      EXPECT_EQ(p.store.get_int("GameSound"), c.stored);
-      expect_marks(p.sound_marks(), c.marks);
-      EXPECT_EQ(p.screen->PauseAudio, !c.menu && c.pause_sound);
-    };
-    if (c.menu) {
-      Panel<MainMenu_SettingsScreen> p;
-      run(p);
-    } else {
-      Panel<GameplayUIManager> p;
-      run(p);
-    }
-  }
+TEST_P(SettingsSoundButtonsTest, actAtOnceInTheMenuAndWaitInThePauseScreen) {
+  const SoundPress& c = GetParam();
+  on_screen(c.menu ? Screen::MainMenu : Screen::PauseScreen, [&](auto type) {
+    Panel<typename decltype(type)::type> p;
+    p.runtime.globals().audio_listener_paused = c.listener_before;
+    c.pause_sound ? p.screen->PauseSound() : p.screen->ResumeSound();
+    EXPECT_EQ(p.runtime.globals().audio_listener_paused, c.listener_after);
+    EXPECT_EQ(p.store.get_int("GameSound"), c.stored);
+    expect_marks(p.sound_marks(), c.marks);
+    EXPECT_EQ(p.screen->PauseAudio, !c.menu && c.pause_sound);
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SettingsSoundButtonsTest,
+    ::testing::Values(SoundPress{"menu off", true, true, false, true, 1, {W, Y}},
+                      SoundPress{"menu on", true, false, true, false, 0, {Y, W}},
+                      SoundPress{"pause screen off", false, true, true, true, 1, {W, Y}},
+                      SoundPress{"pause screen on", false, false, true, true, 0, {Y, W}},
+                      SoundPress{"pause screen off, listener running", false, true, false, false, 1, {W, Y}}),
+    CaseNamer{});
 
 TEST(SettingsRulesTest, everyStoredValueMapsBackToTheButtonThatWritesIt) {
   for (const QualityChoice& choice : quality_choices()) {

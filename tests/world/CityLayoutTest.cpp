@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/NamedCases.h"
 #include "world/CityLayout.h"
 #include "world/CityPlan.h"
 
@@ -80,92 +81,110 @@ struct Malformed {
   std::function<void(json&)> change;
   const char* says;
 };
+TR_PRINT_CASE_BY_NAME(Malformed)
 
-TEST(CityLayoutTest, refusesMalformedFilesSayingWhy) {
-  const std::vector<Malformed> cases{
-      {"format from the future", [](json& j) { j["format"] = 2; }, "format: must be between 1 and 1"},
-      {"no columns", [](json& j) { j.erase("columns"); }, "columns: missing"},
-      {"columns as text", [](json& j) { j["columns"] = "three"; }, "columns: must be a whole number"},
-      {"no blocks at all", [](json& j) { j["columns"] = 0; }, "columns: must be between 1 and 24"},
-      {"fractional rows", [](json& j) { j["rows"] = 1.5; }, "rows: must be a whole number"},
-      {"block size as a list", [](json& j) { j["block_size"] = json::array({40}); }, "block_size: must be a number"},
-      {"lanes wider than the road", [](json& j) { j["lanes_per_direction"] = 2; }, "do not fit a road"},
-      {"pavements fill the block",
-       [](json& j) {
-         j["block_size"] = 25;
-         j["sidewalk_width"] = 8;
-       },
-       "sidewalk_width: leaves less than 10 m"},
-      {"a row too few", [](json& j) { j["blocks"] = json::array({"BP."}); }, "blocks: 1 rows, the city has 2"},
-      {"a row too short", [](json& j) { j["blocks"][1] = "BB"; }, "blocks[1]: 2 blocks, the city has 3 columns"},
-      {"a row that is a number", [](json& j) { j["blocks"][0] = 7; }, "blocks[0]: must be a string"},
-      {"unknown block", [](json& j) { j["blocks"][0] = "BPX"; }, "blocks[0]: unknown block 'X'"},
-      {"no buildings section", [](json& j) { j.erase("buildings"); }, "buildings: missing"},
-      {"buildings upside down", [](json& j) { j["buildings"]["min_height"] = 40; }, "buildings.min_height: is above"},
-      {"colour channel past 1",
-       [](json& j) {
-         j["buildings"]["colors"][0] = json::array({2, 0, 0});
-       },
-       "buildings.colors[0]: colour channels"},
-      {"colour of two channels",
-       [](json& j) {
-         j["buildings"]["colors"][1] = json::array({1, 0});
-       },
-       "buildings.colors[1]: must be a colour"},
-      {"trees in each other", [](json& j) { j["street_trees"] = 2; }, "street_trees: trees closer than 4 m"},
-      {"negative traffic", [](json& j) { j["traffic_cars"] = -1; }, "traffic_cars: must be between 0 and 200"},
-      {"start outside the city",
-       [](json& j) {
-         j["start"]["position"] = json::array({500, 0, 0});
-       },
-       "start.position: is outside the city"},
-      {"start without a position", [](json& j) { j["start"].erase("position"); }, "start.position: missing"},
-      {"route through a wall",
-       [](json& j) {
-         j["route"][1] = json::array({9, 0});
-       },
-       "route[1]: junction [9, 0]"},
-      {"route cutting a corner",
-       [](json& j) {
-         j["route"][1] = json::array({2, 1});
-       },
-       "route[0]: the loop must go"},
-      {"route too short",
-       [](json& j) {
-         j["route"] = json::array({json::array({0, 0}), json::array({2, 0})});
-       },
-       "route: must be a list of at least four"},
-      {"route turning back",
-       [](json& j) {
-         j["route"] = json::array(
-             {json::array({0, 0}), json::array({2, 0}), json::array({1, 0}), json::array({1, 2}), json::array({0, 2})});
-       },
-       "turns back on itself"},
-      {"sky colour of the wrong kind",
-       [](json& j) {
-         j["sky"] = json{{"top", "blue"}};
-       },
-       "sky.top: must be a colour"},
-  };
-  for (const Malformed& c : cases) {
-    SCOPED_TRACE(c.name);
-    json doc = small_city();
-    c.change(doc);
-    const CityLayoutResult r = parse_city_layout(doc.dump(), "test.json");
-    EXPECT_FALSE(r.layout.has_value());
-    EXPECT_EQ(r.error.rfind("test.json: ", 0), 0U) << r.error;
-    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
-  }
+const Malformed kMalformed[] = {
+    {"format from the future", [](json& j) { j["format"] = 2; }, "format: must be between 1 and 1"},
+    {"no columns", [](json& j) { j.erase("columns"); }, "columns: missing"},
+    {"columns as text", [](json& j) { j["columns"] = "three"; }, "columns: must be a whole number"},
+    {"no blocks at all", [](json& j) { j["columns"] = 0; }, "columns: must be between 1 and 24"},
+    {"fractional rows", [](json& j) { j["rows"] = 1.5; }, "rows: must be a whole number"},
+    {"block size as a list", [](json& j) { j["block_size"] = json::array({40}); }, "block_size: must be a number"},
+    {"lanes wider than the road", [](json& j) { j["lanes_per_direction"] = 2; }, "do not fit a road"},
+    {"pavements fill the block",
+     [](json& j) {
+       j["block_size"] = 25;
+       j["sidewalk_width"] = 8;
+     },
+     "sidewalk_width: leaves less than 10 m"},
+    {"a row too few", [](json& j) { j["blocks"] = json::array({"BP."}); }, "blocks: 1 rows, the city has 2"},
+    {"a row too short", [](json& j) { j["blocks"][1] = "BB"; }, "blocks[1]: 2 blocks, the city has 3 columns"},
+    {"a row that is a number", [](json& j) { j["blocks"][0] = 7; }, "blocks[0]: must be a string"},
+    {"unknown block", [](json& j) { j["blocks"][0] = "BPX"; }, "blocks[0]: unknown block 'X'"},
+    {"no buildings section", [](json& j) { j.erase("buildings"); }, "buildings: missing"},
+    {"buildings upside down", [](json& j) { j["buildings"]["min_height"] = 40; }, "buildings.min_height: is above"},
+    {"colour channel past 1",
+     [](json& j) {
+       j["buildings"]["colors"][0] = json::array({2, 0, 0});
+     },
+     "buildings.colors[0]: colour channels"},
+    {"colour of two channels",
+     [](json& j) {
+       j["buildings"]["colors"][1] = json::array({1, 0});
+     },
+     "buildings.colors[1]: must be a colour"},
+    {"trees in each other", [](json& j) { j["street_trees"] = 2; }, "street_trees: trees closer than 4 m"},
+    {"negative traffic", [](json& j) { j["traffic_cars"] = -1; }, "traffic_cars: must be between 0 and 200"},
+    {"start outside the city",
+     [](json& j) {
+       j["start"]["position"] = json::array({500, 0, 0});
+     },
+     "start.position: is outside the city"},
+    {"start without a position", [](json& j) { j["start"].erase("position"); }, "start.position: missing"},
+    {"route through a wall",
+     [](json& j) {
+       j["route"][1] = json::array({9, 0});
+     },
+     "route[1]: junction [9, 0]"},
+    {"route cutting a corner",
+     [](json& j) {
+       j["route"][1] = json::array({2, 1});
+     },
+     "route[0]: the loop must go"},
+    {"route too short",
+     [](json& j) {
+       j["route"] = json::array({json::array({0, 0}), json::array({2, 0})});
+     },
+     "route: must be a list of at least four"},
+    {"route turning back",
+     [](json& j) {
+       j["route"] = json::array(
+           {json::array({0, 0}), json::array({2, 0}), json::array({1, 0}), json::array({1, 2}), json::array({0, 2})});
+     },
+     "turns back on itself"},
+    {"sky colour of the wrong kind",
+     [](json& j) {
+       j["sky"] = json{{"top", "blue"}};
+     },
+     "sky.top: must be a colour"},
+};
+
+class CityLayoutMalformedTest : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(CityLayoutMalformedTest, refusesMalformedFilesSayingWhy) {
+  const Malformed& c = GetParam();
+
+  json doc = small_city();
+  c.change(doc);
+  const CityLayoutResult r = parse_city_layout(doc.dump(), "test.json");
+  EXPECT_FALSE(r.layout.has_value());
+  EXPECT_EQ(r.error.rfind("test.json: ", 0), 0U) << r.error;
+  EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
 }
 
-TEST(CityLayoutTest, refusesWhatIsNotJson) {
-  for (const char* text : {"", "{", "[1, 2]", "{\"format\": 1,}", "\"city\"", "\xFF\xFE"}) {
-    SCOPED_TRACE(text);
-    const CityLayoutResult r = parse_city_layout(text, "bad.json");
-    EXPECT_FALSE(r.layout.has_value());
-    EXPECT_EQ(r.error.rfind("bad.json: ", 0), 0U) << r.error;
-  }
+INSTANTIATE_TEST_SUITE_P(Files, CityLayoutMalformedTest, ::testing::ValuesIn(kMalformed), test::CaseNamer{});
+
+// A text that is not a JSON object.
+struct NotJson {
+  const char* name;
+  const char* text;
+};
+TR_PRINT_CASE_BY_NAME(NotJson)
+
+class CityLayoutNotJsonTest : public ::testing::TestWithParam<NotJson> {};
+
+TEST_P(CityLayoutNotJsonTest, refusesWhatIsNotJson) {
+  const char* text = GetParam().text;
+  const CityLayoutResult r = parse_city_layout(text, "bad.json");
+  EXPECT_FALSE(r.layout.has_value());
+  EXPECT_EQ(r.error.rfind("bad.json: ", 0), 0U) << r.error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, CityLayoutNotJsonTest,
+                         ::testing::Values(NotJson{"empty", ""}, NotJson{"unclosed", "{"}, NotJson{"a list", "[1, 2]"},
+                                           NotJson{"a trailing comma", "{\"format\": 1,}"},
+                                           NotJson{"a string", "\"city\""}, NotJson{"not UTF-8", "\xFF\xFE"}),
+                         test::CaseNamer{});
 
 // Every lane point reaches every other along the links, and back: traffic can circulate
 // through the whole city and no lane ends in a dead end.
@@ -205,15 +224,26 @@ void expect_lanes_circulate(const CityPlan& plan) {
   EXPECT_EQ(reached([&](int i) -> const std::vector<int>& { return backwards[static_cast<std::size_t>(i)]; }), n);
 }
 
-TEST(CityPlanTest, lanesFormOneNetworkForEveryLaneCount) {
-  for (const int lanes : {1, 2}) {
-    SCOPED_TRACE(std::to_string(lanes) + " lanes each way");
-    json doc = small_city();
-    doc["lanes_per_direction"] = lanes;
-    doc["road_width"] = 16;
-    expect_lanes_circulate(plan_city(parse_ok(doc)));
-  }
+// A count of lanes each way.
+struct LaneCount {
+  const char* name;
+  int lanes;
+};
+TR_PRINT_CASE_BY_NAME(LaneCount)
+
+class CityPlanLanesTest : public ::testing::TestWithParam<LaneCount> {};
+
+TEST_P(CityPlanLanesTest, lanesFormOneNetworkForEveryLaneCount) {
+  const int lanes = GetParam().lanes;
+  json doc = small_city();
+  doc["lanes_per_direction"] = lanes;
+  doc["road_width"] = 16;
+  expect_lanes_circulate(plan_city(parse_ok(doc)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, CityPlanLanesTest,
+                         ::testing::Values(LaneCount{"1 lane each way", 1}, LaneCount{"2 lanes each way", 2}),
+                         test::CaseNamer{});
 
 TEST(CityPlanTest, pavementWalksAreLoopsAndSpawnsStandOnThem) {
   const CityLayout city = parse_ok(small_city());

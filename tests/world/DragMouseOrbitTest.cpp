@@ -2,6 +2,7 @@
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 #include "world/DragMouseOrbitAutomated.h"
 
@@ -46,16 +47,28 @@ class DragMouseOrbitTest : public ::testing::Test, public PhysicsTestRuntime {
   DragMouseOrbitAutomated* orbit = nullptr;
 };
 
-TEST(DragMouseOrbitClampAngleTest, bringsTheAngleIntoATurnOnceThenClamps) {
-  const struct {
-    float angle;
-    float clamped;
-  } cases[] = {{10.0F, 10.0F}, {-5.0F, 1.0F}, {45.0F, 20.0F}, {-365.0F, 1.0F}, {370.0F, 10.0F}, {725.0F, 20.0F}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.angle);
-    EXPECT_FLOAT_EQ(DragMouseOrbitAutomated::ClampAngle(c.angle, 1.0F, 20.0F), c.clamped);
-  }
+// An angle and what clamping it between 1 and 20 degrees gives.
+struct ClampCase {
+  const char* name;
+  float angle;
+  float clamped;
+};
+TR_PRINT_CASE_BY_NAME(ClampCase)
+
+class DragMouseOrbitClampAngleTest : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(DragMouseOrbitClampAngleTest, bringsTheAngleIntoATurnOnceThenClamps) {
+  const ClampCase& c = GetParam();
+  EXPECT_FLOAT_EQ(DragMouseOrbitAutomated::ClampAngle(c.angle, 1.0F, 20.0F), c.clamped);
 }
+
+INSTANTIATE_TEST_SUITE_P(Angles, DragMouseOrbitClampAngleTest,
+                         ::testing::Values(ClampCase{"inside", 10.0F, 10.0F}, ClampCase{"below", -5.0F, 1.0F},
+                                           ClampCase{"above", 45.0F, 20.0F},
+                                           ClampCase{"a turn and more below", -365.0F, 1.0F},
+                                           ClampCase{"a turn and more inside", 370.0F, 10.0F},
+                                           ClampCase{"two turns and more above", 725.0F, 20.0F}),
+                         CaseNamer{});
 
 TEST_F(DragMouseOrbitTest, withoutATargetNothingMovesAndNoInputIsRead) {
   orbit->target = nullptr;

@@ -123,6 +123,8 @@ struct KindCase {
   Ref<SceneObject> GameplayUIManager::*popup;
   Ref<Text> GameplayUIManager::*counter;
 };
+// Prints a case by its tag in GoogleTest's output.
+[[maybe_unused]] void PrintTo(const KindCase& c, std::ostream* out) { *out << c.tag; }
 
 class ItemsScriptKindsTest : public ItemsScriptTest, public ::testing::WithParamInterface<KindCase> {};
 

@@ -10,6 +10,7 @@
 #include "platform/traffic/Ragdoll.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/Dashboard.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 #include "world/CarController.h"
 #include "world/DashboardSpeed.h"
@@ -152,6 +153,7 @@ struct StrikeCase {
   const char* shown;
   bool falls;
 };
+TR_PRINT_CASE_BY_NAME(StrikeCase)
 
 class PedestrianStrikeTest : public PedestriansTest, public ::testing::WithParamInterface<StrikeCase> {};
 
@@ -201,6 +203,7 @@ struct ShoutCase {
   const char* shown;
   bool shouts;
 };
+TR_PRINT_CASE_BY_NAME(ShoutCase)
 
 class PedestrianShoutTest : public PedestriansTest, public ::testing::WithParamInterface<ShoutCase> {};
 
@@ -246,6 +249,7 @@ struct BoundaryCase {
   bool traffic_let_through;
   bool passes;
 };
+TR_PRINT_CASE_BY_NAME(BoundaryCase)
 
 class BoundaryWallsTest : public ::testing::Test,
                           public PhysicsTestRuntime,
@@ -285,14 +289,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundaryCase{"thePlayersVehicle", 0, true, true, false}),
     [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
 
-TEST(DashboardSpeedTest, aTextThatIsNoWholeNumberReadsAsZero) {
-  const std::pair<const char*, std::int32_t> cases[] = {{"0", 0},     {"57", 57},        {"131", 131}, {"", 0},
-                                                        {" 57", 0},   {"57 ", 0},        {"57.4", 0},  {"km", 0},
-                                                        {"-12", -12}, {"99999999999", 0}};
-  for (const auto& [text, speed] : cases) {
-    EXPECT_EQ(parse_speed_text(text), speed) << '"' << text << '"';
-  }
+// A dashboard's speed text and the speed read from it.
+struct SpeedText {
+  const char* name;
+  const char* text;
+  std::int32_t speed;
+};
+TR_PRINT_CASE_BY_NAME(SpeedText)
+
+class DashboardSpeedTest : public ::testing::TestWithParam<SpeedText> {};
+
+TEST_P(DashboardSpeedTest, aTextThatIsNoWholeNumberReadsAsZero) {
+  EXPECT_EQ(parse_speed_text(GetParam().text), GetParam().speed) << '"' << GetParam().text << '"';
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, DashboardSpeedTest,
+                         ::testing::Values(SpeedText{"0", "0", 0}, SpeedText{"57", "57", 57},
+                                           SpeedText{"131", "131", 131}, SpeedText{"empty", "", 0},
+                                           SpeedText{"a leading space", " 57", 0},
+                                           SpeedText{"a trailing space", "57 ", 0}, SpeedText{"a fraction", "57.4", 0},
+                                           SpeedText{"a word", "km", 0}, SpeedText{"negative", "-12", -12},
+                                           SpeedText{"too large", "99999999999", 0}),
+                         CaseNamer{});
 
 }  // namespace
 }  // namespace tr::test

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "platform/render/Light.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/traffic/TrafficCar.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 #include "world/AutoDestroy.h"
 #include "world/Disable.h"
@@ -89,41 +93,53 @@ struct TimedCase {
 // Frames of 1/8 s add up exactly, so "after the limit" has no rounding to hide behind.
 constexpr double kFrame = 0.125;
 
-class TimedDestroyTest : public ::testing::TestWithParam<TimedCase> {};
+TR_PRINT_CASE_BY_NAME(TimedCase)
+
+// The two components that remove their object after a time.
+enum class Timer { AutoDestroy, ParticleDestroy };
+[[maybe_unused]] void PrintTo(Timer timer, std::ostream* out) {
+  *out << (timer == Timer::AutoDestroy ? "AutoDestroy" : "ParticleDestroy");
+}
+
+class TimedDestroyTest : public ::testing::TestWithParam<std::tuple<TimedCase, Timer>> {};
+
+// Names a case after its time and its component: "oneSecond_ParticleDestroy".
+struct TimerNamer {
+  std::string operator()(const ::testing::TestParamInfo<std::tuple<TimedCase, Timer>>& info) const {
+    return case_name(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == Timer::AutoDestroy ? "_AutoDestroy" : "_ParticleDestroy");
+  }
+};
 
 TEST_P(TimedDestroyTest, theObjectGoesInTheFirstFrameAfterItsTime) {
-  for (const bool auto_destroy : {true, false}) {
-    SCOPED_TRACE(auto_destroy ? "AutoDestroy" : "ParticleDestroy");
-    TestRuntime t;
-    SceneObject& o = t.runtime.active_scene()->create_object("Spark");
-    if (auto_destroy) {
-      auto& d = o.add_component<AutoDestroy>();
-      if (GetParam().limit != 0.5F) {
-        d.Time_To_Destroy = GetParam().limit;
-      }
-    } else {
-      o.add_component<ParticleDestroy>().lifeTime = GetParam().limit;
+  const auto& [c, timer] = GetParam();
+  TestRuntime t;
+  SceneObject& o = t.runtime.active_scene()->create_object("Spark");
+  if (timer == Timer::AutoDestroy) {
+    auto& d = o.add_component<AutoDestroy>();
+    if (c.limit != 0.5F) {
+      d.Time_To_Destroy = c.limit;
     }
-    Ref<SceneObject> ref(&o);
-    for (int k = 0; k < GetParam().last_kept; ++k) {
-      t.runtime.advance(kFrame);
-    }
-    EXPECT_TRUE(ref) << "still there after frame " << GetParam().last_kept;
-    t.runtime.advance(kFrame);
-    EXPECT_FALSE(ref);
+  } else {
+    o.add_component<ParticleDestroy>().lifeTime = c.limit;
   }
+  Ref<SceneObject> ref(&o);
+  for (int k = 0; k < c.last_kept; ++k) {
+    t.runtime.advance(kFrame);
+  }
+  EXPECT_TRUE(ref) << "still there after frame " << c.last_kept;
+  t.runtime.advance(kFrame);
+  EXPECT_FALSE(ref);
 }
 
 // Four frames make exactly 0.5 s, which is not more than the default: the fifth removes
 // the object.
 INSTANTIATE_TEST_SUITE_P(Limits, TimedDestroyTest,
-                         ::testing::Values(TimedCase{"the default half second", 0.5F, 4},
-                                           TimedCase{"one second", 1.0F, 8}, TimedCase{"at once", 0.0F, 0}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           std::replace(n.begin(), n.end(), ' ', '_');
-                           return n;
-                         });
+                         ::testing::Combine(::testing::Values(TimedCase{"the default half second", 0.5F, 4},
+                                                              TimedCase{"one second", 1.0F, 8},
+                                                              TimedCase{"at once", 0.0F, 0}),
+                                            ::testing::Values(Timer::AutoDestroy, Timer::ParticleDestroy)),
+                         TimerNamer{});
 
 TEST(TimedDestroyTest, aPausedGameHoldsTheClock) {
   TestRuntime t;

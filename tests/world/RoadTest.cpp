@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 #include "world/Road.h"
 #include "world/ZombieFigure.h"
@@ -231,6 +232,7 @@ struct Strike {
   float lowest_peak;   // m, lowest allowed height of the figure's base
   float highest_peak;  // m
 };
+TR_PRINT_CASE_BY_NAME(Strike)
 
 class ZombieStrikeTest : public ::testing::TestWithParam<Strike>, public PhysicsTestRuntime {};
 

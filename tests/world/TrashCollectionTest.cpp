@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 #include "world/AnimationScript.h"
 #include "world/ArrowScriptForTruck.h"
@@ -114,32 +115,41 @@ TEST_F(TrashCollectionTest, theCutSceneTakesOverFromDriving) {
   EXPECT_EQ(hud->CashText->text, "300");
 }
 
-TEST_F(TrashCollectionTest, theNewestLevelUnlocksExactlyOneAndEveryCompletionPays) {
-  const struct {
-    const char* name;
-    std::int32_t selected;
-    std::int32_t unlocked;
-    int calls;  // the bay, and the test hook once more
-    std::int32_t unlocked_after;
-    std::int32_t cash_after;
-  } cases[] = {
-      {"first level of a fresh profile", 0, 0, 1, 1, 300},
-      {"the newest level", 7, 7, 1, 8, 300},
-      {"a replay of an old level", 2, 7, 1, 7, 300},
-      {"twice: pays twice, unlocks once", 7, 7, 2, 8, 600},
-      {"the last level", 59, 59, 1, 60, 300},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    store.set_int("SelectedLevel", c.selected);
-    store.set_int("UnlockedMission", c.unlocked);
-    store.set_int("TotalCash", 0);
-    for (int k = 0; k < c.calls; ++k) {
-      handler->PlayAllTrashAnim();
-    }
-    EXPECT_EQ(store.get_int("UnlockedMission"), c.unlocked_after);
-    EXPECT_EQ(store.get_int("TotalCash"), c.cash_after);
+// The level played, the progress before, how often it completes and the progress and
+// cash after.
+struct Completion {
+  const char* name;
+  std::int32_t selected;
+  std::int32_t unlocked;
+  int calls;  // the bay, and the test hook once more
+  std::int32_t unlocked_after;
+  std::int32_t cash_after;
+};
+TR_PRINT_CASE_BY_NAME(Completion)
+
+class TrashCollectionCompletionTest : public TrashCollectionTest, public ::testing::WithParamInterface<Completion> {};
+
+TEST_P(TrashCollectionCompletionTest, theNewestLevelUnlocksExactlyOneAndEveryCompletionPays) {
+  const Completion& c = GetParam();
+  store.set_int("SelectedLevel", c.selected);
+  store.set_int("UnlockedMission", c.unlocked);
+  store.set_int("TotalCash", 0);
+  for (int k = 0; k < c.calls; ++k) {
+    handler->PlayAllTrashAnim();
   }
+  EXPECT_EQ(store.get_int("UnlockedMission"), c.unlocked_after);
+  EXPECT_EQ(store.get_int("TotalCash"), c.cash_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Completions, TrashCollectionCompletionTest,
+                         ::testing::Values(Completion{"first level of a fresh profile", 0, 0, 1, 1, 300},
+                                           Completion{"the newest level", 7, 7, 1, 8, 300},
+                                           Completion{"a replay of an old level", 2, 7, 1, 7, 300},
+                                           Completion{"twice: pays twice, unlocks once", 7, 7, 2, 8, 600},
+                                           Completion{"the last level", 59, 59, 1, 60, 300}),
+                         CaseNamer{});
+
+TEST_F(TrashCollectionTest, theCompletionPayStopsAtTheLargestCash) {
   store.set_int("TotalCash", std::numeric_limits<std::int32_t>::max() - 10);
   handler->PlayAllTrashAnim();
   EXPECT_EQ(store.get_int("TotalCash"), std::numeric_limits<std::int32_t>::max());
@@ -185,30 +195,45 @@ TEST_F(TrashCollectionTest, theLastEventStopsTheAnimatorAndOpensTheCompletePanel
   EXPECT_DOUBLE_EQ(runtime.time_scale(), 1.0);
 }
 
-TEST(TrashTruckMissionsTest, theStoredLevelIsShownAndOneTheGameHasNotShowsLevelZero) {
-  const struct {
-    std::int32_t stored;
-    int shown;
-    bool logged;
-  } cases[] = {{0, 0, false}, {5, 5, false}, {9, 9, false}, {10, 0, true}, {-3, 0, true}, {2147483647, 0, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored);
-    TestRuntime t;
-    t.store.set_int("SelectedLevel", c.stored);
-    SceneObject& holder = t.runtime.active_scene()->create_object("Levels");
-    auto& missions = holder.add_component<TrashTruckMissions>();
-    for (int n = 0; n < 10; ++n) {
-      SceneObject& level = holder.add_child("Level" + std::to_string(n));
-      level.set_active(false);
-      missions.Levels.emplace_back(&level);
-    }
-    const std::string mark = "SelectedLevel " + std::to_string(c.stored) + " is not a level";
-    t.frames(1);
-    for (int n = 0; n < 10; ++n) {
-      EXPECT_EQ(missions.Levels[static_cast<std::size_t>(n)]->active_self(), n == c.shown) << n;
-    }
-    EXPECT_EQ(Log::global().contains(mark), c.logged);
+// The stored level, the layout shown for it and whether it is reported.
+struct StoredLevel {
+  const char* name;
+  std::int32_t stored;
+  int shown;
+  bool logged;
+};
+TR_PRINT_CASE_BY_NAME(StoredLevel)
+
+class TrashTruckMissionsTest : public ::testing::TestWithParam<StoredLevel> {};
+
+TEST_P(TrashTruckMissionsTest, theStoredLevelIsShownAndOneTheGameHasNotShowsLevelZero) {
+  const StoredLevel& c = GetParam();
+  TestRuntime t;
+  t.store.set_int("SelectedLevel", c.stored);
+  SceneObject& holder = t.runtime.active_scene()->create_object("Levels");
+  auto& missions = holder.add_component<TrashTruckMissions>();
+  for (int n = 0; n < 10; ++n) {
+    SceneObject& level = holder.add_child("Level" + std::to_string(n));
+    level.set_active(false);
+    missions.Levels.emplace_back(&level);
   }
+  const std::string mark = "SelectedLevel " + std::to_string(c.stored) + " is not a level";
+  t.frames(1);
+  for (int n = 0; n < 10; ++n) {
+    EXPECT_EQ(missions.Levels[static_cast<std::size_t>(n)]->active_self(), n == c.shown) << n;
+  }
+  EXPECT_EQ(Log::global().contains(mark), c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TrashTruckMissionsTest,
+                         ::testing::Values(StoredLevel{"the first", 0, 0, false}, StoredLevel{"5", 5, 5, false},
+                                           StoredLevel{"the last", 9, 9, false},
+                                           StoredLevel{"one past the last", 10, 0, true},
+                                           StoredLevel{"negative", -3, 0, true},
+                                           StoredLevel{"the largest number", 2147483647, 0, true}),
+                         CaseNamer{});
+
+TEST(TrashTruckMissionsTest, withoutLayoutsItIsLoggedAndNothingIsShown) {
   TestRuntime empty;
   empty.runtime.active_scene()->create_object("Levels").add_component<TrashTruckMissions>();
   empty.frames(1);  // no layouts: logged, nothing shown, no fault

@@ -8,6 +8,7 @@
 #include "platform/core/TextFile.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/GroundAreas.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ShippedCity.h"
 #include "world/CityPlan.h"
 #include "world/TrashLevels.h"
@@ -184,39 +185,62 @@ TEST_F(TrashLevelsTest, noBayOrParkedCarStandsInABuildingATreeAnotherBayOrTheCit
   }
 }
 
-TEST(TrashLevelTableParseTest, aBrokenTableSaysWhereAndWhy) {
-  const struct {
-    const char* text;
-    const char* error;
-  } cases[] = {
-      {"{", "not a JSON object"},
-      {R"({"format": 2, "levels": []})", "format: must be 1"},
-      {R"({"format": 1, "levels": []})", "levels: must be a list of at least one level"},
-      {R"({"format": 1, "levels": [7]})", "levels[0]: must be an object"},
-      {R"({"format": 1, "levels": [{"road": [1, 1], "side": "right", "at": 0.5, "margin": 1}]})", "levels[0].road"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "Q"], "side": "right", "at": 0.5, "margin": 1}]})",
-       "levels[0].road"},
-      {R"({"format": 1, "levels": [{"road": [-1, 1, "N"], "side": "right", "at": 0.5, "margin": 1}]})",
-       "levels[0].road"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "up", "at": 0.5, "margin": 1}]})", "levels[0].side"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 1.5, "margin": 1}]})", "levels[0].at"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 0.3}]})",
-       "levels[0].margin"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 1e999}]})",
-       "not a JSON object"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5}]})", "levels[0].margin: missing"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 1, "parked": 3}]})",
-       "levels[0].parked"},
-      {R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 1, "reversed": 1}]})",
-       "levels[0].reversed"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const TrashLevelTableResult r = parse_trash_levels(c.text, "t.json");
-    EXPECT_FALSE(r.table);
-    EXPECT_NE(r.error.find(std::string("t.json: ") + c.error), std::string::npos) << r.error;
-  }
+// A broken level table and the start of the error it must give (after "t.json: ").
+struct BrokenLevels {
+  const char* name;
+  const char* text;
+  const char* error;
+};
+TR_PRINT_CASE_BY_NAME(BrokenLevels)
+
+class TrashLevelTableParseTest : public ::testing::TestWithParam<BrokenLevels> {};
+
+TEST_P(TrashLevelTableParseTest, aBrokenTableSaysWhereAndWhy) {
+  const BrokenLevels& c = GetParam();
+  const TrashLevelTableResult r = parse_trash_levels(c.text, "t.json");
+  EXPECT_FALSE(r.table);
+  EXPECT_NE(r.error.find(std::string("t.json: ") + c.error), std::string::npos) << r.error;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenTables, TrashLevelTableParseTest,
+    ::testing::Values(
+        BrokenLevels{"unclosed", "{", "not a JSON object"},
+        BrokenLevels{"another format", R"({"format": 2, "levels": []})", "format: must be 1"},
+        BrokenLevels{"no levels", R"({"format": 1, "levels": []})", "levels: must be a list of at least one level"},
+        BrokenLevels{"a level that is a number", R"({"format": 1, "levels": [7]})", "levels[0]: must be an object"},
+        BrokenLevels{"a road without a heading",
+                     R"({"format": 1, "levels": [{"road": [1, 1], "side": "right", "at": 0.5, "margin": 1}]})",
+                     "levels[0].road"},
+        BrokenLevels{"an unknown heading",
+                     R"({"format": 1, "levels": [{"road": [1, 1, "Q"], "side": "right", "at": 0.5, "margin": 1}]})",
+                     "levels[0].road"},
+        BrokenLevels{"a negative road",
+                     R"({"format": 1, "levels": [{"road": [-1, 1, "N"], "side": "right", "at": 0.5, "margin": 1}]})",
+                     "levels[0].road"},
+        BrokenLevels{"an unknown side",
+                     R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "up", "at": 0.5, "margin": 1}]})",
+                     "levels[0].side"},
+        BrokenLevels{"a spot past the road's end",
+                     R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 1.5, "margin": 1}]})",
+                     "levels[0].at"},
+        BrokenLevels{"a margin below the minimum",
+                     R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 0.3}]})",
+                     "levels[0].margin"},
+        BrokenLevels{"a margin out of range",
+                     R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 1e999}]})",
+                     "not a JSON object"},
+        BrokenLevels{"no margin", R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5}]})",
+                     "levels[0].margin: missing"},
+        BrokenLevels{
+            "parked cars that are a number",
+            R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 1, "parked": 3}]})",
+            "levels[0].parked"},
+        BrokenLevels{
+            "reversed that is a number",
+            R"({"format": 1, "levels": [{"road": [1, 1, "N"], "side": "left", "at": 0.5, "margin": 1, "reversed": 1}]})",
+            "levels[0].reversed"}),
+    CaseNamer{});
 
 }  // namespace
 }  // namespace tr::test

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/TextFile.h"
+#include "tests/support/NamedCases.h"
 #include "world/VehicleCatalogue.h"
 #include "world/VehicleFigures.h"
 
@@ -113,6 +114,7 @@ struct BadCatalogue {
   std::string text;
   const char* error;  // a part of the message: where the fault is
 };
+TR_PRINT_CASE_BY_NAME(BadCatalogue)
 
 std::string one_vehicle(const std::string& fields) {
   return R"({"format": 1, "vehicles": [{"id": "A", "name": "A", "parts": [{"name": "Body"}],
@@ -182,30 +184,34 @@ TEST(VehicleCatalogueTest, theTrucksArmIsTheOneTheCutSceneAnimates) {
   EXPECT_GE(trucks, 3);
 }
 
-TEST(VehicleCatalogueTest, badFilesNameTheirFirstFault) {
-  const BadCatalogue cases[] = {
-      {"not JSON", "{", "test.json"},
-      {"wrong format", R"({"format": 2, "vehicles": []})", "format"},
-      {"no vehicles", R"({"format": 1, "vehicles": []})", "test.json.vehicles"},
-      {"vehicle 0 costs", one_vehicle(R"(, "price": 10)"), "vehicles[0].price"},
-      {"vehicle 0 earning only", one_vehicle(R"(, "price": 0, "earning_only": true)"), "vehicles[0].price"},
-      {"missing price", one_vehicle(""), "vehicles[0].price: missing"},
-      {"unknown base", one_vehicle(R"(, "price": 0, "tuning": {"base": "boat"})"), "tuning.base"},
-      {"negative mass", one_vehicle(R"(, "price": 0, "tuning": {"mass": -5})"), "tuning.mass"},
-      {"unknown drive", one_vehicle(R"(, "price": 0, "tuning": {"wheels": {"drive": "left"}})"), "wheels.drive"},
-      {"rear ahead of front", one_vehicle(R"(, "price": 0, "tuning": {"wheels": {"front_z": -3, "rear_z": 2}})"),
-       "tuning.wheels"},
-      {"shift points out of order", one_vehicle(R"(, "price": 0, "tuning": {"engine": {"upshift_rpm": 900}})"),
-       "tuning.engine"},
-      {"unknown shape", one_vehicle(R"(, "price": 0, "parts": [{"name": "B", "shape": "cone"}])"), "parts[0].shape"},
-  };
-  for (const BadCatalogue& c : cases) {
-    SCOPED_TRACE(c.name);
-    const VehicleCatalogueResult r = parse_vehicle_catalogue(c.text, "test.json");
-    EXPECT_FALSE(r.catalogue.has_value());
-    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-  }
+const BadCatalogue kBadCatalogues[] = {
+    {"not JSON", "{", "test.json"},
+    {"wrong format", R"({"format": 2, "vehicles": []})", "format"},
+    {"no vehicles", R"({"format": 1, "vehicles": []})", "test.json.vehicles"},
+    {"vehicle 0 costs", one_vehicle(R"(, "price": 10)"), "vehicles[0].price"},
+    {"vehicle 0 earning only", one_vehicle(R"(, "price": 0, "earning_only": true)"), "vehicles[0].price"},
+    {"missing price", one_vehicle(""), "vehicles[0].price: missing"},
+    {"unknown base", one_vehicle(R"(, "price": 0, "tuning": {"base": "boat"})"), "tuning.base"},
+    {"negative mass", one_vehicle(R"(, "price": 0, "tuning": {"mass": -5})"), "tuning.mass"},
+    {"unknown drive", one_vehicle(R"(, "price": 0, "tuning": {"wheels": {"drive": "left"}})"), "wheels.drive"},
+    {"rear ahead of front", one_vehicle(R"(, "price": 0, "tuning": {"wheels": {"front_z": -3, "rear_z": 2}})"),
+     "tuning.wheels"},
+    {"shift points out of order", one_vehicle(R"(, "price": 0, "tuning": {"engine": {"upshift_rpm": 900}})"),
+     "tuning.engine"},
+    {"unknown shape", one_vehicle(R"(, "price": 0, "parts": [{"name": "B", "shape": "cone"}])"), "parts[0].shape"},
+};
+
+class VehicleCatalogueBadFileTest : public ::testing::TestWithParam<BadCatalogue> {};
+
+TEST_P(VehicleCatalogueBadFileTest, badFilesNameTheirFirstFault) {
+  const BadCatalogue& c = GetParam();
+
+  const VehicleCatalogueResult r = parse_vehicle_catalogue(c.text, "test.json");
+  EXPECT_FALSE(r.catalogue.has_value());
+  EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, VehicleCatalogueBadFileTest, ::testing::ValuesIn(kBadCatalogues), CaseNamer{});
 
 TEST(VehicleCatalogueTest, tuningScalesTheSuspensionWithTheMass) {
   const VehicleCatalogueResult r = parse_vehicle_catalogue(

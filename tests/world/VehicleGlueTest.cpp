@@ -8,6 +8,7 @@
 #include "platform/render/Light.h"
 #include "platform/traffic/TrafficCar.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 #include "world/CarControl.h"
 #include "world/LightScriptForVehicle.h"
@@ -15,44 +16,49 @@
 namespace tr::test {
 namespace {
 
-TEST(LightScriptForVehicleTest, switchesTheExtraLightOffOneSecondAfterStart) {
-  struct Case {
-    const char* name;
-    bool with_light;
-    double pause_for;  // seconds at time scale 0 right after the start
-  };
-  const Case cases[] = {
-      {"a vehicle with an extra light", true, 0.0},
-      {"a paused game holds the wait", true, 2.0},
-      {"a vehicle without one: nothing to do", false, 0.0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestRuntime rt;
-    SceneObject& truck = rt.runtime.active_scene()->create_object("Truck");
-    Light* light = nullptr;
-    if (c.with_light) {
-      light = &truck.add_child("ExtraLight").add_component<Light>();
-    }
-    auto& script = truck.add_component<LightScriptForVehicle>();
-    script.customlight = light;
-    rt.frames(1);
-    if (c.pause_for > 0.0) {
-      rt.runtime.set_time_scale(0.0);
-      rt.seconds(c.pause_for);
-      rt.runtime.set_time_scale(1.0);
-    }
-    rt.seconds(0.9);
-    if (light != nullptr) {
-      EXPECT_TRUE(light->enabled()) << "still on before the second is up";
-    }
-    rt.seconds(0.2);
-    if (light != nullptr) {
-      EXPECT_FALSE(light->enabled());
-    }
-    EXPECT_TRUE(script.enabled());
+// A vehicle with or without an extra light, and how long the game pauses right after
+// the start.
+struct LightCase {
+  const char* name;
+  bool with_light;
+  double pause_for;  // seconds at time scale 0 right after the start
+};
+TR_PRINT_CASE_BY_NAME(LightCase)
+
+class LightScriptForVehicleTest : public ::testing::TestWithParam<LightCase> {};
+
+TEST_P(LightScriptForVehicleTest, switchesTheExtraLightOffOneSecondAfterStart) {
+  const LightCase& c = GetParam();
+  TestRuntime rt;
+  SceneObject& truck = rt.runtime.active_scene()->create_object("Truck");
+  Light* light = nullptr;
+  if (c.with_light) {
+    light = &truck.add_child("ExtraLight").add_component<Light>();
   }
+  auto& script = truck.add_component<LightScriptForVehicle>();
+  script.customlight = light;
+  rt.frames(1);
+  if (c.pause_for > 0.0) {
+    rt.runtime.set_time_scale(0.0);
+    rt.seconds(c.pause_for);
+    rt.runtime.set_time_scale(1.0);
+  }
+  rt.seconds(0.9);
+  if (light != nullptr) {
+    EXPECT_TRUE(light->enabled()) << "still on before the second is up";
+  }
+  rt.seconds(0.2);
+  if (light != nullptr) {
+    EXPECT_FALSE(light->enabled());
+  }
+  EXPECT_TRUE(script.enabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, LightScriptForVehicleTest,
+                         ::testing::Values(LightCase{"a vehicle with an extra light", true, 0.0},
+                                           LightCase{"a paused game holds the wait", true, 2.0},
+                                           LightCase{"a vehicle without one: nothing to do", false, 0.0}),
+                         CaseNamer{});
 
 // A traffic-kit car on a road, driven by CarControl from the axes.
 struct AxisCar : PhysicsTestRuntime {

@@ -7,6 +7,7 @@
 #include "platform/ads/HouseAds.h"
 #include "platform/core/Log.h"
 #include "tests/platform/core/Probe.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -64,31 +65,41 @@ class HouseAdsTest : public ::testing::Test, public RuntimeFixture {
   std::vector<std::shared_ptr<Ads::NativeAd>> natives_;
 };
 
-TEST_F(HouseAdsTest, requestsLoadAfterTheDelayInRealTimeWhateverTheTimeScale) {
-  struct Case {
-    const char* kind;
-    double delay;
-    double time_scale;
-    int frames;  // at 60 frames per second
-  };
-  const std::vector<Case> cases{
-      {"interstitial", 1.0, 1.0, 60}, {"interstitial", 1.0, 0.0, 60}, {"rewarded", 2.5, 0.0, 150},
-      {"banner", 0.5, 1.0, 30},       {"native", 1.0, 0.0, 60},       {"native", 0.0, 1.0, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.kind) + " delay " + std::to_string(c.delay) + " scale " + std::to_string(c.time_scale));
-    journal_.clear();
-    ads().set_load_delay(c.delay);
-    runtime.set_time_scale(c.time_scale);
-    const Ads::AdId id = request(c.kind);
-    frames(c.frames - 1);
-    EXPECT_TRUE(journal_.empty());
-    frames(1);
-    EXPECT_EQ(journal_, (std::vector<std::string>{"loaded " + std::to_string(id)}));
-    frames(60);
-    EXPECT_EQ(journal_.size(), 1U);
-  }
+// A request of one kind under a load delay and a time scale, and the frame (at 60 per
+// second) its ad loads in.
+struct LoadDelayCase {
+  const char* name;
+  const char* kind;
+  double delay;
+  double time_scale;
+  int frames;
+};
+TR_PRINT_CASE_BY_NAME(LoadDelayCase)
+
+class HouseAdsLoadDelayTest : public HouseAdsTest, public ::testing::WithParamInterface<LoadDelayCase> {};
+
+TEST_P(HouseAdsLoadDelayTest, requestsLoadAfterTheDelayInRealTimeWhateverTheTimeScale) {
+  const LoadDelayCase& c = GetParam();
+  ads().set_load_delay(c.delay);
+  runtime.set_time_scale(c.time_scale);
+  const Ads::AdId id = request(c.kind);
+  frames(c.frames - 1);
+  EXPECT_TRUE(journal_.empty());
+  frames(1);
+  EXPECT_EQ(journal_, (std::vector<std::string>{"loaded " + std::to_string(id)}));
+  frames(60);
+  EXPECT_EQ(journal_.size(), 1U);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, HouseAdsLoadDelayTest,
+    ::testing::Values(LoadDelayCase{"interstitial after a second", "interstitial", 1.0, 1.0, 60},
+                      LoadDelayCase{"interstitial after a second with time stopped", "interstitial", 1.0, 0.0, 60},
+                      LoadDelayCase{"rewarded after 2.5 s with time stopped", "rewarded", 2.5, 0.0, 150},
+                      LoadDelayCase{"banner after half a second", "banner", 0.5, 1.0, 30},
+                      LoadDelayCase{"native after a second with time stopped", "native", 1.0, 0.0, 60},
+                      LoadDelayCase{"native without a delay on the next frame", "native", 0.0, 1.0, 1}),
+    CaseNamer{});
 
 TEST_F(HouseAdsTest, withNoFillNothingEverLoadsOrShows) {
   ads().set_fill_rate(0.0);
@@ -186,34 +197,42 @@ TEST_F(HouseAdsTest, rewardComesOnlyAfterTheFullCountDownThenClosed) {
   EXPECT_EQ(ads().showing().kind, Ads::PanelKind::None);
 }
 
-TEST_F(HouseAdsTest, rewardedPanelEndsByCloseOrByFinishing) {
-  struct Case {
-    const char* name;
-    bool (HouseAds::*end)();
-    bool rewarded;
-  };
-  const std::array<Case, 2> cases{{{"closed early", &HouseAds::close_showing, false},
-                                   {"count-down run out", &HouseAds::finish_showing_reward, true}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Ads::AdId id = request("rewarded");
-    frames(60);
-    journal_.clear();
-    ASSERT_TRUE(mobile().show_rewarded(id));
-    frames(120);
-    EXPECT_TRUE((ads().*c.end)());
-    frames(1);
-    std::vector<std::string> expected{"closed " + std::to_string(id)};
-    if (c.rewarded) {
-      expected.insert(expected.begin(), "earned 10 coins");
-    }
-    EXPECT_EQ(journal_, expected);
-    frames(600);
-    EXPECT_EQ(journal_, expected);
+// How a showing rewarded panel is ended, and whether that earns the reward.
+struct RewardedEndCase {
+  const char* name;
+  bool (HouseAds::*end)();
+  bool rewarded;
+};
+TR_PRINT_CASE_BY_NAME(RewardedEndCase)
+
+class HouseAdsRewardedEndTest : public HouseAdsTest, public ::testing::WithParamInterface<RewardedEndCase> {};
+
+TEST_P(HouseAdsRewardedEndTest, rewardedPanelEndsByCloseOrByFinishing) {
+  const RewardedEndCase& c = GetParam();
+  const Ads::AdId id = request("rewarded");
+  frames(60);
+  journal_.clear();
+  ASSERT_TRUE(mobile().show_rewarded(id));
+  frames(120);
+  EXPECT_TRUE((ads().*c.end)());
+  frames(1);
+  std::vector<std::string> expected{"closed " + std::to_string(id)};
+  if (c.rewarded) {
+    expected.insert(expected.begin(), "earned 10 coins");
   }
+  EXPECT_EQ(journal_, expected);
+  frames(600);
+  EXPECT_EQ(journal_, expected);
+  // Nothing shows any more: neither ending has anything to end.
   EXPECT_FALSE(ads().close_showing());
   EXPECT_FALSE(ads().finish_showing_reward());
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, HouseAdsRewardedEndTest,
+                         ::testing::Values(RewardedEndCase{"closed early", &HouseAds::close_showing, false},
+                                           RewardedEndCase{"count-down run out", &HouseAds::finish_showing_reward,
+                                                           true}),
+                         CaseNamer{});
 
 TEST_F(HouseAdsTest, onlyOnePanelShowsAtATime) {
   const Ads::AdId rewarded = request("rewarded");
@@ -283,51 +302,62 @@ TEST_F(HouseAdsTest, videoPlacementsAreReadyAfterInitialisation) {
   EXPECT_FALSE(video().show("elsewhere"));
 }
 
-TEST_F(HouseAdsTest, videosFinishOrAreSkippedAndThenLoadAgain) {
-  struct Case {
-    const char* name;
-    const char* placement;
-    int frames_before_close;  // -1: let it run out
-    bool close_works;
-    const char* result;
-  };
-  constexpr std::array<Case, 5> kCases{{
-      {"default, skip too early", "video", 120, false, nullptr},
-      {"default, skipped after 5 s", "video", 300, true, "video skipped"},
-      {"default, played out", "video", -1, false, "video finished"},
-      {"rewarded, finishes after 5 s", "rewardedVideo", -1, false, "rewardedVideo finished"},
-      {"rewarded, closed early", "rewardedVideo", 60, true, "rewardedVideo skipped"},
-  }};
-  video().initialize("1234567", true);
-  frames(60);
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    journal_.clear();
-    ASSERT_TRUE(video().show(c.placement, video_result()));
-    const Ads::Panel panel = ads().showing();
-    EXPECT_EQ(panel.kind, Ads::PanelKind::Video);
-    EXPECT_EQ(panel.unit, c.placement);
-    EXPECT_TRUE(panel.test_mode);
-    EXPECT_FALSE(video().is_ready(c.placement));
-    if (c.frames_before_close >= 0) {
-      frames(c.frames_before_close);
-      EXPECT_EQ(ads().showing().can_close, c.close_works);
-      EXPECT_EQ(ads().close_showing(), c.close_works);
-      if (!c.close_works) {
-        EXPECT_EQ(ads().showing().kind, Ads::PanelKind::Video);
-        EXPECT_TRUE(ads().finish_showing_reward());
-        journal_.clear();
-      }
-    }
-    frames(std::string(c.placement) == "video" ? 15 * 60 : 5 * 60);
-    if (c.result != nullptr) {
-      EXPECT_EQ(journal_, (std::vector<std::string>{c.result}));
-    }
-    EXPECT_EQ(ads().showing().kind, Ads::PanelKind::None);
+// A video shown at a placement, closed after some frames or let run out, and what its
+// result callback says.
+struct VideoEndCase {
+  const char* name;
+  const char* placement;
+  int frames_before_close;  // -1: let it run out
+  bool close_works;
+  const char* result;
+};
+TR_PRINT_CASE_BY_NAME(VideoEndCase)
+
+// Videos initialised in test mode and loaded.
+class HouseAdsVideoEndTest : public HouseAdsTest, public ::testing::WithParamInterface<VideoEndCase> {
+ protected:
+  HouseAdsVideoEndTest() {
+    video().initialize("1234567", true);
     frames(60);
-    EXPECT_TRUE(video().is_ready(c.placement));
   }
+};
+
+TEST_P(HouseAdsVideoEndTest, videosFinishOrAreSkippedAndThenLoadAgain) {
+  const VideoEndCase& c = GetParam();
+  ASSERT_TRUE(video().show(c.placement, video_result()));
+  const Ads::Panel panel = ads().showing();
+  EXPECT_EQ(panel.kind, Ads::PanelKind::Video);
+  EXPECT_EQ(panel.unit, c.placement);
+  EXPECT_TRUE(panel.test_mode);
+  EXPECT_FALSE(video().is_ready(c.placement));
+  if (c.frames_before_close >= 0) {
+    frames(c.frames_before_close);
+    EXPECT_EQ(ads().showing().can_close, c.close_works);
+    EXPECT_EQ(ads().close_showing(), c.close_works);
+    if (!c.close_works) {
+      EXPECT_EQ(ads().showing().kind, Ads::PanelKind::Video);
+      EXPECT_TRUE(ads().finish_showing_reward());
+      journal_.clear();
+    }
+  }
+  frames(std::string(c.placement) == "video" ? 15 * 60 : 5 * 60);
+  if (c.result != nullptr) {
+    EXPECT_EQ(journal_, (std::vector<std::string>{c.result}));
+  }
+  EXPECT_EQ(ads().showing().kind, Ads::PanelKind::None);
+  frames(60);
+  EXPECT_TRUE(video().is_ready(c.placement));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Videos, HouseAdsVideoEndTest,
+    ::testing::Values(VideoEndCase{"default, skip too early", "video", 120, false, nullptr},
+                      VideoEndCase{"default, skipped after 5 s", "video", 300, true, "video skipped"},
+                      VideoEndCase{"default, played out", "video", -1, false, "video finished"},
+                      VideoEndCase{"rewarded, finishes after 5 s", "rewardedVideo", -1, false,
+                                   "rewardedVideo finished"},
+                      VideoEndCase{"rewarded, closed early", "rewardedVideo", 60, true, "rewardedVideo skipped"}),
+    CaseNamer{});
 
 TEST_F(HouseAdsTest, initialisingAgainRetriesPlacementsThatGotNoVideo) {
   ads().set_fill_rate(0.0);
@@ -353,44 +383,53 @@ TEST_F(HouseAdsTest, mobileInitialisationCompletesOnTheNextFrame) {
   EXPECT_EQ(mobile().app_id(), "app-1");
 }
 
-TEST_F(HouseAdsTest, theCallToActionOpensTheGamesStorePageAndClosesTheAd) {
+// A kind of ad, and the notifications its close sends after its call to action is
+// clicked ('#' stands for the ad's id).
+struct CallToActionCase {
+  const char* kind;
+  std::vector<std::string> journal;
+};
+[[maybe_unused]] inline void PrintTo(const CallToActionCase& c, std::ostream* out) { *out << c.kind; }
+
+class HouseAdsCallToActionTest : public HouseAdsTest, public ::testing::WithParamInterface<CallToActionCase> {};
+
+TEST_P(HouseAdsCallToActionTest, theCallToActionOpensTheGamesStorePageAndClosesTheAd) {
+  const CallToActionCase& c = GetParam();
   const std::string page = runtime.build_settings().app_details_address(runtime.build_settings().application_id);
-  struct Case {
-    const char* kind;
-    std::vector<std::string> journal;  // after the click, the notifications of the close
-  };
-  const std::vector<Case> cases{
-      {"interstitial", {"closed #"}},
-      {"rewarded", {"closed #"}},    // before its count-down: no reward
-      {"video", {"video skipped"}},  // even before the skip button works
-  };
   video().initialize("1234", false);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    journal_.clear();
-    runtime.host().open_address("about:blank");
-    const Ads::AdId id = c.kind == std::string("video") ? 0 : request(c.kind);
-    frames(60);
-    journal_.clear();
-    if (id == 0) {
-      ASSERT_TRUE(video().show(video_result()));
-    } else {
-      ASSERT_TRUE(c.kind == std::string("interstitial") ? mobile().show_interstitial(id) : mobile().show_rewarded(id));
-    }
-    ASSERT_TRUE(ads().open_showing_action());
-    EXPECT_EQ(runtime.host().last_opened(), page);
-    EXPECT_EQ(ads().showing().kind, Ads::PanelKind::None);
-    frames(1);
-    std::vector<std::string> expected = c.journal;
-    for (auto& line : expected) {
-      if (line.back() == '#') {
-        line = line.substr(0, line.size() - 1) + std::to_string(id);
-      }
-    }
-    EXPECT_EQ(journal_, expected);
+  runtime.host().open_address("about:blank");
+  const Ads::AdId id = c.kind == std::string("video") ? 0 : request(c.kind);
+  frames(60);
+  journal_.clear();
+  if (id == 0) {
+    ASSERT_TRUE(video().show(video_result()));
+  } else {
+    ASSERT_TRUE(c.kind == std::string("interstitial") ? mobile().show_interstitial(id) : mobile().show_rewarded(id));
   }
+  ASSERT_TRUE(ads().open_showing_action());
+  EXPECT_EQ(runtime.host().last_opened(), page);
+  EXPECT_EQ(ads().showing().kind, Ads::PanelKind::None);
+  frames(1);
+  std::vector<std::string> expected = c.journal;
+  for (auto& line : expected) {
+    if (line.back() == '#') {
+      line = line.substr(0, line.size() - 1) + std::to_string(id);
+    }
+  }
+  EXPECT_EQ(journal_, expected);
+  // The ad is gone: there is no call to action left to click.
   EXPECT_FALSE(ads().open_showing_action());
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HouseAdsCallToActionTest,
+                         ::testing::Values(CallToActionCase{"interstitial", {"closed #"}},
+                                           // before its count-down: no reward
+                                           CallToActionCase{"rewarded", {"closed #"}},
+                                           // even before the skip button works
+                                           CallToActionCase{"video", {"video skipped"}}),
+                         [](const ::testing::TestParamInfo<CallToActionCase>& info) {
+                           return case_name(info.param.kind);
+                         });
 
 }  // namespace
 }  // namespace tr::test

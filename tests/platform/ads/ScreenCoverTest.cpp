@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "tests/platform/core/Probe.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -121,51 +122,59 @@ TEST(ScreenCoverTest, theSceneUnderAnAdIsHeldAndGivenBackExactly) {
   EXPECT_GT(covered.state().x, before.x);
 }
 
-TEST(ScreenCoverTest, whatTheGameSetsUnderTheAdIsWhatItGetsBack) {
-  struct Case {
-    const char* name;
-    double scale_before;
-    bool listener_before;
-    std::function<void(Runtime&)> under_the_ad;  // a button the harness presses under it
-    double scale_after;
-    bool listener_after;
-  };
-  const auto pause = [](Runtime& r) {
-    r.set_time_scale(0.0);
-    r.globals().audio_listener_paused = true;
-  };
-  const auto resume = [](Runtime& r) {
-    r.set_time_scale(1.0);
-    r.globals().audio_listener_paused = false;
-  };
-  const std::array<Case, 5> cases{{
-      {"running, left alone", 1.0, false, nullptr, 1.0, false},
-      {"slow motion, left alone", 0.5, false, nullptr, 0.5, false},
-      {"paused by the game, left alone", 0.0, true, nullptr, 0.0, true},
-      {"the game pauses under the ad", 1.0, false, pause, 0.0, true},
-      {"the game resumes under the ad", 0.0, true, resume, 1.0, false},
-  }};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Game game;
-    game.runtime.set_time_scale(c.scale_before);
-    game.runtime.globals().audio_listener_paused = c.listener_before;
-    game.frames(40);
-    ASSERT_TRUE(game.ads->mobile().show_interstitial(game.interstitial));
-    const SceneState held = game.state();
-    game.frames(30);
-    if (c.under_the_ad) {
-      c.under_the_ad(game.runtime);
-    }
-    game.frames(30);
-    EXPECT_EQ(game.state(), held);
-    ASSERT_TRUE(game.ads->close_showing());
-    game.frames(1);
-    EXPECT_EQ(game.runtime.time_scale(), c.scale_after);
-    EXPECT_EQ(game.runtime.globals().audio_listener_paused, c.listener_after);
-    EXPECT_DOUBLE_EQ(game.runtime.time().delta, c.scale_after / 60.0);
-  }
+// The time scale and listener pause the game had when the ad came up, what a button
+// the harness presses under the ad changes, and what the game has once the ad closes.
+struct UnderTheAdCase {
+  const char* name;
+  double scale_before;
+  bool listener_before;
+  void (*under_the_ad)(Runtime&);
+  double scale_after;
+  bool listener_after;
+};
+TR_PRINT_CASE_BY_NAME(UnderTheAdCase)
+
+void pause_game(Runtime& r) {
+  r.set_time_scale(0.0);
+  r.globals().audio_listener_paused = true;
 }
+
+void resume_game(Runtime& r) {
+  r.set_time_scale(1.0);
+  r.globals().audio_listener_paused = false;
+}
+
+class ScreenCoverUnderTheAdTest : public ::testing::TestWithParam<UnderTheAdCase> {};
+
+TEST_P(ScreenCoverUnderTheAdTest, whatTheGameSetsUnderTheAdIsWhatItGetsBack) {
+  const UnderTheAdCase& c = GetParam();
+  Game game;
+  game.runtime.set_time_scale(c.scale_before);
+  game.runtime.globals().audio_listener_paused = c.listener_before;
+  game.frames(40);
+  ASSERT_TRUE(game.ads->mobile().show_interstitial(game.interstitial));
+  const SceneState held = game.state();
+  game.frames(30);
+  if (c.under_the_ad != nullptr) {
+    c.under_the_ad(game.runtime);
+  }
+  game.frames(30);
+  EXPECT_EQ(game.state(), held);
+  ASSERT_TRUE(game.ads->close_showing());
+  game.frames(1);
+  EXPECT_EQ(game.runtime.time_scale(), c.scale_after);
+  EXPECT_EQ(game.runtime.globals().audio_listener_paused, c.listener_after);
+  EXPECT_DOUBLE_EQ(game.runtime.time().delta, c.scale_after / 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ScreenCoverUnderTheAdTest,
+    ::testing::Values(UnderTheAdCase{"running, left alone", 1.0, false, nullptr, 1.0, false},
+                      UnderTheAdCase{"slow motion, left alone", 0.5, false, nullptr, 0.5, false},
+                      UnderTheAdCase{"paused by the game, left alone", 0.0, true, nullptr, 0.0, true},
+                      UnderTheAdCase{"the game pauses under the ad", 1.0, false, &pause_game, 0.0, true},
+                      UnderTheAdCase{"the game resumes under the ad", 0.0, true, &resume_game, 1.0, false}),
+    CaseNamer{});
 
 // Shows the interstitial from its begin_frame, as a click the UI handles there does.
 class ClickThatShows final : public System {

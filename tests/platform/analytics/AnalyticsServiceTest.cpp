@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/analytics/AnalyticsService.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr::test {
 namespace {
@@ -20,9 +21,7 @@ const std::chrono::system_clock::time_point kNoon =
 // A fresh data folder per test, removed afterwards.
 class AnalyticsServiceTest : public ::testing::Test {
  protected:
-  AnalyticsServiceTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("trashroute-analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+  AnalyticsServiceTest() : dir_(scratch_path_for_this_test("analytics")) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

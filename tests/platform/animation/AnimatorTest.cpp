@@ -8,6 +8,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "tests/platform/core/Probe.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -87,35 +88,40 @@ class AnimatorTest : public ::testing::Test, public RuntimeFixture {
   Recorder* recorder_ = nullptr;
 };
 
-TEST_F(AnimatorTest, tracksSetKeyedValuesAtTheirTimes) {
+// How many frames the one-second sweep plays from its start, and the clip time that
+// reaches.
+struct KeyTimeCase {
+  const char* name;
+  int frames;
+  float t;
+};
+TR_PRINT_CASE_BY_NAME(KeyTimeCase)
+
+class AnimatorKeyTimeTest : public AnimatorTest, public ::testing::WithParamInterface<KeyTimeCase> {};
+
+TEST_P(AnimatorKeyTimeTest, tracksSetKeyedValuesAtTheirTimes) {
+  const KeyTimeCase& c = GetParam();
   SceneObject& root = rig();
   Animator& animator = animate(root, sweep(false));
-  struct Case {
-    const char* name;
-    int frames;
-    float t;  // expected clip time
-  };
-  constexpr std::array<Case, 5> kCases{{{"quarter", 15, 0.25F},
-                                        {"half", 30, 0.5F},
-                                        {"three quarters", 45, 0.75F},
-                                        {"end", 60, 1.0F},
-                                        {"past the end holds the last keys", 90, 1.0F}}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    animator.play("Default");
-    frames(c.frames);
-    const SceneObject& arm = *root.find_child("Arm");
-    EXPECT_NEAR(arm.local_position().x, 10.0F * c.t, 1e-4F);
-    EXPECT_NEAR(arm.local_euler_angles().y, 90.0F * c.t, 1e-2F);
-    EXPECT_NEAR(arm.local_scale().z, 1.0F + 2.0F * c.t, 1e-4F);
-    EXPECT_EQ(root.find_child("Lamp")->active_self(), c.t < 0.5F);
-    const Gauge& gauge = *root.find_child("Bar")->get_component<Gauge>();
-    EXPECT_NEAR(gauge.fill_amount, c.t, 1e-4F);
-    EXPECT_NEAR(gauge.tint.g, 1.0F - c.t, 1e-4F);
-    EXPECT_EQ(gauge.tint.a, 1.0F);
-    EXPECT_EQ(gauge.lit, c.t >= 0.25F);
-  }
+  animator.play("Default");
+  frames(c.frames);
+  const SceneObject& arm = *root.find_child("Arm");
+  EXPECT_NEAR(arm.local_position().x, 10.0F * c.t, 1e-4F);
+  EXPECT_NEAR(arm.local_euler_angles().y, 90.0F * c.t, 1e-2F);
+  EXPECT_NEAR(arm.local_scale().z, 1.0F + 2.0F * c.t, 1e-4F);
+  EXPECT_EQ(root.find_child("Lamp")->active_self(), c.t < 0.5F);
+  const Gauge& gauge = *root.find_child("Bar")->get_component<Gauge>();
+  EXPECT_NEAR(gauge.fill_amount, c.t, 1e-4F);
+  EXPECT_NEAR(gauge.tint.g, 1.0F - c.t, 1e-4F);
+  EXPECT_EQ(gauge.tint.a, 1.0F);
+  EXPECT_EQ(gauge.lit, c.t >= 0.25F);
 }
+
+INSTANTIATE_TEST_SUITE_P(Times, AnimatorKeyTimeTest,
+                         ::testing::Values(KeyTimeCase{"quarter", 15, 0.25F}, KeyTimeCase{"half", 30, 0.5F},
+                                           KeyTimeCase{"three quarters", 45, 0.75F}, KeyTimeCase{"end", 60, 1.0F},
+                                           KeyTimeCase{"past the end holds the last keys", 90, 1.0F}),
+                         CaseNamer{});
 
 TEST_F(AnimatorTest, missingTargetsAreLoggedOnceAndTheOtherTracksStillPlay) {
   SceneObject& root = rig();
@@ -131,28 +137,34 @@ TEST_F(AnimatorTest, missingTargetsAreLoggedOnceAndTheOtherTracksStillPlay) {
   EXPECT_NEAR(root.find_child("Arm")->local_position().x, 5.0F, 1e-4F);
 }
 
-TEST_F(AnimatorTest, loopingClipsWrapAndOthersStopAtTheirEnd) {
-  struct Case {
-    const char* name;
-    bool loop;
-    int frames;
-    double time;
-    bool finished;
-  };
-  constexpr std::array<Case, 3> kCases{{{"once, past the end", false, 90, 1.0, true},
-                                        {"loop, one and a half cycles", true, 90, 0.5, false},
-                                        {"loop, exactly two cycles", true, 120, 0.0, false}}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    SceneObject& root = rig();
-    Animator& animator = animate(root, sweep(c.loop));
-    frames(c.frames);
-    EXPECT_NEAR(animator.state_time(), c.time, 1e-9);
-    EXPECT_EQ(animator.finished(), c.finished);
-    EXPECT_NEAR(root.find_child("Arm")->local_position().x, 10.0F * static_cast<float>(c.time), 1e-4F);
-    root.set_active(false);
-  }
+// Whether the sweep loops, how many frames it plays, and the state time and finished
+// flag after them.
+struct WrapCase {
+  const char* name;
+  bool loop;
+  int frames;
+  double time;
+  bool finished;
+};
+TR_PRINT_CASE_BY_NAME(WrapCase)
+
+class AnimatorWrapTest : public AnimatorTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(AnimatorWrapTest, loopingClipsWrapAndOthersStopAtTheirEnd) {
+  const WrapCase& c = GetParam();
+  SceneObject& root = rig();
+  Animator& animator = animate(root, sweep(c.loop));
+  frames(c.frames);
+  EXPECT_NEAR(animator.state_time(), c.time, 1e-9);
+  EXPECT_EQ(animator.finished(), c.finished);
+  EXPECT_NEAR(root.find_child("Arm")->local_position().x, 10.0F * static_cast<float>(c.time), 1e-4F);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clips, AnimatorWrapTest,
+                         ::testing::Values(WrapCase{"once, past the end", false, 90, 1.0, true},
+                                           WrapCase{"loop, one and a half cycles", true, 90, 0.5, false},
+                                           WrapCase{"loop, exactly two cycles", true, 120, 0.0, false}),
+                         CaseNamer{});
 
 class AnimatorEventTest : public AnimatorTest {
  protected:
@@ -270,37 +282,41 @@ TEST_F(AnimatorTest, finishedStateFollowsItsOnFinishTransition) {
   EXPECT_EQ(animator.current_state(), "Rest");
 }
 
-TEST_F(AnimatorTest, disabledAnimatorAndStoppedTimeHoldThePose) {
-  struct Case {
-    const char* name;
-    void (*hold)(Runtime&, Animator&);
-    void (*release)(Runtime&, Animator&);
-  };
-  const std::array<Case, 2> cases{{
-      {"disabled", [](Runtime&, Animator& a) { a.set_enabled(false); },
-       [](Runtime&, Animator& a) { a.set_enabled(true); }},
-      {"time scale 0", [](Runtime& r, Animator&) { r.set_time_scale(0.0); },
-       [](Runtime& r, Animator&) { r.set_time_scale(1.0); }},
-  }};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SceneObject& root = rig();
-    auto clip = sweep(false);
-    clip->add_event(0.5, "Recorder.Note", std::string("half"));
-    Animator& animator = animate(root, clip);
-    frames(15);
-    c.hold(runtime, animator);
-    frames(60);
-    EXPECT_NEAR(animator.state_time(), 0.25, 1e-9);
-    EXPECT_NEAR(root.find_child("Arm")->local_position().x, 2.5F, 1e-4F);
-    EXPECT_TRUE(recorder_->journal.empty());
-    c.release(runtime, animator);
-    frames(15);  // resumes where it was held
-    EXPECT_NEAR(root.find_child("Arm")->local_position().x, 5.0F, 1e-4F);
-    EXPECT_EQ(recorder_->journal, (std::vector<std::string>{"half"}));
-    root.set_active(false);
-  }
+// A way to hold an animation where it is, and the way to let it go again.
+struct HoldCase {
+  const char* name;
+  void (*hold)(Runtime&, Animator&);
+  void (*release)(Runtime&, Animator&);
+};
+TR_PRINT_CASE_BY_NAME(HoldCase)
+
+class AnimatorHoldTest : public AnimatorTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(AnimatorHoldTest, disabledAnimatorAndStoppedTimeHoldThePose) {
+  const HoldCase& c = GetParam();
+  SceneObject& root = rig();
+  auto clip = sweep(false);
+  clip->add_event(0.5, "Recorder.Note", std::string("half"));
+  Animator& animator = animate(root, clip);
+  frames(15);
+  c.hold(runtime, animator);
+  frames(60);
+  EXPECT_NEAR(animator.state_time(), 0.25, 1e-9);
+  EXPECT_NEAR(root.find_child("Arm")->local_position().x, 2.5F, 1e-4F);
+  EXPECT_TRUE(recorder_->journal.empty());
+  c.release(runtime, animator);
+  frames(15);  // resumes where it was held
+  EXPECT_NEAR(root.find_child("Arm")->local_position().x, 5.0F, 1e-4F);
+  EXPECT_EQ(recorder_->journal, (std::vector<std::string>{"half"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Holds, AnimatorHoldTest,
+                         ::testing::Values(HoldCase{"disabled", [](Runtime&, Animator& a) { a.set_enabled(false); },
+                                                    [](Runtime&, Animator& a) { a.set_enabled(true); }},
+                                           HoldCase{"time scale 0",
+                                                    [](Runtime& r, Animator&) { r.set_time_scale(0.0); },
+                                                    [](Runtime& r, Animator&) { r.set_time_scale(1.0); }}),
+                         CaseNamer{});
 
 TEST_F(AnimatorTest, templateCopiesAnimateTheirOwnTree) {
   auto prototype = std::make_shared<SceneObject>("Walker");

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "tests/platform/core/Probe.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -43,32 +44,37 @@ class AudioSystemTest : public ::testing::Test, public RuntimeFixture {
   std::vector<std::shared_ptr<AudioClip>> clips_;
 };
 
-TEST_F(AudioSystemTest, playbackEndsAfterClipLengthUnlessLooping) {
-  struct Case {
-    const char* name;
-    bool loop;
-    int frames;
-    bool playing;
-  };
-  // The clip lasts 0.5 s: 30 frames at 60 frames per second.
-  constexpr std::array<Case, 4> kCases{{{"once, one frame short", false, 29, true},
-                                        {"once, full length", false, 30, false},
-                                        {"loop, full length", true, 30, true},
-                                        {"loop, four lengths", true, 120, true}}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    AudioSource& source = source_at(Vec3(0.0F), flat_clip());
-    source.loop = c.loop;
-    source.play();
-    frames(c.frames);
-    EXPECT_EQ(source.is_playing(), c.playing);
-    if (c.loop) {
-      ASSERT_EQ(source.voices().size(), 1U);
-      EXPECT_LT(source.voices()[0].position, 0.5);
-    }
-    source.object().set_active(false);
+// Whether the source loops, how many frames it plays and whether it is playing after
+// them. The clip lasts 0.5 s: 30 frames at 60 frames per second.
+struct PlaybackCase {
+  const char* name;
+  bool loop;
+  int frames;
+  bool playing;
+};
+TR_PRINT_CASE_BY_NAME(PlaybackCase)
+
+class AudioSystemPlaybackTest : public AudioSystemTest, public ::testing::WithParamInterface<PlaybackCase> {};
+
+TEST_P(AudioSystemPlaybackTest, playbackEndsAfterClipLengthUnlessLooping) {
+  const PlaybackCase& c = GetParam();
+  AudioSource& source = source_at(Vec3(0.0F), flat_clip());
+  source.loop = c.loop;
+  source.play();
+  frames(c.frames);
+  EXPECT_EQ(source.is_playing(), c.playing);
+  if (c.loop) {
+    ASSERT_EQ(source.voices().size(), 1U);
+    EXPECT_LT(source.voices()[0].position, 0.5);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AudioSystemPlaybackTest,
+                         ::testing::Values(PlaybackCase{"once, one frame short", false, 29, true},
+                                           PlaybackCase{"once, full length", false, 30, false},
+                                           PlaybackCase{"loop, full length", true, 30, true},
+                                           PlaybackCase{"loop, four lengths", true, 120, true}),
+                         CaseNamer{});
 
 TEST_F(AudioSystemTest, listenerPauseHoldsPlaybackAndSilencesTheMix) {
   AudioSource& source = source_at(Vec3(0.0F), flat_clip());
@@ -105,22 +111,26 @@ TEST_F(AudioSystemTest, muteSilencesTheMixButPlaybackGoesOn) {
   EXPECT_FALSE(source.is_playing());
 }
 
-TEST_F(AudioSystemTest, mixAppliesVolumeGroupsDistanceAndPan) {
-  struct Case {
-    const char* name;
-    float volume;
-    float group_volume;
-    float master_volume;
-    bool master_mute;
-    bool spatial;
-    Vec3 position;
-    float left;
-    float right;
-  };
-  // Spatial sources use min distance 1 and max distance 11; the listener sits at the
-  // origin facing +z, so +x is to its right.
+// A source's volume, its group's and the master's, where it stands, and the left and
+// right samples it mixes to.
+struct MixCase {
+  const char* name;
+  float volume;
+  float group_volume;
+  float master_volume;
+  bool master_mute;
+  bool spatial;
+  Vec3 position;
+  float left;
+  float right;
+};
+TR_PRINT_CASE_BY_NAME(MixCase)
+
+// Spatial sources use min distance 1 and max distance 11; the listener sits at the
+// origin facing +z, so +x is to its right.
+std::vector<MixCase> mix_cases() {
   const float at_two = (1.0F / 2.0F - 1.0F / 11.0F) / (1.0F - 1.0F / 11.0F);
-  const std::vector<Case> cases{
+  return {
       {"plain", 1.0F, 1.0F, 1.0F, false, false, Vec3(0.0F), 0.5F, 0.5F},
       {"source volume", 0.5F, 1.0F, 1.0F, false, false, Vec3(0.0F), 0.25F, 0.25F},
       {"group and master volumes multiply", 0.5F, 0.5F, 0.8F, false, false, Vec3(0.0F), 0.1F, 0.1F},
@@ -132,29 +142,35 @@ TEST_F(AudioSystemTest, mixAppliesVolumeGroupsDistanceAndPan) {
       {"half left", 1.0F, 1.0F, 1.0F, false, true, Vec3(-0.3F, 0.0F, 0.3F * 1.7320508F), 0.5F, 0.25F},
       {"not spatial ignores distance", 1.0F, 1.0F, 1.0F, false, false, Vec3(0.0F, 0.0F, 20.0F), 0.5F, 0.5F},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto mixer = std::make_shared<AudioMixer>("Mixer");
-    AudioMixerGroup& group = mixer->add_group("Master/Effects");
-    mixer->groups()[0]->volume = c.master_volume;
-    mixer->groups()[0]->mute = c.master_mute;
-    group.volume = c.group_volume;
-    AudioSource& source = source_at(c.position, flat_clip());
-    source.volume = c.volume;
-    source.output = mixer->find_groups("Effects").at(0);
-    source.spatial = c.spatial;
-    source.min_distance = 1.0F;
-    source.max_distance = 11.0F;
-    source.play();
-    frames(1);
-    const auto out = mix(4);
-    for (std::size_t f = 0; f < 4; ++f) {
-      EXPECT_NEAR(out[f * 2], c.left, 1e-5F);
-      EXPECT_NEAR(out[f * 2 + 1], c.right, 1e-5F);
-    }
-    source.object().set_active(false);
-  }
 }
+
+class AudioSystemMixTest : public AudioSystemTest, public ::testing::WithParamInterface<MixCase> {};
+
+TEST_P(AudioSystemMixTest, mixAppliesVolumeGroupsDistanceAndPan) {
+  const MixCase& c = GetParam();
+  auto mixer = std::make_shared<AudioMixer>("Mixer");
+  AudioMixerGroup& group = mixer->add_group("Master/Effects");
+  mixer->groups()[0]->volume = c.master_volume;
+  mixer->groups()[0]->mute = c.master_mute;
+  group.volume = c.group_volume;
+  AudioSource& source = source_at(c.position, flat_clip());
+  source.volume = c.volume;
+  source.output = mixer->find_groups("Effects").at(0);
+  source.spatial = c.spatial;
+  source.min_distance = 1.0F;
+  source.max_distance = 11.0F;
+  source.play();
+  frames(1);
+  const auto out = mix(4);
+  for (std::size_t f = 0; f < 4; ++f) {
+    EXPECT_NEAR(out[f * 2], c.left, 1e-5F);
+    EXPECT_NEAR(out[f * 2 + 1], c.right, 1e-5F);
+  }
+  // The mixer goes before the fixture: nothing may play into it after this.
+  source.object().set_active(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, AudioSystemMixTest, ::testing::ValuesIn(mix_cases()), CaseNamer{});
 
 TEST_F(AudioSystemTest, oneShotsOverlapEachOtherAndTheMainClip) {
   auto clip = flat_clip(0.25F);

@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "platform/vehicle/Dashboard.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 #include "tests/support/ScriptRunner.h"
 
@@ -136,78 +137,96 @@ TEST_F(DrivingCommandsTest, driveThroughPassesTheVolumeAtTheSpeedAndStops) {
   EXPECT_EQ(bay->fastest, 25);
 }
 
-TEST_F(DrivingCommandsTest, teleportSetsTheVehicleDownAtRestFacingTheHeading) {
-  const struct {
-    const char* line;
-    Vec3 faces;
-  } cases[] = {
-      {"teleport 10 5 -20", {0.0F, 0.0F, 1.0F}},
-      {"teleport 10 5 -20 90", {1.0F, 0.0F, 0.0F}},
-      {"teleport 10 5 -20 180", {0.0F, 0.0F, -1.0F}},
-      {"teleport 10 5 -20 -90", {-1.0F, 0.0F, 0.0F}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    truck->get_component<RigidBody>()->set_velocity(Vec3(0.0F, 0.0F, 15.0F));
-    ASSERT_TRUE(run(std::string(c.line) + "\nframes 60\nexpect speed-at-most 0\n")) << out.str();
-    EXPECT_NEAR(truck->position().x, 10.0F, 0.05F);
-    EXPECT_NEAR(truck->position().z, -20.0F, 0.05F);
-    EXPECT_NEAR(truck->position().y, 0.0F, 0.3F) << "on the ground under the point";
-    EXPECT_GT(glm::dot(truck->forward(), c.faces), 0.999F);
-  }
+// A teleport line and the way the vehicle then faces (or which way its roof points).
+struct TeleportCase {
+  const char* name;
+  const char* line;
+  Vec3 faces;
+};
+TR_PRINT_CASE_BY_NAME(TeleportCase)
+
+class DrivingCommandsTeleportTest : public DrivingCommandsTest, public ::testing::WithParamInterface<TeleportCase> {};
+
+TEST_P(DrivingCommandsTeleportTest, teleportSetsTheVehicleDownAtRestFacingTheHeading) {
+  const TeleportCase& c = GetParam();
+  truck->get_component<RigidBody>()->set_velocity(Vec3(0.0F, 0.0F, 15.0F));
+  ASSERT_TRUE(run(std::string(c.line) + "\nframes 60\nexpect speed-at-most 0\n")) << out.str();
+  EXPECT_NEAR(truck->position().x, 10.0F, 0.05F);
+  EXPECT_NEAR(truck->position().z, -20.0F, 0.05F);
+  EXPECT_NEAR(truck->position().y, 0.0F, 0.3F) << "on the ground under the point";
+  EXPECT_GT(glm::dot(truck->forward(), c.faces), 0.999F);
 }
 
-TEST_F(DrivingCommandsTest, teleportWithARollDropsTheVehicleOntoItsSideOrRoof) {
-  const struct {
-    const char* line;
-    Vec3 up;
-  } cases[] = {
-      {"teleport 10 0 -20 0 90", {-1.0F, 0.0F, 0.0F}},
-      {"teleport 10 0 -20 90 180", {0.0F, -1.0F, 0.0F}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    ASSERT_TRUE(run(std::string(c.line) + "\nframes 120\n")) << out.str();
-    EXPECT_GT(glm::dot(truck->up(), c.up), 0.95F);
-    EXPECT_NEAR(truck->position().x, 10.0F, 1.0F);
-    EXPECT_LT(glm::length(truck->get_component<RigidBody>()->velocity()), 0.1F) << "fell and came to rest";
-    EXPECT_LT(truck->position().y, 4.0F);
-  }
+INSTANTIATE_TEST_SUITE_P(Headings, DrivingCommandsTeleportTest,
+                         ::testing::Values(TeleportCase{"no heading", "teleport 10 5 -20", {0.0F, 0.0F, 1.0F}},
+                                           TeleportCase{"heading 90", "teleport 10 5 -20 90", {1.0F, 0.0F, 0.0F}},
+                                           TeleportCase{"heading 180", "teleport 10 5 -20 180", {0.0F, 0.0F, -1.0F}},
+                                           TeleportCase{
+                                               "heading minus 90", "teleport 10 5 -20 -90", {-1.0F, 0.0F, 0.0F}}),
+                         CaseNamer{});
+
+class DrivingCommandsRollTest : public DrivingCommandsTest, public ::testing::WithParamInterface<TeleportCase> {};
+
+TEST_P(DrivingCommandsRollTest, teleportWithARollDropsTheVehicleOntoItsSideOrRoof) {
+  const TeleportCase& c = GetParam();
+  ASSERT_TRUE(run(std::string(c.line) + "\nframes 120\n")) << out.str();
+  EXPECT_GT(glm::dot(truck->up(), c.faces), 0.95F);
+  EXPECT_NEAR(truck->position().x, 10.0F, 1.0F);
+  EXPECT_LT(glm::length(truck->get_component<RigidBody>()->velocity()), 0.1F) << "fell and came to rest";
+  EXPECT_LT(truck->position().y, 4.0F);
 }
+
+// Here `faces` is where the vehicle's roof points once it lies still.
+INSTANTIATE_TEST_SUITE_P(Rolls, DrivingCommandsRollTest,
+                         ::testing::Values(TeleportCase{"onto its side", "teleport 10 0 -20 0 90", {-1.0F, 0.0F, 0.0F}},
+                                           TeleportCase{
+                                               "onto its roof", "teleport 10 0 -20 90 180", {0.0F, -1.0F, 0.0F}}),
+                         CaseNamer{});
 
 TEST_F(DrivingCommandsTest, axisHoldsUntilChanged) {
   ASSERT_TRUE(run("axis Vertical 1\nwait 3\nexpect speed-at-least 20\naxis Vertical 0\n")) << out.str();
   EXPECT_EQ(runtime.input().axis("Vertical"), 0.0F);
 }
 
-TEST_F(DrivingCommandsTest, badLinesAreErrors) {
-  const struct {
-    const char* line;
-    const char* says;
-  } cases[] = {
-      {"speed fast", "speed takes a number of km/h"},
-      {"axis Vertical", "usage: axis NAME VALUE"},
-      {"axis Vertical up", "axis takes a number"},
-      {"place-player Nowhere", "Nowhere"},
-      {"place-player Bay@Sign", "Bay@Sign (Sign) has no live trigger volume"},
-      {"expect speed 4.5", "expected a whole number of km/h"},
-      {"expect speed-at-most", "usage: expect speed-at-most KMH"},
-      {"drive-through Bay@Lot", "usage: drive-through PATH KMH"},
-      {"drive-through Bay@Lot fast", "drive-through takes a speed above 0"},
-      {"drive-through Bay@Lot 0", "drive-through takes a speed above 0"},
-      {"drive-through Nowhere 30", "Nowhere"},
-      {"drive-through Bay@Sign 30", "Bay@Sign (Sign) has no live trigger volume"},
-      {"teleport 1 2", "usage: teleport X Y Z [HEADING_DEGREES [ROLL_DEGREES]]"},
-      {"teleport 1 2 north", "teleport takes numbers"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    out.str("");
-    EXPECT_FALSE(run(std::string(c.line) + "\n"));
-    EXPECT_EQ(errors, 1);
-    EXPECT_EQ(out.str().rfind("ERROR line 1: ", 0), 0U) << out.str();
-    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
-  }
+// A malformed or impossible driving line and what its error says.
+struct BadLineCase {
+  const char* line;
+  const char* says;
+};
+[[maybe_unused]] inline void PrintTo(const BadLineCase& c, std::ostream* out) { *out << c.line; }
+
+class DrivingCommandsBadLineTest : public DrivingCommandsTest, public ::testing::WithParamInterface<BadLineCase> {};
+
+TEST_P(DrivingCommandsBadLineTest, badLinesAreErrors) {
+  const BadLineCase& c = GetParam();
+  out.str("");
+  EXPECT_FALSE(run(std::string(c.line) + "\n"));
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(out.str().rfind("ERROR line 1: ", 0), 0U) << out.str();
+  EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+  EXPECT_EQ(bay->entered, 0);
+}
+
+// Each case is named after its line ("driveThroughBayLotFast").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DrivingCommandsBadLineTest,
+    ::testing::Values(BadLineCase{"speed fast", "speed takes a number of km/h"},
+                      BadLineCase{"axis Vertical", "usage: axis NAME VALUE"},
+                      BadLineCase{"axis Vertical up", "axis takes a number"},
+                      BadLineCase{"place-player Nowhere", "Nowhere"},
+                      BadLineCase{"place-player Bay@Sign", "Bay@Sign (Sign) has no live trigger volume"},
+                      BadLineCase{"expect speed 4.5", "expected a whole number of km/h"},
+                      BadLineCase{"expect speed-at-most", "usage: expect speed-at-most KMH"},
+                      BadLineCase{"drive-through Bay@Lot", "usage: drive-through PATH KMH"},
+                      BadLineCase{"drive-through Bay@Lot fast", "drive-through takes a speed above 0"},
+                      BadLineCase{"drive-through Bay@Lot 0", "drive-through takes a speed above 0"},
+                      BadLineCase{"drive-through Nowhere 30", "Nowhere"},
+                      BadLineCase{"drive-through Bay@Sign 30", "Bay@Sign (Sign) has no live trigger volume"},
+                      BadLineCase{"teleport 1 2", "usage: teleport X Y Z [HEADING_DEGREES [ROLL_DEGREES]]"},
+                      BadLineCase{"teleport 1 2 north", "teleport takes numbers"}),
+    [](const ::testing::TestParamInfo<BadLineCase>& info) { return case_name(info.param.line); });
+
+TEST_F(DrivingCommandsTest, aFrozenVehicleIsNotDriven) {
   truck->get_component<RigidBody>()->set_kinematic(true);
   for (const char* frozen : {"speed 50", "drive-through Bay@Lot 30"}) {
     SCOPED_TRACE(frozen);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/automation/Harness.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ScriptRunner.h"
 #include "tests/support/TestRuntime.h"
 
@@ -63,27 +66,37 @@ class HarnessTest : public ::testing::Test, public TestRuntime, public ScriptRun
   Counter* counter;
 };
 
-TEST(HarnessTokenizerTest, splitsWordsQuotesAndComments) {
-  const struct {
-    const char* line;
-    std::vector<std::string> words;
-  } cases[] = {
-      {"expect text A.b \"Hello world\"", {"expect", "text", "A.b", "Hello world"}},
-      {"  wait 2  # two seconds", {"wait", "2"}},
-      {"pref set K \"a # not a comment\"", {"pref", "set", "K", "a # not a comment"}},
-      {"expect log \"say \\\"hi\\\"\"", {"expect", "log", "say \"hi\""}},
-      {"# only a comment", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    auto tokens = tokenize_script_line(c.line);
-    ASSERT_TRUE(tokens);
-    std::vector<std::string> words;
-    for (const auto& t : *tokens) {
-      words.push_back(t.text);
-    }
-    EXPECT_EQ(words, c.words);
+// A script line and the words the tokenizer splits it into.
+struct TokenizeCase {
+  const char* line;
+  std::vector<std::string> words;
+};
+[[maybe_unused]] inline void PrintTo(const TokenizeCase& c, std::ostream* out) { *out << c.line; }
+
+class HarnessTokenizerTest : public ::testing::TestWithParam<TokenizeCase> {};
+
+TEST_P(HarnessTokenizerTest, splitsWordsQuotesAndComments) {
+  const TokenizeCase& c = GetParam();
+  auto tokens = tokenize_script_line(c.line);
+  ASSERT_TRUE(tokens);
+  std::vector<std::string> words;
+  for (const auto& t : *tokens) {
+    words.push_back(t.text);
   }
+  EXPECT_EQ(words, c.words);
+}
+
+// Each case is named after its line ("wait2TwoSeconds").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HarnessTokenizerTest,
+    ::testing::Values(TokenizeCase{"expect text A.b \"Hello world\"", {"expect", "text", "A.b", "Hello world"}},
+                      TokenizeCase{"  wait 2  # two seconds", {"wait", "2"}},
+                      TokenizeCase{"pref set K \"a # not a comment\"", {"pref", "set", "K", "a # not a comment"}},
+                      TokenizeCase{"expect log \"say \\\"hi\\\"\"", {"expect", "log", "say \"hi\""}},
+                      TokenizeCase{"# only a comment", {}}),
+    [](const ::testing::TestParamInfo<TokenizeCase>& info) { return case_name(info.param.line); });
+
+TEST(HarnessTokenizerOpenQuoteTest, anUnclosedQuoteIsNoLine) {
   EXPECT_FALSE(tokenize_script_line("expect text A.b \"open"));
 }
 
@@ -118,30 +131,38 @@ TEST_F(HarnessTest, callReachesOperationsWithAndWithoutArguments) {
   EXPECT_TRUE(run("call Counter.Bump\ncall Counter@Holder.Add 5\nexpect value Counter.count 6\n"));
 }
 
-TEST_F(HarnessTest, malformedLinesAreErrorsAndTheScriptGoesOn) {
-  const struct {
-    const char* line;
-    const char* message;
-  } cases[] = {
-      {"jump 3", "unknown command jump"},
-      {"expect value Nope.count 1", "unknown component type Nope"},
-      {"expect value Counter.zzz 1", "Counter has no field zzz"},
-      {"expect value Button.pressable true", "Button: 2 live components match"},
-      {"expect value Counter@Nobody.count 0", "Counter@Nobody: no live components match"},
-      {"expect active Counter.items[5]", "Counter.items[5]: index 5 out of range (2 entries)"},
-      {"wait soon", "wait takes a number of seconds"},
-      {"expect text Counter.caption \"unterminated", "unterminated string"},
-      {"pref set K 99999999999", "32-bit integer"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    out.str("");
-    EXPECT_FALSE(run(std::string(c.line) + "\nexpect value Counter.count 0\n"));
-    EXPECT_NE(out.str().find("ERROR line 1: "), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
-    EXPECT_EQ(passed, 1);  // the next line still ran
-  }
+// A malformed line and what its error says; a good expectation follows it.
+struct MalformedCase {
+  const char* line;
+  const char* message;
+};
+[[maybe_unused]] inline void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.line; }
+
+class HarnessMalformedLineTest : public HarnessTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(HarnessMalformedLineTest, malformedLinesAreErrorsAndTheScriptGoesOn) {
+  const MalformedCase& c = GetParam();
+  out.str("");
+  EXPECT_FALSE(run(std::string(c.line) + "\nexpect value Counter.count 0\n"));
+  EXPECT_NE(out.str().find("ERROR line 1: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+  EXPECT_EQ(passed, 1);  // the next line still ran
 }
+
+// Each case is named after its line ("wait soon" is "waitSoon").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HarnessMalformedLineTest,
+    ::testing::Values(MalformedCase{"jump 3", "unknown command jump"},
+                      MalformedCase{"expect value Nope.count 1", "unknown component type Nope"},
+                      MalformedCase{"expect value Counter.zzz 1", "Counter has no field zzz"},
+                      MalformedCase{"expect value Button.pressable true", "Button: 2 live components match"},
+                      MalformedCase{"expect value Counter@Nobody.count 0", "Counter@Nobody: no live components match"},
+                      MalformedCase{"expect active Counter.items[5]",
+                                    "Counter.items[5]: index 5 out of range (2 entries)"},
+                      MalformedCase{"wait soon", "wait takes a number of seconds"},
+                      MalformedCase{"expect text Counter.caption \"unterminated", "unterminated string"},
+                      MalformedCase{"pref set K 99999999999", "32-bit integer"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return case_name(info.param.line); });
 
 TEST_F(HarnessTest, waitAdvancesUnscaledTimeEvenWhenTimeStandsStill) {
   EXPECT_TRUE(run("timescale 0\nwait 1.5\nexpect timescale 0\n"));

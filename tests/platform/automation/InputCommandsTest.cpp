@@ -7,6 +7,7 @@
 #include "platform/automation/Harness.h"
 #include "platform/input/InputRouter.h"
 #include "tests/platform/ui/UiFixture.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ScriptRunner.h"
 
 namespace tr::test {
@@ -48,30 +49,36 @@ TEST_F(InputCommandsTest, keysAndTheWheelHoldWhatTheKeyboardAndMouseHold) {
   EXPECT_EQ(runtime.input().axis("Vertical"), 0.0F);
 }
 
-TEST_F(InputCommandsTest, badLinesAreErrors) {
-  const struct {
-    const char* script;
-    const char* says;
-  } cases[] = {
-      {"pointer down 1300 10\n", "off the 1280x720 canvas"},
-      {"pointer down ten 10\n", "pointer takes X Y"},
-      {"pointer down 10\n", "usage: pointer down X Y"},
-      {"pointer up\n", "pointer up without the pointer down"},
-      {"pointer down 1 1\npointer down 2 2\n", "pointer down while the pointer is down"},
-      {"pointer press 1 1\n", "usage: pointer down X Y"},
-      {"scroll lots\n", "scroll takes a number of wheel notches"},
-      {"key down Hyper\n", "unknown key Hyper"},
-      {"key press Space\n", "usage: key down NAME"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.script);
-    out.str("");
-    EXPECT_FALSE(run(c.script));
-    EXPECT_EQ(errors, 1);
-    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
-    (void)run("pointer up\n");  // lets a pointer a case left down go
-  }
+// A malformed or out-of-place input script and what its error says.
+struct BadLineCase {
+  const char* script;
+  const char* says;
+};
+[[maybe_unused]] inline void PrintTo(const BadLineCase& c, std::ostream* out) { *out << c.script; }
+
+struct InputCommandsBadLineTest : InputCommandsTest, ::testing::WithParamInterface<BadLineCase> {};
+
+TEST_P(InputCommandsBadLineTest, badLinesAreErrors) {
+  const BadLineCase& c = GetParam();
+  out.str("");
+  EXPECT_FALSE(run(c.script));
+  EXPECT_EQ(errors, 1);
+  EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
 }
+
+// Each case is named after its script ("pointerDownTen10").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, InputCommandsBadLineTest,
+    ::testing::Values(BadLineCase{"pointer down 1300 10\n", "off the 1280x720 canvas"},
+                      BadLineCase{"pointer down ten 10\n", "pointer takes X Y"},
+                      BadLineCase{"pointer down 10\n", "usage: pointer down X Y"},
+                      BadLineCase{"pointer up\n", "pointer up without the pointer down"},
+                      BadLineCase{"pointer down 1 1\npointer down 2 2\n", "pointer down while the pointer is down"},
+                      BadLineCase{"pointer press 1 1\n", "usage: pointer down X Y"},
+                      BadLineCase{"scroll lots\n", "scroll takes a number of wheel notches"},
+                      BadLineCase{"key down Hyper\n", "unknown key Hyper"},
+                      BadLineCase{"key press Space\n", "usage: key down NAME"}),
+    [](const ::testing::TestParamInfo<BadLineCase>& info) { return case_name(info.param.script); });
 
 }  // namespace
 }  // namespace tr::test

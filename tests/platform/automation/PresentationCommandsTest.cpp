@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toast.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -33,6 +34,14 @@ class Swatch final : public ComponentOf<Swatch> {
 
 // A started game with the toast and ads services and a text and an image to look at.
 class PresentationCommandsTest : public ::testing::Test, public TestRuntime {
+ public:
+  struct Outcome {
+    int passed;
+    int failed;
+    int errors;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+  };
+
  protected:
   PresentationCommandsTest() {
     runtime.types().add<Swatch>();
@@ -56,12 +65,6 @@ class PresentationCommandsTest : public ::testing::Test, public TestRuntime {
     swatch->panel = &panel;
     swatch->plain = &scene.create_object("Plain");
   }
-  struct Outcome {
-    int passed;
-    int failed;
-    int errors;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-  };
   Outcome run(const std::string& script) {
     HarnessTarget target;
     target.runtime = [this] { return &runtime; };
@@ -79,45 +82,60 @@ class PresentationCommandsTest : public ::testing::Test, public TestRuntime {
   std::ostringstream out;
 };
 
-TEST_F(PresentationCommandsTest, expectationsPassFailOrReportBadLines) {
-  toast->show("100 Coins Added", ToastPosition::Bottom, 3);
-  runtime.globals().quality_level = 3;
-  runtime.globals().control_mode = ControlMode::Wheel;
-  const struct {
-    const char* line;
-    Outcome outcome;
-  } cases[] = {
-      {"expect toast \"100 Coins Added\"", {1, 0, 0}},
-      {"expect toast \"Video Ad Not Available\"", {0, 1, 0}},
-      {"expect toast", {0, 0, 1}},
-      {"expect color Swatch.label 1 0.9215686 0.0156863 1", {1, 0, 0}},
-      {"expect color Swatch.label 1 0.9225 0.0156863 1", {1, 0, 0}},  // within 1e-3
-      {"expect color Swatch.label 1 0.925 0.0156863 1", {0, 1, 0}},
-      {"expect color Swatch.tint 0.25 0.5 0.75 1", {1, 0, 0}},
-      {"expect color Swatch.panel 0 0 0 0.5", {1, 0, 0}},  // an object: its image
-      {"expect color Text@Label.color 1 0.9215686 0.0156863 1", {1, 0, 0}},
-      {"expect color Swatch.plain 1 1 1 1", {0, 1, 0}},
-      {"expect color Swatch.count 1 1 1 1", {0, 1, 0}},
-      {"expect color Swatch.label 1 1 1", {0, 0, 1}},
-      {"expect color Swatch.label 1 x 1 1", {0, 0, 1}},
-      {"expect color Swatch.nothing 1 1 1 1", {0, 0, 1}},
-      {"expect quality 3", {1, 0, 0}},
-      {"expect quality 5", {0, 1, 0}},
-      {"expect quality high", {0, 0, 1}},
-      {"expect control-mode wheel", {1, 0, 0}},
-      {"expect control-mode tilt", {0, 1, 0}},
-      {"expect control-mode gyro", {0, 0, 1}},
-      {"expect ad none", {1, 0, 0}},
-      {"expect ad interstitial", {0, 1, 0}},
-      {"expect ad popup", {0, 0, 1}},
-      {"expect banner none", {1, 0, 0}},
-      {"expect banner top", {0, 1, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(run(c.line), c.outcome) << out.str();
+// One expectation line and what the harness counts for it, in the game above with a
+// toast showing, quality level 3 and the wheel controls.
+struct ExpectationCase {
+  const char* line;
+  PresentationCommandsTest::Outcome outcome;
+};
+[[maybe_unused]] inline void PrintTo(const ExpectationCase& c, std::ostream* out) { *out << c.line; }
+
+class PresentationCommandsExpectationTest : public PresentationCommandsTest,
+                                            public ::testing::WithParamInterface<ExpectationCase> {
+ protected:
+  PresentationCommandsExpectationTest() {
+    toast->show("100 Coins Added", ToastPosition::Bottom, 3);
+    runtime.globals().quality_level = 3;
+    runtime.globals().control_mode = ControlMode::Wheel;
   }
+};
+
+TEST_P(PresentationCommandsExpectationTest, expectationsPassFailOrReportBadLines) {
+  const ExpectationCase& c = GetParam();
+  EXPECT_EQ(run(c.line), c.outcome) << out.str();
 }
+
+constexpr PresentationCommandsTest::Outcome kPass{1, 0, 0};
+constexpr PresentationCommandsTest::Outcome kFail{0, 1, 0};
+constexpr PresentationCommandsTest::Outcome kError{0, 0, 1};
+
+// Each case is named after its line and how it ends ("expectQuality3Pass").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PresentationCommandsExpectationTest,
+    ::testing::Values(
+        ExpectationCase{"expect toast \"100 Coins Added\"", kPass},
+        ExpectationCase{"expect toast \"Video Ad Not Available\"", kFail}, ExpectationCase{"expect toast", kError},
+        ExpectationCase{"expect color Swatch.label 1 0.9215686 0.0156863 1", kPass},
+        ExpectationCase{"expect color Swatch.label 1 0.9225 0.0156863 1", kPass},  // within 1e-3
+        ExpectationCase{"expect color Swatch.label 1 0.925 0.0156863 1", kFail},
+        ExpectationCase{"expect color Swatch.tint 0.25 0.5 0.75 1", kPass},
+        ExpectationCase{"expect color Swatch.panel 0 0 0 0.5", kPass},  // an object: its image
+        ExpectationCase{"expect color Text@Label.color 1 0.9215686 0.0156863 1", kPass},
+        ExpectationCase{"expect color Swatch.plain 1 1 1 1", kFail},
+        ExpectationCase{"expect color Swatch.count 1 1 1 1", kFail},
+        ExpectationCase{"expect color Swatch.label 1 1 1", kError},
+        ExpectationCase{"expect color Swatch.label 1 x 1 1", kError},
+        ExpectationCase{"expect color Swatch.nothing 1 1 1 1", kError}, ExpectationCase{"expect quality 3", kPass},
+        ExpectationCase{"expect quality 5", kFail}, ExpectationCase{"expect quality high", kError},
+        ExpectationCase{"expect control-mode wheel", kPass}, ExpectationCase{"expect control-mode tilt", kFail},
+        ExpectationCase{"expect control-mode gyro", kError}, ExpectationCase{"expect ad none", kPass},
+        ExpectationCase{"expect ad interstitial", kFail}, ExpectationCase{"expect ad popup", kError},
+        ExpectationCase{"expect banner none", kPass}, ExpectationCase{"expect banner top", kFail}),
+    [](const ::testing::TestParamInfo<ExpectationCase>& info) {
+      const PresentationCommandsTest::Outcome& o = info.param.outcome;
+      const char* ending = o == kPass ? "pass" : o == kFail ? "fail" : o == kError ? "error" : "mixed";
+      return case_name(std::string(info.param.line) + " " + ending);
+    });
 
 TEST_F(PresentationCommandsTest, adsCommandsDriveTheService) {
   EXPECT_EQ(run("ads fill 25\nads latency 2.5"), (Outcome{0, 0, 0}));

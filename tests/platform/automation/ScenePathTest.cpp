@@ -157,51 +157,62 @@ class ScenePathTest : public ::testing::Test, public TestRuntime, public ScriptR
   Pager* pager = nullptr;
 };
 
-TEST_F(ScenePathTest, pathsResolveThroughInstancesRecordsReferencesAndComponents) {
-  const struct {
-    const char* path;
-    const char* found;  // describe_value of what the path ends at, or the error's text
-    bool ok;
-  } cases[] = {
-      // The static instance wins over the second Pager.
-      {"Pager", "Root", true},
-      {"Pager#1", "Spare", true},
-      {"Pager@Spare", "Spare", true},
-      {"Pager.pages[1].Missions[0]", "Root/List/Mission4", true},
-      {"Pager.pages[1].Missions[0]:Button", "Root/List/Mission4", true},
-      {"Pager.pages[0].title", "\"Page 1\"", true},
-      {"Pager.helper", "Root/Help", true},
-      {"/Root/List/Mission2", "Root/List/Mission2", true},
-      {"/Root/List/Mission2:Image", "Root/List/Mission2", true},
-      {"/Root/Help:Text", "Root/Help", true},
-      {"Pager.pages[25]", "Pager.pages[25]: index 25 out of range (2 entries)", false},
-      {"Pager.pages[0].Missions[7]", "Pager.pages[0].Missions[7]: index 7 out of range (3 entries)", false},
-      {"Pager.pages[0].nope", "Pager.pages[0].nope: record Page has no member nope", false},
-      {"Pager.nope", "Pager.nope: Pager has no field nope", false},
-      {"Pager#5", "Pager#5: index 5 out of range (2 live components)", false},
-      {"Nope.pages", "Nope: unknown component type Nope", false},
-      {"Button", "Button: 6 live components match", false},
-      {"Pager.current.more", "Pager.current: is 0, which has no fields", false},
-      {"Pager.pages[0].Missions[0].pressable", "Pager.pages[0].Missions[0]: is the scene object", false},
-      {"Pager.current[0]", "Pager.current: is not an array", false},
-      {"/Root/Nowhere", "/Root/Nowhere: no object at this path", false},
-      {"/Root/Help:AudioSource", "/Root/Help:AudioSource: /Root/Help has no AudioSource", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    const auto parsed = parse_scene_path(c.path);
-    ASSERT_TRUE(std::holds_alternative<ScenePath>(parsed));
-    const SceneLookup found = resolve_scene_path(runtime, std::get<ScenePath>(parsed));
-    if (c.ok) {
-      ASSERT_EQ(found.status, SceneLookup::Status::Found) << found.message;
-      EXPECT_EQ(describe_value(found.point.value), c.found);
-    } else {
-      EXPECT_NE(found.status, SceneLookup::Status::Found);
-      EXPECT_NE(found.message.find(c.found), std::string::npos) << found.message;
-    }
+// One path and where it leads in the scene above: when it resolves, what
+// describe_value gives for the point it ends at; when it does not, the error's text.
+struct ResolveCase {
+  const char* path;
+  const char* found;
+  bool ok;
+};
+[[maybe_unused]] inline void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.path; }
+
+class ScenePathResolveTest : public ScenePathTest, public ::testing::WithParamInterface<ResolveCase> {};
+
+TEST_P(ScenePathResolveTest, pathsResolveThroughInstancesRecordsReferencesAndComponents) {
+  const ResolveCase& c = GetParam();
+  const auto parsed = parse_scene_path(c.path);
+  ASSERT_TRUE(std::holds_alternative<ScenePath>(parsed));
+  const SceneLookup found = resolve_scene_path(runtime, std::get<ScenePath>(parsed));
+  if (c.ok) {
+    ASSERT_EQ(found.status, SceneLookup::Status::Found) << found.message;
+    EXPECT_EQ(describe_value(found.point.value), c.found);
+  } else {
+    EXPECT_NE(found.status, SceneLookup::Status::Found);
+    EXPECT_NE(found.message.find(c.found), std::string::npos) << found.message;
   }
-  // Without its instance the type falls back to the one live component, or
-  // fails.
+}
+
+// Each case is named after its path and whether it resolves ("pagerPages1Missions0Resolves").
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ScenePathResolveTest,
+    ::testing::Values(
+        // The static instance wins over the second Pager.
+        ResolveCase{"Pager", "Root", true}, ResolveCase{"Pager#1", "Spare", true},
+        ResolveCase{"Pager@Spare", "Spare", true},
+        ResolveCase{"Pager.pages[1].Missions[0]", "Root/List/Mission4", true},
+        ResolveCase{"Pager.pages[1].Missions[0]:Button", "Root/List/Mission4", true},
+        ResolveCase{"Pager.pages[0].title", "\"Page 1\"", true}, ResolveCase{"Pager.helper", "Root/Help", true},
+        ResolveCase{"/Root/List/Mission2", "Root/List/Mission2", true},
+        ResolveCase{"/Root/List/Mission2:Image", "Root/List/Mission2", true},
+        ResolveCase{"/Root/Help:Text", "Root/Help", true},
+        ResolveCase{"Pager.pages[25]", "Pager.pages[25]: index 25 out of range (2 entries)", false},
+        ResolveCase{"Pager.pages[0].Missions[7]", "Pager.pages[0].Missions[7]: index 7 out of range (3 entries)",
+                    false},
+        ResolveCase{"Pager.pages[0].nope", "Pager.pages[0].nope: record Page has no member nope", false},
+        ResolveCase{"Pager.nope", "Pager.nope: Pager has no field nope", false},
+        ResolveCase{"Pager#5", "Pager#5: index 5 out of range (2 live components)", false},
+        ResolveCase{"Nope.pages", "Nope: unknown component type Nope", false},
+        ResolveCase{"Button", "Button: 6 live components match", false},
+        ResolveCase{"Pager.current.more", "Pager.current: is 0, which has no fields", false},
+        ResolveCase{"Pager.pages[0].Missions[0].pressable", "Pager.pages[0].Missions[0]: is the scene object", false},
+        ResolveCase{"Pager.current[0]", "Pager.current: is not an array", false},
+        ResolveCase{"/Root/Nowhere", "/Root/Nowhere: no object at this path", false},
+        ResolveCase{"/Root/Help:AudioSource", "/Root/Help:AudioSource: /Root/Help has no AudioSource", false}),
+    [](const ::testing::TestParamInfo<ResolveCase>& info) {
+      return case_name(std::string(info.param.path) + (info.param.ok ? " resolves" : " fails"));
+    });
+
+TEST_F(ScenePathTest, aTypeWithoutItsInstanceFallsBackToTheOneLiveComponentOrFails) {
   Pager::instance = nullptr;
   EXPECT_EQ(outcome("expect exists Pager"), "error");
   EXPECT_NE(out.str().find("Pager: 2 live components match"), std::string::npos) << out.str();
@@ -297,48 +308,62 @@ TEST_F(ScenePathTest, setWritesFieldsRecordMembersAndActiveFlags) {
   EXPECT_EQ(pager->pages[1].title, "Last page");
   EXPECT_EQ(pager->pages[1].number, 2);  // the other members are kept
   EXPECT_FLOAT_EQ(pager->tint.g, 0.5F);
-  const struct {
-    const char* line;
-    const char* message;
-  } bad[] = {
-      {"set Pager.current 1.5", "Pager.current: takes a whole number, got 1.5"},
-      {"set Pager.current", "usage: set PATH VALUE"},
-      {"set Pager.tint 1 2", "takes a colour as R G B A"},
-      {"set Pager.pages 1", "Pager.pages: is an array"},
-      {"set Pager.pages[0] 1", "is a record"},
-      {"set Pager 1", "Pager: is a component or scene object, not a field"},
-      {"set Pager.helper /Root/List", "does not take"},  // an object without a Text
-      {"set-active Pager.helper maybe", "set-active takes true or false"},
-  };
-  for (const auto& c : bad) {
-    SCOPED_TRACE(c.line);
-    out.str("");
-    EXPECT_FALSE(run(c.line));
-    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
-  }
 }
+
+// A line the scene cannot carry out and what its error says.
+struct BadLineCase {
+  const char* line;
+  const char* message;
+};
+[[maybe_unused]] inline void PrintTo(const BadLineCase& c, std::ostream* out) { *out << c.line; }
+
+class ScenePathBadSetTest : public ScenePathTest, public ::testing::WithParamInterface<BadLineCase> {};
+
+TEST_P(ScenePathBadSetTest, setRefusesWhatThePathDoesNotTake) {
+  const BadLineCase& c = GetParam();
+  out.str("");
+  EXPECT_FALSE(run(c.line));
+  EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+}
+
+// Each case is named after its line ("setPagerTint12").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScenePathBadSetTest,
+    ::testing::Values(BadLineCase{"set Pager.current 1.5", "Pager.current: takes a whole number, got 1.5"},
+                      BadLineCase{"set Pager.current", "usage: set PATH VALUE"},
+                      BadLineCase{"set Pager.tint 1 2", "takes a colour as R G B A"},
+                      BadLineCase{"set Pager.pages 1", "Pager.pages: is an array"},
+                      BadLineCase{"set Pager.pages[0] 1", "is a record"},
+                      BadLineCase{"set Pager 1", "Pager: is a component or scene object, not a field"},
+                      BadLineCase{"set Pager.helper /Root/List", "does not take"},  // an object without a Text
+                      BadLineCase{"set-active Pager.helper maybe", "set-active takes true or false"}),
+    [](const ::testing::TestParamInfo<BadLineCase>& info) { return case_name(info.param.line); });
 
 TEST_F(ScenePathTest, callPassesSeveralArgumentsAndChecksThem) {
   EXPECT_TRUE(run("call Pager.Record \"Level\" 3\ncall Pager@Root.Select 2\n"));
   EXPECT_EQ(pager->recorded, "Level:3");
   EXPECT_EQ(pager->current, 2);
-  const struct {
-    const char* line;
-    const char* message;
-  } bad[] = {
-      {"call Pager.Record \"Level\"", "Record takes 2 arguments, got 1"},
-      {"call Pager.Record 3 \"Level\"", "Record: argument 2 must be an integer, got Level"},
-      {"call Pager.Select 1 2", "Select takes 1 argument, got 2"},
-      {"call Pager.Nope", "Pager has no operation Nope"},
-      {"call Pager.pages[0].Missions[0].Select", "Pager.pages[0].Missions[0]: refers to no component"},
-  };
-  for (const auto& c : bad) {
-    SCOPED_TRACE(c.line);
-    out.str("");
-    EXPECT_FALSE(run(c.line));
-    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
-  }
 }
+
+class ScenePathBadCallTest : public ScenePathTest, public ::testing::WithParamInterface<BadLineCase> {};
+
+TEST_P(ScenePathBadCallTest, callChecksTheOperationAndItsArguments) {
+  const BadLineCase& c = GetParam();
+  out.str("");
+  EXPECT_FALSE(run(c.line));
+  EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+}
+
+// Each case is named after its line ("callPagerSelect12").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScenePathBadCallTest,
+    ::testing::Values(BadLineCase{"call Pager.Record \"Level\"", "Record takes 2 arguments, got 1"},
+                      BadLineCase{"call Pager.Record 3 \"Level\"", "Record: argument 2 must be an integer, got Level"},
+                      BadLineCase{"call Pager.Select 1 2", "Select takes 1 argument, got 2"},
+                      BadLineCase{"call Pager.Nope", "Pager has no operation Nope"},
+                      BadLineCase{"call Pager.pages[0].Missions[0].Select",
+                                  "Pager.pages[0].Missions[0]: refers to no component"}),
+    [](const ::testing::TestParamInfo<BadLineCase>& info) { return case_name(info.param.line); });
 
 }  // namespace
 }  // namespace tr::test

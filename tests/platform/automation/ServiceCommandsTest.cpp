@@ -11,6 +11,8 @@
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/automation/Harness.h"
 #include "platform/automation/ServiceCommands.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -33,11 +35,16 @@ class FakeWeb final : public System {
 // A started game with the ads, analytics and fake web services and a data folder
 // holding a note and a save; the real clock is one the test moves.
 class ServiceCommandsTest : public ::testing::Test, public TestRuntime {
+ public:
+  struct Outcome {
+    int passed;
+    int failed;
+    int errors;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+  };
+
  protected:
-  ServiceCommandsTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("trashroute-service-commands-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+  ServiceCommandsTest() : dir_(scratch_path_for_this_test("service-commands")) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "saves");
     std::ofstream(dir_ / "notes.txt") << "hello world\n";
@@ -58,12 +65,6 @@ class ServiceCommandsTest : public ::testing::Test, public TestRuntime {
   }
   ~ServiceCommandsTest() override { std::filesystem::remove_all(dir_); }
 
-  struct Outcome {
-    int passed;
-    int failed;
-    int errors;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-  };
   Outcome run(const std::string& script, const std::optional<std::filesystem::path>& data_dir = std::nullopt) {
     HarnessTarget target;
     target.runtime = [this] { return &runtime; };
@@ -87,33 +88,49 @@ class ServiceCommandsTest : public ::testing::Test, public TestRuntime {
   std::ostringstream out;
 };
 
-TEST_F(ServiceCommandsTest, expectFileLooksOnlyInsideTheDataFolder) {
-  const struct {
-    const char* line;
-    Outcome outcome;
-  } cases[] = {
-      {R"(expect file "notes.txt" exists)", {1, 0, 0}},
-      {R"(expect file "saves/slot1.json" exists)", {1, 0, 0}},
-      {R"(expect file "missing.txt" absent)", {1, 0, 0}},
-      {R"(expect file "notes.txt" absent)", {0, 1, 0}},
-      {R"(expect file "missing.txt" exists)", {0, 1, 0}},
-      {R"(expect file "saves" exists)", {0, 1, 0}},  // a folder is no file
-      {R"(expect file "notes.txt" contains "o wor")", {1, 0, 0}},
-      {R"(expect file "notes.txt" contains "planet")", {0, 1, 0}},
-      {R"(expect file "missing.txt" contains "x")", {0, 1, 0}},
-      {R"(expect file "/etc/hostname" exists)", {0, 0, 1}},
-      {R"(expect file "../notes.txt" absent)", {0, 0, 1}},
-      {R"(expect file "saves/../../notes.txt" absent)", {0, 0, 1}},
-      {R"(expect file "" absent)", {0, 0, 1}},
-      {R"(expect file "notes.txt" present)", {0, 0, 1}},
-      {R"(expect file "notes.txt" contains)", {0, 0, 1}},
-      {R"(expect file "notes.txt" exists "x")", {0, 0, 1}},
-      {R"(expect file "notes.txt")", {0, 0, 1}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(run(c.line), c.outcome) << out.str();
-  }
+// One `expect file` line and what the harness counts for it, with the data folder
+// above (a note, a save in a folder).
+struct FileCase {
+  const char* line;
+  ServiceCommandsTest::Outcome outcome;
+};
+[[maybe_unused]] inline void PrintTo(const FileCase& c, std::ostream* out) { *out << c.line; }
+
+class ServiceCommandsFileTest : public ServiceCommandsTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(ServiceCommandsFileTest, expectFileLooksOnlyInsideTheDataFolder) {
+  const FileCase& c = GetParam();
+  EXPECT_EQ(run(c.line), c.outcome) << out.str();
+}
+
+constexpr ServiceCommandsTest::Outcome kPass{1, 0, 0};
+constexpr ServiceCommandsTest::Outcome kFail{0, 1, 0};
+constexpr ServiceCommandsTest::Outcome kError{0, 0, 1};
+
+// Each case is named after its line and how it ends ("expectFileNotesTxtExistsPass").
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ServiceCommandsFileTest,
+    ::testing::Values(
+        FileCase{R"(expect file "notes.txt" exists)", kPass},
+        FileCase{R"(expect file "saves/slot1.json" exists)", kPass},
+        FileCase{R"(expect file "missing.txt" absent)", kPass}, FileCase{R"(expect file "notes.txt" absent)", kFail},
+        FileCase{R"(expect file "missing.txt" exists)", kFail},
+        FileCase{R"(expect file "saves" exists)", kFail},  // a folder is no file
+        FileCase{R"(expect file "notes.txt" contains "o wor")", kPass},
+        FileCase{R"(expect file "notes.txt" contains "planet")", kFail},
+        FileCase{R"(expect file "missing.txt" contains "x")", kFail},
+        FileCase{R"(expect file "/etc/hostname" exists)", kError},
+        FileCase{R"(expect file "../notes.txt" absent)", kError},
+        FileCase{R"(expect file "saves/../../notes.txt" absent)", kError}, FileCase{R"(expect file "" absent)", kError},
+        FileCase{R"(expect file "notes.txt" present)", kError}, FileCase{R"(expect file "notes.txt" contains)", kError},
+        FileCase{R"(expect file "notes.txt" exists "x")", kError}, FileCase{R"(expect file "notes.txt")", kError}),
+    [](const ::testing::TestParamInfo<FileCase>& info) {
+      const ServiceCommandsTest::Outcome& o = info.param.outcome;
+      const char* ending = o == kPass ? "pass" : o == kFail ? "fail" : o == kError ? "error" : "mixed";
+      return case_name(std::string(info.param.line) + " " + ending);
+    });
+
+TEST_F(ServiceCommandsTest, expectFileSaysWhyAPathIsRefused) {
   EXPECT_EQ(run(R"(expect file "../notes.txt" absent)"), (Outcome{0, 0, 1}));
   EXPECT_TRUE(said("ERROR line 1: expect file: \"../notes.txt\" climbs out of the data folder")) << out.str();
   EXPECT_EQ(run(R"(expect file "notes.txt" exists)", std::filesystem::path()), (Outcome{0, 0, 1}));

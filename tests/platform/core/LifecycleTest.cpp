@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -103,34 +104,40 @@ TEST_F(LifecycleTest, destroyTakesEffectAtEndOfFrameWithDisabledThenDestruction)
   EXPECT_EQ(runtime.active_scene()->find("A"), nullptr);
 }
 
-TEST_F(LifecycleTest, aComponentEnabledInAPhysicsStepStartsInThatFrameAndJoinsItsLaterSteps) {
-  struct Case {
-    const char* name;
-    double seconds;  // one frame of this length: its physics steps enable the probe in the first
-    int steps;       // physics steps the probe takes part in, in that frame
-  };
-  constexpr Case kCases[] = {
-      {"one step: starts after the steps", Time::kFixedStep, 0},
-      {"three steps: starts before the second", 3 * Time::kFixedStep, 2},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    journal.clear();
-    SceneObject& object = runtime.active_scene()->create_object(c.name);
-    Probe& late = probe_on(object, "late");
-    late.set_enabled(false);
-    journal.clear();
-    auto enabler = std::make_shared<Enabler>();
-    enabler->target = &late;
-    object.attach(enabler);
-    runtime.advance(c.seconds);
-    EXPECT_EQ(journal, (std::vector<std::string>{"late:enabled", "late:start", "late:frame"}));
-    EXPECT_EQ(late.steps, c.steps);
-    EXPECT_EQ(late.frames, 1);
-    runtime.destroy(object);
-    frames(1);
-  }
+// One frame of `seconds`: its physics steps enable the probe in the first of them;
+// `steps` is how many of that frame's steps the probe then takes part in.
+struct EnabledInStepCase {
+  const char* name;
+  double seconds;
+  int steps;
+};
+TR_PRINT_CASE_BY_NAME(EnabledInStepCase)
+
+class LifecycleStepTest : public LifecycleTest, public ::testing::WithParamInterface<EnabledInStepCase> {};
+
+TEST_P(LifecycleStepTest, aComponentEnabledInAPhysicsStepStartsInThatFrameAndJoinsItsLaterSteps) {
+  const EnabledInStepCase& c = GetParam();
+  journal.clear();
+  SceneObject& object = runtime.active_scene()->create_object(c.name);
+  Probe& late = probe_on(object, "late");
+  late.set_enabled(false);
+  journal.clear();
+  auto enabler = std::make_shared<Enabler>();
+  enabler->target = &late;
+  object.attach(enabler);
+  runtime.advance(c.seconds);
+  EXPECT_EQ(journal, (std::vector<std::string>{"late:enabled", "late:start", "late:frame"}));
+  EXPECT_EQ(late.steps, c.steps);
+  EXPECT_EQ(late.frames, 1);
+  runtime.destroy(object);
+  frames(1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, LifecycleStepTest,
+                         ::testing::Values(EnabledInStepCase{"one step: starts after the steps", Time::kFixedStep, 0},
+                                           EnabledInStepCase{"three steps: starts before the second",
+                                                             3 * Time::kFixedStep, 2}),
+                         CaseNamer{});
 
 TEST_F(LifecycleTest, aComponentEnabledInAFrameCallStartsAtTheNextFrame) {
   SceneObject& object = runtime.active_scene()->create_object("A");

@@ -2,10 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Probe.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -101,68 +106,85 @@ TEST_F(SceneLoadTest, unknownSceneLogsAndChangesNothing) {
   EXPECT_TRUE(Log::global().contains("scene \"Nowhere\" is not part of the game"));
 }
 
-TEST_F(SceneLoadTest, badDataIsLoggedAndSkippedWhileTheRestLoads) {
-  struct Case {
-    const char* name;
-    const char* file;
-    const char* logged;
-  };
-  const Case cases[] = {
-      {"unknown type", R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", "unknown component type Nope"},
-      {"unknown field", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"zzz":1}}]}]})",
-       "Probe has no field zzz"},
-      {"wrong value", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"count":"x"}}]}]})",
-       "Probe.count"},
-      {"dangling path", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"target":"Gone"}}]}]})",
-       "object A: Probe.target: cannot set"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string file = std::string("scenes/") + c.name + ".json";
-    write(file, c.file);
-    runtime_->register_scene(c.name, SceneRecipe{{file}, nullptr});
-    ASSERT_TRUE(runtime_->load_scene_now(c.name));
-    EXPECT_EQ(runtime_->active_scene()->name(), c.name);
-    EXPECT_TRUE(Log::global().contains(c.logged));
-  }
+// A scene file with one bad part and what the log says of it.
+struct BadDataCase {
+  const char* name;
+  const char* file;
+  const char* logged;
+};
+TR_PRINT_CASE_BY_NAME(BadDataCase)
+
+class SceneLoadBadDataTest : public SceneLoadTest, public ::testing::WithParamInterface<BadDataCase> {};
+
+TEST_P(SceneLoadBadDataTest, badDataIsLoggedAndSkippedWhileTheRestLoads) {
+  const BadDataCase& c = GetParam();
+  const std::string file = std::string("scenes/") + c.name + ".json";
+  write(file, c.file);
+  runtime_->register_scene(c.name, SceneRecipe{{file}, nullptr});
+  ASSERT_TRUE(runtime_->load_scene_now(c.name));
+  EXPECT_EQ(runtime_->active_scene()->name(), c.name);
+  EXPECT_TRUE(Log::global().contains(c.logged));
   EXPECT_EQ(runtime_->failure(), "");
 }
 
-// A data file of the scene that cannot be read or parsed at all leaves nothing to
-// play: the load says so and the runtime keeps the reason for whoever drives it.
-TEST_F(SceneLoadTest, aSceneWhoseFileCannotBeReadOrParsedCannotBeBuilt) {
-  struct Case {
-    const char* name;
-    const char* file;  // null: no file at all
-    const char* reason;
-  };
-  const std::string too_deep = std::string(200, '[') + std::string(200, ']');
-  const Case cases[] = {
-      {"missing file", nullptr, "cannot read"},
+INSTANTIATE_TEST_SUITE_P(
+    Files, SceneLoadBadDataTest,
+    ::testing::Values(
+        BadDataCase{"unknown type", R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})",
+                    "unknown component type Nope"},
+        BadDataCase{"unknown field", R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"zzz":1}}]}]})",
+                    "Probe has no field zzz"},
+        BadDataCase{"wrong value",
+                    R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"count":"x"}}]}]})",
+                    "Probe.count"},
+        BadDataCase{"dangling path",
+                    R"({"objects":[{"name":"A","components":[{"type":"Probe","fields":{"target":"Gone"}}]}]})",
+                    "object A: Probe.target: cannot set"}),
+    CaseNamer{});
+
+// A scene's data file that cannot be read or parsed (no text: no file), and the reason
+// the load gives.
+struct UnbuildableCase {
+  const char* name;
+  std::optional<std::string> file;
+  const char* reason;
+};
+TR_PRINT_CASE_BY_NAME(UnbuildableCase)
+
+std::vector<UnbuildableCase> unbuildable_cases() {
+  return {
+      {"missing file", std::nullopt, "cannot read"},
       {"empty file", "", "the file is empty"},
       {"malformed JSON", "{ not json", "not valid JSON"},
       {"number out of range", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})", "number overflow"},
-      {"nested too deep", too_deep.c_str(), "nested deeper than"},
+      {"nested too deep", std::string(200, '[') + std::string(200, ']'), "nested deeper than"},
       {"not an object", "[1, 2]", "must hold one JSON object"},
-      {"a folder", nullptr, "cannot read"},
+      {"a folder", std::nullopt, "cannot read"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RuntimeOptions options;
-    options.content_dir = dir_;
-    auto fresh = std::make_unique<Runtime>(options);
-    const std::string file = std::string("scenes/") + c.name + ".json";
-    if (c.file != nullptr) {
-      write(file, c.file);
-    } else if (std::string_view(c.name) == "a folder") {
-      fs::create_directories(dir_ / file);
-    }
-    fresh->register_scene("Broken", SceneRecipe{{file}, nullptr});
-    EXPECT_FALSE(fresh->load_scene_now("Broken"));
-    EXPECT_NE(fresh->failure().find("scene Broken cannot be built"), std::string::npos) << fresh->failure();
-    EXPECT_NE(fresh->failure().find(c.reason), std::string::npos) << fresh->failure();
-  }
 }
+
+class SceneLoadUnbuildableTest : public SceneLoadTest, public ::testing::WithParamInterface<UnbuildableCase> {};
+
+// A data file of the scene that cannot be read or parsed at all leaves nothing to
+// play: the load says so and the runtime keeps the reason for whoever drives it.
+TEST_P(SceneLoadUnbuildableTest, aSceneWhoseFileCannotBeReadOrParsedCannotBeBuilt) {
+  const UnbuildableCase& c = GetParam();
+  RuntimeOptions options;
+  options.content_dir = dir_;
+  auto fresh = std::make_unique<Runtime>(options);
+  const std::string file = std::string("scenes/") + c.name + ".json";
+  if (c.file) {
+    write(file, *c.file);
+  } else if (std::string_view(c.name) == "a folder") {
+    fs::create_directories(dir_ / file);
+  }
+  fresh->register_scene("Broken", SceneRecipe{{file}, nullptr});
+  EXPECT_FALSE(fresh->load_scene_now("Broken"));
+  EXPECT_NE(fresh->failure().find("scene Broken cannot be built"), std::string::npos) << fresh->failure();
+  EXPECT_NE(fresh->failure().find(c.reason), std::string::npos) << fresh->failure();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SceneLoadUnbuildableTest, ::testing::ValuesIn(unbuildable_cases()), CaseNamer{});
 
 TEST_F(SceneLoadTest, templatesFromIncludedFilesAreCopiedNotLive) {
   write(

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@
 #include "platform/render/TextureProjector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 #include "world/CityBuilder.h"
 
 extern char** environ;
@@ -171,8 +174,7 @@ class RenderTest : public ::testing::Test {
     if (display_ == nullptr) {
       GTEST_SKIP() << "no X server for the renderer test: " << why_;
     }
-    data_ = std::filesystem::temp_directory_path() / ("trashroute-render-" + std::to_string(getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    data_ = test::scratch_path_for_this_test("render");
     std::filesystem::remove_all(data_);
     GameOptions options;
     options.data_dir = data_;
@@ -553,7 +555,17 @@ TEST_F(RenderTest, drawsParticlesAndProjectedPicturesWhereTheyAre) {
 // Two coloured point lights over a grey floor with no sun: each brightens the floor
 // round it in its own colour and nothing beyond its reach, at the levels that draw
 // point lights; the lowest levels draw none.
-TEST_F(RenderTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
+// A quality level and whether it draws point lights.
+struct PointLightCase {
+  int level;
+  bool lit;
+};
+[[maybe_unused]] inline void PrintTo(const PointLightCase& c, std::ostream* out) { *out << "quality " << c.level; }
+
+class RenderPointLightTest : public RenderTest, public ::testing::WithParamInterface<PointLightCase> {};
+
+TEST_P(RenderPointLightTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
+  const PointLightCase& c = GetParam();
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Test Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
   runtime.assets().add(floor);
@@ -572,38 +584,48 @@ TEST_F(RenderTest, pointLightsShineWithinTheirReachAtTheLevelsThatHaveThem) {
                              }
                            }});
   ASSERT_TRUE(runtime.load_scene_now("Lamps"));
-  struct Case {
-    int level;
-    bool lit;
-  };
-  for (const Case c : {Case{1, false}, Case{2, true}, Case{5, true}}) {
-    SCOPED_TRACE("quality " + std::to_string(c.level));
-    hold_quality(c.level);
-    frames(2);
-    const Picture p = shoot("lamps-" + std::to_string(c.level) + ".png");
-    const Camera* camera = active_camera(runtime);
-    ASSERT_NE(camera, nullptr);
-    const Vec3 red = p.seen_at(*camera, Vec3(-4.0F, 0.0F, 0.0F));
-    const Vec3 blue = p.seen_at(*camera, Vec3(4.0F, 0.0F, 0.0F));
-    const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
-    const Vec3 beyond = p.seen_at(*camera, Vec3(0.0F, 0.0F, 5.0F));
-    EXPECT_LT(glm::distance(between, beyond), 0.02F) << "light past the lamps' reach";
-    if (c.lit) {
-      EXPECT_GT(red.r, between.r + 0.2F) << "no red light under the red lamp";
-      EXPECT_LT(std::abs(red.b - between.b), 0.02F);
-      EXPECT_GT(blue.b, between.b + 0.2F) << "no blue light under the blue lamp";
-      EXPECT_LT(std::abs(blue.r - between.r), 0.02F);
-    } else {
-      EXPECT_LT(glm::distance(red, between), 0.02F) << "a point light at a level that draws none";
-      EXPECT_LT(glm::distance(blue, between), 0.02F) << "a point light at a level that draws none";
-    }
+  hold_quality(c.level);
+  frames(2);
+  const Picture p = shoot("lamps-" + std::to_string(c.level) + ".png");
+  const Camera* camera = active_camera(runtime);
+  ASSERT_NE(camera, nullptr);
+  const Vec3 red = p.seen_at(*camera, Vec3(-4.0F, 0.0F, 0.0F));
+  const Vec3 blue = p.seen_at(*camera, Vec3(4.0F, 0.0F, 0.0F));
+  const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
+  const Vec3 beyond = p.seen_at(*camera, Vec3(0.0F, 0.0F, 5.0F));
+  EXPECT_LT(glm::distance(between, beyond), 0.02F) << "light past the lamps' reach";
+  if (c.lit) {
+    EXPECT_GT(red.r, between.r + 0.2F) << "no red light under the red lamp";
+    EXPECT_LT(std::abs(red.b - between.b), 0.02F);
+    EXPECT_GT(blue.b, between.b + 0.2F) << "no blue light under the blue lamp";
+    EXPECT_LT(std::abs(blue.r - between.r), 0.02F);
+  } else {
+    EXPECT_LT(glm::distance(red, between), 0.02F) << "a point light at a level that draws none";
+    EXPECT_LT(glm::distance(blue, between), 0.02F) << "a point light at a level that draws none";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderPointLightTest,
+                         ::testing::Values(PointLightCase{1, false}, PointLightCase{2, true}, PointLightCase{5, true}),
+                         [](const ::testing::TestParamInfo<PointLightCase>& info) {
+                           return "quality" + std::to_string(info.param.level);
+                         });
 
 // Four lamps in a row in view and one behind the camera, nearest it, at Medium: by day
 // the two point lights nearest the camera shine, the hidden lamp taking one of them;
 // by night (a dim sun) the night's four go to the lamps in view, all of them.
-TEST_F(RenderTest, atNightThePointLightsGoToTheLampsInView) {
+// Day or night, and how many of the four lamps in view shine.
+struct DayNightCase {
+  const char* name;
+  bool night;
+  int lit;
+};
+TR_PRINT_CASE_BY_NAME(DayNightCase)
+
+class RenderNightLampsTest : public RenderTest, public ::testing::WithParamInterface<DayNightCase> {};
+
+TEST_P(RenderNightLampsTest, atNightThePointLightsGoToTheLampsInView) {
+  const DayNightCase& c = GetParam();
   Runtime& runtime = start("MainMenu");
   auto floor = std::make_shared<Material>("Night Floor", Color{0.6F, 0.6F, 0.6F, 1.0F});
   runtime.assets().add(floor);
@@ -631,94 +653,122 @@ TEST_F(RenderTest, atNightThePointLightsGoToTheLampsInView) {
   ASSERT_TRUE(runtime.load_scene_now("NightLamps"));
   ASSERT_NE(sun, nullptr);
   hold_quality(2);
-  for (const bool night : {false, true}) {
-    SCOPED_TRACE(night ? "night" : "day");
-    sun->intensity = night ? 0.05F : 0.5F;
-    frames(2);
-    const Picture p = shoot(std::string("night-lamps-") + (night ? "night" : "day") + ".png");
-    const Camera* camera = active_camera(runtime);
-    ASSERT_NE(camera, nullptr);
-    const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
-    int lit = 0;
-    for (const float x : kRow) {
-      const Vec3 under = p.seen_at(*camera, Vec3(x, 0.0F, 0.0F));
-      lit += under.r > between.r + 0.15F ? 1 : 0;
-    }
-    EXPECT_EQ(lit, night ? 4 : 1);
+  sun->intensity = c.night ? 0.05F : 0.5F;
+  frames(2);
+  const Picture p = shoot(std::string("night-lamps-") + c.name + ".png");
+  const Camera* camera = active_camera(runtime);
+  ASSERT_NE(camera, nullptr);
+  const Vec3 between = p.seen_at(*camera, Vec3(0.0F, 0.0F, 0.0F));
+  int lit = 0;
+  for (const float x : kRow) {
+    const Vec3 under = p.seen_at(*camera, Vec3(x, 0.0F, 0.0F));
+    lit += under.r > between.r + 0.15F ? 1 : 0;
   }
+  EXPECT_EQ(lit, c.lit);
 }
 
+INSTANTIATE_TEST_SUITE_P(Times, RenderNightLampsTest,
+                         ::testing::Values(DayNightCase{"day", false, 1}, DayNightCase{"night", true, 4}),
+                         test::CaseNamer{});
+
 // A pillar under a low sun shining towards +X: its shadow lies on the floor on the
-// pillar's +X side.
-TEST_F(RenderTest, theSunShadowsWhatStandsInItsWayAtTheLevelsThatHaveShadows) {
-  Runtime& runtime = start("MainMenu");
-  auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
-  runtime.assets().add(floor);
-  SceneObject* pillar = nullptr;
-  SceneObject* eye = nullptr;
-  runtime.register_scene("Sunlit", SceneRecipe{{}, [&](SceneBuild& build) {
-                                                 Scene& scene = build.scene();
-                                                 add_eye_and_floor(scene, *floor);
-                                                 eye = scene.find("Eye");
-                                                 SceneObject& far_floor = scene.create_object("Far Floor");
-                                                 far_floor.set_position(Vec3(200.0F, 0.0F, 0.0F));
-                                                 far_floor.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
-                                                 auto& fr = far_floor.add_component<MeshRenderer>();
-                                                 fr.mesh = PrimitiveMesh::Plane;
-                                                 fr.material = floor.get();
-                                                 SceneObject& sun = scene.create_object("Sun");
-                                                 sun.set_position(Vec3(-1.0F, 2.0F, 0.0F));
-                                                 sun.look_at(Vec3(0.0F));
-                                                 auto& light = sun.add_component<Light>();
-                                                 light.kind = LightKind::Directional;
-                                                 light.cast_shadows = true;
-                                                 for (const float x : {0.0F, 200.0F}) {
-                                                   SceneObject& p = scene.create_object("Pillar");
-                                                   p.set_position(Vec3(x, 2.0F, 0.0F));
-                                                   p.set_local_scale(Vec3(1.0F, 4.0F, 1.0F));
-                                                   auto& r = p.add_component<MeshRenderer>();
-                                                   r.mesh = PrimitiveMesh::Box;
-                                                   r.material = floor.get();
-                                                   pillar = pillar != nullptr ? pillar : &p;
-                                                 }
-                                               }});
-  ASSERT_TRUE(runtime.load_scene_now("Sunlit"));
-  ASSERT_NE(pillar, nullptr);
-  ASSERT_NE(eye, nullptr);
+// pillar's +X side. A second pillar and floor stand 200 m along, for a cut.
+class RenderSunlitTest : public RenderTest {
+ protected:
+  Runtime& load_sunlit() {
+    Runtime& runtime = start("MainMenu");
+    auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
+    runtime.assets().add(floor);
+    runtime.register_scene("Sunlit", SceneRecipe{{}, [this, floor](SceneBuild& build) {
+                                                   Scene& scene = build.scene();
+                                                   add_eye_and_floor(scene, *floor);
+                                                   eye = scene.find("Eye");
+                                                   SceneObject& far_floor = scene.create_object("Far Floor");
+                                                   far_floor.set_position(Vec3(200.0F, 0.0F, 0.0F));
+                                                   far_floor.set_local_scale(Vec3(60.0F, 1.0F, 60.0F));
+                                                   auto& fr = far_floor.add_component<MeshRenderer>();
+                                                   fr.mesh = PrimitiveMesh::Plane;
+                                                   fr.material = floor.get();
+                                                   SceneObject& sun = scene.create_object("Sun");
+                                                   sun.set_position(Vec3(-1.0F, 2.0F, 0.0F));
+                                                   sun.look_at(Vec3(0.0F));
+                                                   auto& light = sun.add_component<Light>();
+                                                   light.kind = LightKind::Directional;
+                                                   light.cast_shadows = true;
+                                                   for (const float x : {0.0F, 200.0F}) {
+                                                     SceneObject& p = scene.create_object("Pillar");
+                                                     p.set_position(Vec3(x, 2.0F, 0.0F));
+                                                     p.set_local_scale(Vec3(1.0F, 4.0F, 1.0F));
+                                                     auto& r = p.add_component<MeshRenderer>();
+                                                     r.mesh = PrimitiveMesh::Box;
+                                                     r.material = floor.get();
+                                                     pillar = pillar != nullptr ? pillar : &p;
+                                                   }
+                                                 }});
+    EXPECT_TRUE(runtime.load_scene_now("Sunlit"));
+    return runtime;
+  }
+
   // How much darker the floor is in the shadow's place than on the pillar's sunny side.
-  auto darkening = [&](const Picture& p, const Vec3& origin) {
-    const Camera* camera = active_camera(runtime);
+  float darkening(const Picture& p, const Vec3& origin) {
+    const Camera* camera = active_camera(*game_->runtime());
     const Vec3 shade = p.seen_at(*camera, origin + Vec3(1.5F, 0.0F, 0.0F));
     const Vec3 sunny = p.seen_at(*camera, origin + Vec3(-1.5F, 0.0F, 0.0F));
     return sunny.g - shade.g;
-  };
-  struct Case {
-    int level;
-    bool shadows;
-  };
-  for (const Case c : {Case{1, false}, Case{2, true}, Case{5, true}}) {
-    SCOPED_TRACE("quality " + std::to_string(c.level));
-    hold_quality(c.level);
-    frames(2);
-    const Picture p = shoot("sunlit-" + std::to_string(c.level) + ".png");
-    const Vec3 beside = p.seen_at(*active_camera(runtime), Vec3(1.5F, 0.0F, 3.0F));
-    const Vec3 sunny = p.seen_at(*active_camera(runtime), Vec3(-1.5F, 0.0F, 0.0F));
-    EXPECT_LT(glm::distance(beside, sunny), 0.03F) << "shade where nothing stands in the sun's way";
-    if (c.shadows) {
-      EXPECT_GT(darkening(p, Vec3(0.0F)), 0.1F) << "no shadow behind the pillar";
-    } else {
-      EXPECT_LT(std::abs(darkening(p, Vec3(0.0F))), 0.03F) << "a shadow at a level without shadows";
-    }
   }
 
-  // The shadow follows a caster that moves, a frame later at most.
+  SceneObject* pillar = nullptr;
+  SceneObject* eye = nullptr;
+};
+
+// A quality level and whether it draws shadows.
+struct ShadowCase {
+  int level;
+  bool shadows;
+};
+[[maybe_unused]] inline void PrintTo(const ShadowCase& c, std::ostream* out) { *out << "quality " << c.level; }
+
+class RenderSunlitLevelTest : public RenderSunlitTest, public ::testing::WithParamInterface<ShadowCase> {};
+
+TEST_P(RenderSunlitLevelTest, theSunShadowsWhatStandsInItsWayAtTheLevelsThatHaveShadows) {
+  const ShadowCase& c = GetParam();
+  Runtime& runtime = load_sunlit();
+  ASSERT_NE(pillar, nullptr);
+  ASSERT_NE(eye, nullptr);
+  hold_quality(c.level);
+  frames(2);
+  const Picture p = shoot("sunlit-" + std::to_string(c.level) + ".png");
+  const Vec3 beside = p.seen_at(*active_camera(runtime), Vec3(1.5F, 0.0F, 3.0F));
+  const Vec3 sunny = p.seen_at(*active_camera(runtime), Vec3(-1.5F, 0.0F, 0.0F));
+  EXPECT_LT(glm::distance(beside, sunny), 0.03F) << "shade where nothing stands in the sun's way";
+  if (c.shadows) {
+    EXPECT_GT(darkening(p, Vec3(0.0F)), 0.1F) << "no shadow behind the pillar";
+  } else {
+    EXPECT_LT(std::abs(darkening(p, Vec3(0.0F))), 0.03F) << "a shadow at a level without shadows";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderSunlitLevelTest,
+                         ::testing::Values(ShadowCase{1, false}, ShadowCase{2, true}, ShadowCase{5, true}),
+                         [](const ::testing::TestParamInfo<ShadowCase>& info) {
+                           return "quality" + std::to_string(info.param.level);
+                         });
+
+// At the highest level, the shadow follows a caster that moves, a frame later at most,
+// and the very first frame after a cut to another place shadows what is there.
+TEST_F(RenderSunlitTest, theShadowFollowsAMovedCasterAndIsThereOnTheFirstFrameAfterACut) {
+  load_sunlit();
+  ASSERT_NE(pillar, nullptr);
+  ASSERT_NE(eye, nullptr);
+  hold_quality(5);
+  frames(2);
+  (void)shoot("sunlit-5.png");
   pillar->set_position(Vec3(0.0F, 2.0F, 4.0F));
   frames(1);
   Picture p = shoot("sunlit-moved.png");
   EXPECT_LT(std::abs(darkening(p, Vec3(0.0F))), 0.03F) << "the shadow stayed where the pillar was";
   EXPECT_GT(darkening(p, Vec3(0.0F, 0.0F, 4.0F)), 0.1F) << "no shadow where the pillar went";
 
-  // After a cut to another place, the very first frame shadows what is there.
   eye->set_position(Vec3(200.0F, 8.0F, -12.0F));
   eye->look_at(Vec3(200.0F, 0.0F, 0.0F));
   p = shoot("sunlit-cut.png");

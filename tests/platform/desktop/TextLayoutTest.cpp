@@ -10,36 +10,41 @@
 #include <vector>
 
 #include "platform/desktop/FontAtlas.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-TEST(Utf8Test, decodesAndNeverReadsPastTheEnd) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::u32string expected;
-  };
-  const std::vector<Case> cases{
-      {"ascii", "Go!", U"Go!"},
-      {"two bytes", "caf\xC3\xA9", U"caf\u00E9"},
-      {"three bytes",
-       "\xE2\x82\xAC"
-       "5",
-       U"\u20AC5"},
-      {"four bytes", "\xF0\x9F\x9A\x9A", U"\U0001F69A"},
-      {"cut short at the end", "ab\xE2\x82", U"ab\uFFFD"},
-      {"bad continuation", "\xC3(x", U"\uFFFD(x"},
-      {"lone continuation byte", "\x80z", U"\uFFFDz"},
-      {"byte that starts nothing", "\xFFz", U"\uFFFDz"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode_utf8(c.bytes), c.expected);
-  }
+// Bytes and the characters they decode to.
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::u32string expected;
+};
+TR_PRINT_CASE_BY_NAME(Utf8Case)
+
+class Utf8DecodeTest : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8DecodeTest, decodesAndNeverReadsPastTheEnd) {
+  const Utf8Case& c = GetParam();
+  EXPECT_EQ(decode_utf8(c.bytes), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8DecodeTest,
+                         ::testing::Values(Utf8Case{"ascii", "Go!", U"Go!"},
+                                           Utf8Case{"two bytes", "caf\xC3\xA9", U"caf\u00E9"},
+                                           Utf8Case{"three bytes",
+                                                    "\xE2\x82\xAC"
+                                                    "5",
+                                                    U"\u20AC5"},
+                                           Utf8Case{"four bytes", "\xF0\x9F\x9A\x9A", U"\U0001F69A"},
+                                           Utf8Case{"cut short at the end", "ab\xE2\x82", U"ab\uFFFD"},
+                                           Utf8Case{"bad continuation", "\xC3(x", U"\uFFFD(x"},
+                                           Utf8Case{"lone continuation byte", "\x80z", U"\uFFFDz"},
+                                           Utf8Case{"byte that starts nothing", "\xFFz", U"\uFFFDz"}),
+                         test::CaseNamer{});
 
 struct TextLayoutTest : ::testing::Test {
   void SetUp() override {

@@ -6,6 +6,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/input/InputMap.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -18,38 +19,38 @@ struct KeyCase {
   float jump;
 };
 
-TEST(InputMapTest, keysDriveTheAxes) {
-  const std::vector<KeyCase> cases{
-      {"nothing held", {}, 0.0F, 0.0F, 0.0F},
-      {"left arrow", {Key::Left}, -1.0F, 0.0F, 0.0F},
-      {"A", {Key::A}, -1.0F, 0.0F, 0.0F},
-      {"right arrow", {Key::Right}, 1.0F, 0.0F, 0.0F},
-      {"D", {Key::D}, 1.0F, 0.0F, 0.0F},
-      {"up arrow", {Key::Up}, 0.0F, 1.0F, 0.0F},
-      {"W", {Key::W}, 0.0F, 1.0F, 0.0F},
-      {"down arrow", {Key::Down}, 0.0F, -1.0F, 0.0F},
-      {"S", {Key::S}, 0.0F, -1.0F, 0.0F},
-      {"space", {Key::Space}, 0.0F, 0.0F, 1.0F},
-      {"left and right cancel", {Key::Left, Key::Right}, 0.0F, 0.0F, 0.0F},
-      {"A and right arrow cancel", {Key::A, Key::Right}, 0.0F, 0.0F, 0.0F},
-      {"left arrow and A are one full step", {Key::Left, Key::A}, -1.0F, 0.0F, 0.0F},
-      {"up and down cancel", {Key::W, Key::Down}, 0.0F, 0.0F, 0.0F},
-      {"diagonal with handbrake", {Key::Up, Key::D, Key::Space}, 1.0F, 1.0F, 1.0F},
-      {"keys that drive nothing", {Key::Escape, Key::Enter, Key::F11}, 0.0F, 0.0F, 0.0F},
-  };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    InputMap map;
-    Input input;
-    for (const Key k : c.held) {
-      map.key_down(k);
-    }
-    map.apply(input);
-    EXPECT_FLOAT_EQ(input.axis("Horizontal"), c.horizontal);
-    EXPECT_FLOAT_EQ(input.axis("Vertical"), c.vertical);
-    EXPECT_FLOAT_EQ(input.axis("Jump"), c.jump);
+TR_PRINT_CASE_BY_NAME(KeyCase)
+
+class InputMapKeysTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(InputMapKeysTest, keysDriveTheAxes) {
+  const KeyCase& c = GetParam();
+  InputMap map;
+  Input input;
+  for (const Key k : c.held) {
+    map.key_down(k);
   }
+  map.apply(input);
+  EXPECT_FLOAT_EQ(input.axis("Horizontal"), c.horizontal);
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), c.vertical);
+  EXPECT_FLOAT_EQ(input.axis("Jump"), c.jump);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InputMapKeysTest,
+    ::testing::Values(KeyCase{"nothing held", {}, 0.0F, 0.0F, 0.0F},
+                      KeyCase{"left arrow", {Key::Left}, -1.0F, 0.0F, 0.0F}, KeyCase{"A", {Key::A}, -1.0F, 0.0F, 0.0F},
+                      KeyCase{"right arrow", {Key::Right}, 1.0F, 0.0F, 0.0F}, KeyCase{"D", {Key::D}, 1.0F, 0.0F, 0.0F},
+                      KeyCase{"up arrow", {Key::Up}, 0.0F, 1.0F, 0.0F}, KeyCase{"W", {Key::W}, 0.0F, 1.0F, 0.0F},
+                      KeyCase{"down arrow", {Key::Down}, 0.0F, -1.0F, 0.0F}, KeyCase{"S", {Key::S}, 0.0F, -1.0F, 0.0F},
+                      KeyCase{"space", {Key::Space}, 0.0F, 0.0F, 1.0F},
+                      KeyCase{"left and right cancel", {Key::Left, Key::Right}, 0.0F, 0.0F, 0.0F},
+                      KeyCase{"A and right arrow cancel", {Key::A, Key::Right}, 0.0F, 0.0F, 0.0F},
+                      KeyCase{"left arrow and A are one full step", {Key::Left, Key::A}, -1.0F, 0.0F, 0.0F},
+                      KeyCase{"up and down cancel", {Key::W, Key::Down}, 0.0F, 0.0F, 0.0F},
+                      KeyCase{"diagonal with handbrake", {Key::Up, Key::D, Key::Space}, 1.0F, 1.0F, 1.0F},
+                      KeyCase{"keys that drive nothing", {Key::Escape, Key::Enter, Key::F11}, 0.0F, 0.0F, 0.0F}),
+    test::CaseNamer{});
 
 TEST(InputMapTest, releasingAndLosingFocusLetGo) {
   InputMap map;
@@ -95,29 +96,33 @@ struct PadCase {
   float vertical;
 };
 
-TEST(InputMapTest, gamepadSticksAndTriggers) {
-  const std::vector<PadCase> cases{
-      {"centred", 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F},
-      {"inside the dead zone", 0.1F, -0.12F, 0.0F, 0.0F, 0.0F, 0.0F},
-      {"full right", 1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F},
-      {"half left, past the dead zone rescaled", -0.575F, 0.0F, 0.0F, 0.0F, -0.5F, 0.0F},
-      {"stick pushed away drives forward", 0.0F, -1.0F, 0.0F, 0.0F, 0.0F, 1.0F},
-      {"right trigger accelerates", 0.0F, 0.0F, 0.0F, 0.6F, 0.0F, 0.6F},
-      {"left trigger brakes", 0.0F, 0.0F, 0.8F, 0.0F, 0.0F, -0.8F},
-      {"both triggers cancel", 0.0F, 0.0F, 0.5F, 0.5F, 0.0F, 0.0F},
-      {"the stronger of stick and triggers", 0.0F, 0.3F, 0.0F, 0.9F, 0.0F, 0.9F},
-  };
-  for (const PadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    InputMap map;
-    map.set_gamepad_axis(GamepadAxis::LeftX, c.left_x);
-    map.set_gamepad_axis(GamepadAxis::LeftY, c.left_y);
-    map.set_gamepad_axis(GamepadAxis::TriggerLeft, c.trigger_left);
-    map.set_gamepad_axis(GamepadAxis::TriggerRight, c.trigger_right);
-    EXPECT_NEAR(map.axis("Horizontal"), c.horizontal, 1e-5F);
-    EXPECT_NEAR(map.axis("Vertical"), c.vertical, 1e-5F);
-  }
+TR_PRINT_CASE_BY_NAME(PadCase)
+
+class InputMapGamepadTest : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(InputMapGamepadTest, gamepadSticksAndTriggers) {
+  const PadCase& c = GetParam();
+  InputMap map;
+  map.set_gamepad_axis(GamepadAxis::LeftX, c.left_x);
+  map.set_gamepad_axis(GamepadAxis::LeftY, c.left_y);
+  map.set_gamepad_axis(GamepadAxis::TriggerLeft, c.trigger_left);
+  map.set_gamepad_axis(GamepadAxis::TriggerRight, c.trigger_right);
+  EXPECT_NEAR(map.axis("Horizontal"), c.horizontal, 1e-5F);
+  EXPECT_NEAR(map.axis("Vertical"), c.vertical, 1e-5F);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pads, InputMapGamepadTest,
+    ::testing::Values(PadCase{"centred", 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F},
+                      PadCase{"inside the dead zone", 0.1F, -0.12F, 0.0F, 0.0F, 0.0F, 0.0F},
+                      PadCase{"full right", 1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F},
+                      PadCase{"half left, past the dead zone rescaled", -0.575F, 0.0F, 0.0F, 0.0F, -0.5F, 0.0F},
+                      PadCase{"stick pushed away drives forward", 0.0F, -1.0F, 0.0F, 0.0F, 0.0F, 1.0F},
+                      PadCase{"right trigger accelerates", 0.0F, 0.0F, 0.0F, 0.6F, 0.0F, 0.6F},
+                      PadCase{"left trigger brakes", 0.0F, 0.0F, 0.8F, 0.0F, 0.0F, -0.8F},
+                      PadCase{"both triggers cancel", 0.0F, 0.0F, 0.5F, 0.5F, 0.0F, 0.0F},
+                      PadCase{"the stronger of stick and triggers", 0.0F, 0.3F, 0.0F, 0.9F, 0.0F, 0.9F}),
+    test::CaseNamer{});
 
 TEST(InputMapTest, theRightStickHoldsTheLookAxesWithUpPositive) {
   InputMap map;

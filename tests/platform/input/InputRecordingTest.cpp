@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/input/InputRecording.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -48,15 +49,17 @@ TEST(InputRecordingTest, everyEventKindReadsBackBitForBit) {
   EXPECT_EQ(format_recording(*read), text);
 }
 
+// A recording's text that does not parse, and the start of the error it gives.
 struct BadFile {
   const char* name;
   std::string text;
   std::string error;
 };
+TR_PRINT_CASE_BY_NAME(BadFile)
 
-TEST(InputRecordingTest, malformedFilesSayWhatAndWhere) {
+std::vector<BadFile> bad_files() {
   const std::string head = "trashroute-recording 1\nscene \"Gameplay\"\nseed 7\n";
-  const std::vector<BadFile> cases{
+  return {
       {"empty", "", "empty file: not a recording"},
       {"another file", "hello\n", "line 1: not a recording"},
       {"newer version", "trashroute-recording 2\n", "line 1: recording version 2 is not 1"},
@@ -71,14 +74,20 @@ TEST(InputRecordingTest, malformedFilesSayWhatAndWhere) {
       {"text after end", head + "end 4\n5 key-up Up\n", "line 5: text after end"},
       {"bad seed", "trashroute-recording 1\nseed -1\n", "line 2: seed takes a whole number"},
   };
-  for (const BadFile& c : cases) {
-    std::string error;
-    const auto read = parse_recording(c.text, error);
-    EXPECT_FALSE(read) << c.name;
-    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name << ": " << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
-  }
 }
+
+class InputRecordingBadFileTest : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(InputRecordingBadFileTest, malformedFilesSayWhatAndWhere) {
+  const BadFile& c = GetParam();
+  std::string error;
+  const auto read = parse_recording(c.text, error);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, InputRecordingBadFileTest, ::testing::ValuesIn(bad_files()), test::CaseNamer{});
 
 }  // namespace
 }  // namespace tr

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ads/HouseAds.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputRouter.h"
 #include "tests/platform/ui/UiFixture.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -179,31 +181,38 @@ TEST_F(RouterUnderAdsTest, aPressTheGameHeldEndsWithoutAClickAndPressesOnTheAdSt
   EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::Interstitial);
 }
 
-TEST_F(RouterUnderAdsTest, theCallToActionOpensTheAdvertisedPageAndClosesTheAd) {
+// How the player takes the ad's call to action: "click" on it or "Enter".
+struct ActionCase {
+  const char* name;
+};
+TR_PRINT_CASE_BY_NAME(ActionCase)
+
+struct RouterCallToActionTest : RouterUnderAdsTest, ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(RouterCallToActionTest, theCallToActionOpensTheAdvertisedPageAndClosesTheAd) {
+  const std::string how = GetParam().name;
   const std::string page = HouseAds::action_address();
   ASSERT_FALSE(page.empty());
-  for (const char* how : {"click", "Enter"}) {
-    SCOPED_TRACE(how);
-    runtime.host().open_address("about:blank");
-    interstitial = ads->mobile().request_interstitial("unit", {});
-    frames(1);
-    show();
-    if (std::string(how) == "click") {
-      const Vec2 action = canvas_point(&AdsPanelLayout::action);
-      router->pointer_down(0, action);
-      EXPECT_TRUE(router->ads_overlay().action_held());
-      router->pointer_up(0, action);
-    } else {
-      router->key_down(Key::Enter);
-      router->key_up(Key::Enter);
-    }
-    EXPECT_EQ(runtime.host().last_opened(), page);
-    EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::None);
-    frames(1);
-    EXPECT_FALSE(runtime.screen_covered());
-    EXPECT_EQ(counter->count, 0);
+  runtime.host().open_address("about:blank");
+  show();
+  if (how == "click") {
+    const Vec2 action = canvas_point(&AdsPanelLayout::action);
+    router->pointer_down(0, action);
+    EXPECT_TRUE(router->ads_overlay().action_held());
+    router->pointer_up(0, action);
+  } else {
+    router->key_down(Key::Enter);
+    router->key_up(Key::Enter);
   }
+  EXPECT_EQ(runtime.host().last_opened(), page);
+  EXPECT_EQ(ads->showing().kind, HouseAds::PanelKind::None);
+  frames(1);
+  EXPECT_FALSE(runtime.screen_covered());
+  EXPECT_EQ(counter->count, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, RouterCallToActionTest, ::testing::Values(ActionCase{"click"}, ActionCase{"Enter"}),
+                         test::CaseNamer{});
 
 }  // namespace
 }  // namespace tr

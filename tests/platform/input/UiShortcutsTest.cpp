@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr {
@@ -80,36 +81,46 @@ TEST_F(ScreenTest, passesOverButtonsThatCannotBePressed) {
   EXPECT_EQ(escape(), nullptr);
 }
 
-TEST(BackButtonsTest, areKnownByTheirNameOrHandler) {
-  struct Case {
-    const char* object;
-    const char* handler;
-    bool back;
-  };
-  const std::vector<Case> cases{
-      {"CloseButton", "Animator.play", true},
-      {"BackBtn", "", true},
-      {"Button", "MainMenuHandler.SettingsExit", true},
-      {"Button", "MainMenuHandler.AboutUsExit", true},
-      {"Button", "MainMenuHandler.ExitNO", true},
-      {"Button", "LevelSelection.BackBtnFun", true},
-      {"Button", "AdsPanel.Cancel", true},
-      {"PlayButton", "MainMenuHandler.PlayButton", false},
-      {"Star3", "RateUsScript.StarFunction", false},
-      {"Yes", "MainMenuHandler.ExitYes", false},
-      {"Button", "GameplayUIManager.Pause", false},
-  };
-  test::TestRuntime rt;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.object) + " / " + c.handler);
-    SceneObject& o = rt.runtime.active_scene()->create_object(c.object);
-    auto& b = o.add_component<Button>();
-    if (*c.handler != '\0') {
-      b.on_click.push_back(ButtonBinding{nullptr, c.handler, {}});
-    }
-    EXPECT_EQ(is_back_button(b), c.back);
-  }
+// A button's object name and the handler it is bound to ("": none), and whether that
+// makes it a back button.
+struct BackButtonCase {
+  const char* object;
+  const char* handler;
+  bool back;
+};
+[[maybe_unused]] inline void PrintTo(const BackButtonCase& c, std::ostream* out) {
+  *out << c.object << " / " << c.handler;
 }
+
+class BackButtonsTest : public ::testing::TestWithParam<BackButtonCase> {};
+
+TEST_P(BackButtonsTest, areKnownByTheirNameOrHandler) {
+  const BackButtonCase& c = GetParam();
+  test::TestRuntime rt;
+  SceneObject& o = rt.runtime.active_scene()->create_object(c.object);
+  auto& b = o.add_component<Button>();
+  if (*c.handler != '\0') {
+    b.on_click.push_back(ButtonBinding{nullptr, c.handler, {}});
+  }
+  EXPECT_EQ(is_back_button(b), c.back);
+}
+
+// Each case is named after its object and handler ("buttonAdsPanelCancel").
+INSTANTIATE_TEST_SUITE_P(Buttons, BackButtonsTest,
+                         ::testing::Values(BackButtonCase{"CloseButton", "Animator.play", true},
+                                           BackButtonCase{"BackBtn", "", true},
+                                           BackButtonCase{"Button", "MainMenuHandler.SettingsExit", true},
+                                           BackButtonCase{"Button", "MainMenuHandler.AboutUsExit", true},
+                                           BackButtonCase{"Button", "MainMenuHandler.ExitNO", true},
+                                           BackButtonCase{"Button", "LevelSelection.BackBtnFun", true},
+                                           BackButtonCase{"Button", "AdsPanel.Cancel", true},
+                                           BackButtonCase{"PlayButton", "MainMenuHandler.PlayButton", false},
+                                           BackButtonCase{"Star3", "RateUsScript.StarFunction", false},
+                                           BackButtonCase{"Yes", "MainMenuHandler.ExitYes", false},
+                                           BackButtonCase{"Button", "GameplayUIManager.Pause", false}),
+                         [](const ::testing::TestParamInfo<BackButtonCase>& info) {
+                           return test::case_name(std::string(info.param.object) + " " + info.param.handler);
+                         });
 
 }  // namespace
 }  // namespace tr

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -143,6 +144,8 @@ struct BadJoint {
   bool static_body;
   glm::vec3 axis;
 };
+
+TR_PRINT_CASE_BY_NAME(BadJoint)
 
 class JointRefusalsTest : public JointTest, public ::testing::WithParamInterface<BadJoint> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,11 +100,11 @@ std::function<void(Room&)> place(const std::string& name, Vec3 at) {
   return [=](Room& r) { r.named(name).set_position(at); };
 }
 
-TEST(PhysicsSystemTriggersTest, deliverEnterStayAndExitToBothObjects) {
+std::vector<TriggerCase> trigger_cases() {
   const Lines enter{"Probe: Enter Zone", "Zone: Enter Probe"};
   const Lines stay{"Probe: Stay Zone", "Zone: Stay Probe"};
   const Lines exit{"Probe: Exit Zone", "Zone: Exit Probe"};
-  const std::vector<TriggerCase> cases{
+  return {
       {"enter on the first step inside, stay after, exit on the first step outside",
        [](Room& r) { r.probe("Probe", kOutside); },
        {{nothing, {}},
@@ -166,17 +167,25 @@ TEST(PhysicsSystemTriggersTest, deliverEnterStayAndExitToBothObjects) {
        },
        {{nothing, {}}, {place("Carrier", Vec3(0.0F, 0.0F, 20.0F)), {"Probe: Enter Sensor", "Sensor: Enter Probe"}}}},
   };
-  for (const TriggerCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Room room;
-    c.setup(room);
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
-      SCOPED_TRACE("step " + std::to_string(i + 1));
-      c.steps[i].before(room);
-      EXPECT_EQ(room.step(), c.steps[i].expected);
-    }
+}
+
+TR_PRINT_CASE_BY_NAME(TriggerCase)
+
+class PhysicsSystemTriggerRulesTest : public ::testing::TestWithParam<TriggerCase> {};
+
+TEST_P(PhysicsSystemTriggerRulesTest, deliverEnterStayAndExitToBothObjects) {
+  const TriggerCase& c = GetParam();
+  Room room;
+  c.setup(room);
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    c.steps[i].before(room);
+    EXPECT_EQ(room.step(), c.steps[i].expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ContactRules, PhysicsSystemTriggerRulesTest, ::testing::ValuesIn(trigger_cases()),
+                         test::CaseNamer());
 
 // A trigger handler that switches its own volume off: the events of the same step
 // that involve it are not delivered any more.
@@ -251,47 +260,61 @@ TEST_P(PhysicsSystemLayersTest, ignoredLayersPassThroughEachOtherAcrossSceneChan
 
 INSTANTIATE_TEST_SUITE_P(Layers, PhysicsSystemLayersTest, ::testing::ValuesIn(kLayerCases), test::CaseNamer());
 
-TEST(PhysicsSystemQueriesTest, lineCastFindsTheNearestSolidColliderOnTheMask) {
-  PhysicsTestRuntime rt;
-  SceneObject& near_wall = rt.object("NearWall", Vec3(0.0F, 0.0F, 5.0F));
-  near_wall.set_layer(9);
-  near_wall.add_component<BoxCollider>();
-  rt.object("FarWall", Vec3(0.0F, 0.0F, 10.0F)).add_component<BoxCollider>();
-  auto& fog = rt.object("Fog", Vec3(0.0F, 0.0F, 2.0F)).add_component<BoxCollider>();
-  fog.is_trigger = true;
-  SceneObject& car = rt.object("Car", Vec3(0.0F, 0.0F, 7.0F));
-  auto& car_body = car.add_component<RigidBody>();
-  car_body.set_kinematic(true);
-  car.add_component<SphereCollider>();
-
-  struct Case {
-    const char* name;
-    std::uint32_t mask;
-    const RigidBody* ignored;
-    const char* hit;  // object name, or null for no hit
-    float distance;
-  };
-  const Case cases[] = {
-      {"the nearest solid collider; triggers are not hit", kAllLayers, nullptr, "NearWall", 4.5F},
-      {"layers outside the mask are not hit", ~layer_bit(9), nullptr, "Car", 6.5F},
-      {"an ignored body is not hit", ~layer_bit(9), &car_body, "FarWall", 9.5F},
-      {"nothing on the mask", layer_bit(20), nullptr, nullptr, 0.0F},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RaycastHit hit = rt.physics->line_cast(Vec3(0.0F), Vec3(0.0F, 0.0F, 50.0F), c.mask, c.ignored);
-    if (c.hit == nullptr) {
-      EXPECT_FALSE(hit.hit);
-      continue;
-    }
-    ASSERT_TRUE(hit.hit);
-    ASSERT_NE(hit.collider, nullptr);
-    EXPECT_EQ(hit.collider->object().name(), c.hit);
-    EXPECT_NEAR(hit.distance, c.distance, 1e-3F);
-    EXPECT_NEAR(hit.point.z, c.distance, 1e-3F);
-    EXPECT_EQ(hit.rigidbody(), c.hit == std::string("Car") ? &car_body : nullptr);
+// Along +Z from the origin: a trigger fog at 2 m, a near wall on layer 9 at 5 m, a
+// kinematic car at 7 m and a far wall at 10 m.
+struct LineCastRoom : PhysicsTestRuntime {
+  LineCastRoom() {
+    SceneObject& near_wall = object("NearWall", Vec3(0.0F, 0.0F, 5.0F));
+    near_wall.set_layer(9);
+    near_wall.add_component<BoxCollider>();
+    object("FarWall", Vec3(0.0F, 0.0F, 10.0F)).add_component<BoxCollider>();
+    auto& fog = object("Fog", Vec3(0.0F, 0.0F, 2.0F)).add_component<BoxCollider>();
+    fog.is_trigger = true;
+    SceneObject& car = object("Car", Vec3(0.0F, 0.0F, 7.0F));
+    car_body = &car.add_component<RigidBody>();
+    car_body->set_kinematic(true);
+    car.add_component<SphereCollider>();
   }
+  RigidBody* car_body = nullptr;
+};
+
+// A line cast's layer mask and whether it ignores the car's body, and what it hits.
+struct LineCastCase {
+  const char* name;
+  std::uint32_t mask;
+  bool ignore_car;
+  const char* hit;  // object name, or null for no hit
+  float distance;
+};
+TR_PRINT_CASE_BY_NAME(LineCastCase)
+
+class PhysicsSystemQueriesTest : public ::testing::TestWithParam<LineCastCase> {};
+
+TEST_P(PhysicsSystemQueriesTest, lineCastFindsTheNearestSolidColliderOnTheMask) {
+  const LineCastCase& c = GetParam();
+  LineCastRoom rt;
+  const RaycastHit hit =
+      rt.physics->line_cast(Vec3(0.0F), Vec3(0.0F, 0.0F, 50.0F), c.mask, c.ignore_car ? rt.car_body : nullptr);
+  if (c.hit == nullptr) {
+    EXPECT_FALSE(hit.hit);
+    return;
+  }
+  ASSERT_TRUE(hit.hit);
+  ASSERT_NE(hit.collider, nullptr);
+  EXPECT_EQ(hit.collider->object().name(), c.hit);
+  EXPECT_NEAR(hit.distance, c.distance, 1e-3F);
+  EXPECT_NEAR(hit.point.z, c.distance, 1e-3F);
+  EXPECT_EQ(hit.rigidbody(), c.hit == std::string("Car") ? rt.car_body : nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casts, PhysicsSystemQueriesTest,
+    ::testing::Values(LineCastCase{"the nearest solid collider; triggers are not hit", kAllLayers, false, "NearWall",
+                                   4.5F},
+                      LineCastCase{"layers outside the mask are not hit", ~layer_bit(9), false, "Car", 6.5F},
+                      LineCastCase{"an ignored body is not hit", ~layer_bit(9), true, "FarWall", 9.5F},
+                      LineCastCase{"nothing on the mask", layer_bit(20), false, nullptr, 0.0F}),
+    test::CaseNamer());
 
 TEST(PhysicsSystemBodiesTest, dynamicBodiesWriteTheirPoseAndTeleportWithTheirObject) {
   PhysicsTestRuntime rt;
@@ -362,40 +385,44 @@ TEST(PhysicsSystemBodiesTest, collidersOnChildObjectsMakeOneBodyAndFollowTheirOb
       << "the arm's collider moved with the arm";
 }
 
-TEST(PhysicsSystemShapesTest, objectScaleSizesEveryShape) {
+// A collider added to an object scaled twice over, and the height of its top then.
+struct ScaledShapeCase {
+  const char* name;
+  void (*add)(SceneObject&);
+  float top;  // expected height of the shape's top over the object
+};
+TR_PRINT_CASE_BY_NAME(ScaledShapeCase)
+
+class PhysicsSystemScaledShapesTest : public ::testing::TestWithParam<ScaledShapeCase> {};
+
+TEST_P(PhysicsSystemScaledShapesTest, objectScaleSizesEveryShape) {
+  const ScaledShapeCase& c = GetParam();
   PhysicsTestRuntime rt;
-  struct Case {
-    const char* name;
-    std::function<void(SceneObject&)> add;
-    float top;  // expected height of the shape's top over the object
-  };
-  const Case cases[] = {
-      {"box", [](SceneObject& o) { o.add_component<BoxCollider>(); }, 1.0F},
-      {"sphere", [](SceneObject& o) { o.add_component<SphereCollider>(); }, 1.0F},
-      {"capsule", [](SceneObject& o) { o.add_component<CapsuleCollider>(); }, 2.0F},
-      {"cylinder", [](SceneObject& o) { o.add_component<CylinderCollider>(); }, 1.0F},
-      {"mesh from a primitive box",
-       [](SceneObject& o) { o.add_component<MeshCollider>().primitive = PrimitiveMesh::Box; }, 1.0F},
-      {"mesh from vertices",
-       [](SceneObject& o) {
-         auto& m = o.add_component<MeshCollider>();
-         m.vertices = {{-1.0F, 0.5F, -1.0F}, {1.0F, 0.5F, -1.0F}, {0.0F, 0.5F, 1.0F}};
-         m.indices = {0, 1, 2};
-       },
-       1.0F},
-  };
-  float x = 0.0F;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SceneObject& o = rt.object(c.name, Vec3(x, 0.0F, 0.0F));
-    o.set_local_scale(Vec3(2.0F));
-    c.add(o);
-    const RaycastHit hit = rt.physics->line_cast(Vec3(x, 10.0F, 0.0F), Vec3(x, -10.0F, 0.0F));
-    ASSERT_TRUE(hit.hit);
-    EXPECT_NEAR(hit.point.y, c.top, 0.05F);
-    x += 20.0F;
-  }
+  SceneObject& o = rt.object(c.name);
+  o.set_local_scale(Vec3(2.0F));
+  c.add(o);
+  const RaycastHit hit = rt.physics->line_cast(Vec3(0.0F, 10.0F, 0.0F), Vec3(0.0F, -10.0F, 0.0F));
+  ASSERT_TRUE(hit.hit);
+  EXPECT_NEAR(hit.point.y, c.top, 0.05F);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PhysicsSystemScaledShapesTest,
+    ::testing::Values(ScaledShapeCase{"box", [](SceneObject& o) { o.add_component<BoxCollider>(); }, 1.0F},
+                      ScaledShapeCase{"sphere", [](SceneObject& o) { o.add_component<SphereCollider>(); }, 1.0F},
+                      ScaledShapeCase{"capsule", [](SceneObject& o) { o.add_component<CapsuleCollider>(); }, 2.0F},
+                      ScaledShapeCase{"cylinder", [](SceneObject& o) { o.add_component<CylinderCollider>(); }, 1.0F},
+                      ScaledShapeCase{
+                          "mesh from a primitive box",
+                          [](SceneObject& o) { o.add_component<MeshCollider>().primitive = PrimitiveMesh::Box; }, 1.0F},
+                      ScaledShapeCase{"mesh from vertices",
+                                      [](SceneObject& o) {
+                                        auto& m = o.add_component<MeshCollider>();
+                                        m.vertices = {{-1.0F, 0.5F, -1.0F}, {1.0F, 0.5F, -1.0F}, {0.0F, 0.5F, 1.0F}};
+                                        m.indices = {0, 1, 2};
+                                      },
+                                      1.0F}),
+    test::CaseNamer());
 
 TEST(PhysicsSystemShapesTest, badShapesAreLoggedAndLeftOut) {
   PhysicsTestRuntime rt;

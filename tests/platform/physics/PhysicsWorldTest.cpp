@@ -529,6 +529,59 @@ TEST(PhysicsWorldBodiesTest, centreOfMassFollowsTheCollidersAndKeepsTheOrigin) {
 
 // --- Bad data and stale handles -------------------------------------------------
 
+// A collider the world cannot take, added to a world holding one dynamic body, and
+// the words its log line has.
+struct RefusalCase {
+  const char* name;
+  ColliderId (*add)(PhysicsWorld& world, BodyId body);
+  const char* logged;
+};
+TR_PRINT_CASE_BY_NAME(RefusalCase)
+
+class PhysicsWorldRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PhysicsWorldRefusalTest, badCollidersAreRefusedWithALogLine) {
+  const RefusalCase& c = GetParam();
+  PhysicsWorld world;
+  const BodyId body = world.create_body(BodyDesc{});  // dynamic, of 1 kg
+  Log::global().clear_history();
+  EXPECT_FALSE(c.add(world, body).valid());
+  EXPECT_TRUE(Log::global().contains(c.logged));
+  world.step(kStep);
+  EXPECT_EQ(world.step_count(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colliders, PhysicsWorldRefusalTest,
+                         ::testing::Values(RefusalCase{"mesh index out of range",
+                                                       [](PhysicsWorld& world, BodyId /*body*/) {
+                                                         MeshShape broken;
+                                                         broken.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+                                                         broken.indices = {0, 1, 7};
+                                                         ColliderDesc mesh;
+                                                         mesh.shape = broken;
+                                                         return world.add_static_collider(mesh);
+                                                       },
+                                                       "past its 3 vertices"},
+                                           RefusalCase{"flat box",
+                                                       [](PhysicsWorld& world, BodyId /*body*/) {
+                                                         return world.add_static_collider(
+                                                             box_collider(glm::vec3(1.0F, 0.0F, 1.0F)));
+                                                       },
+                                                       "half extents"},
+                                           RefusalCase{"mesh on a dynamic body",
+                                                       [](PhysicsWorld& world, BodyId body) {
+                                                         return world.add_collider(body, ground_mesh(0.0F, 5.0F));
+                                                       },
+                                                       "static"},
+                                           RefusalCase{"mesh trigger",
+                                                       [](PhysicsWorld& world, BodyId /*body*/) {
+                                                         ColliderDesc trigger = ground_mesh(0.0F, 5.0F);
+                                                         trigger.is_trigger = true;
+                                                         return world.add_static_collider(trigger);
+                                                       },
+                                                       "trigger"}),
+                         test::CaseNamer());
+
 TEST(PhysicsWorldBadInputTest, isRefusedWithALogLineAndLeavesTheWorldUsable) {
   PhysicsWorld world;
   BodyDesc dynamic;
@@ -537,36 +590,6 @@ TEST(PhysicsWorldBadInputTest, isRefusedWithALogLineAndLeavesTheWorldUsable) {
   const BodyId body = world.create_body(dynamic);
   EXPECT_TRUE(Log::global().contains("mass"));
   EXPECT_EQ(world.mass(body), 1.0);
-
-  MeshShape broken;
-  broken.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
-  broken.indices = {0, 1, 7};
-  ColliderDesc mesh;
-  mesh.shape = broken;
-  struct Refusal {
-    const char* name;
-    std::function<ColliderId()> add;
-    const char* logged;
-  };
-  const Refusal refusals[] = {
-      {"mesh index out of range", [&] { return world.add_static_collider(mesh); }, "past its 3 vertices"},
-      {"flat box", [&] { return world.add_static_collider(box_collider(glm::vec3(1.0F, 0.0F, 1.0F))); },
-       "half extents"},
-      {"mesh on a dynamic body", [&] { return world.add_collider(body, ground_mesh(0.0F, 5.0F)); }, "static"},
-      {"mesh trigger",
-       [&] {
-         ColliderDesc trigger = ground_mesh(0.0F, 5.0F);
-         trigger.is_trigger = true;
-         return world.add_static_collider(trigger);
-       },
-       "trigger"},
-  };
-  for (const Refusal& r : refusals) {
-    SCOPED_TRACE(r.name);
-    Log::global().clear_history();
-    EXPECT_FALSE(r.add().valid());
-    EXPECT_TRUE(Log::global().contains(r.logged));
-  }
 
   const Pose before = world.pose(body);
   world.set_pose(body, glm::dvec3(std::nan(""), 0.0, 0.0), kIdentity);

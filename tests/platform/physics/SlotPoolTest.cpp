@@ -54,6 +54,32 @@ TEST(SlotPoolTest, handlesNamingNothingFindNothing) {
   EXPECT_EQ(SlotHandle::unpacked(0), SlotHandle{});
 }
 
+TEST(SlotPoolTest, eraseTearsDownTheLiveValueBeforeFreeingItsSlotAndIgnoresStaleHandles) {
+  SlotPool<std::string> pool;
+  const std::uint32_t slot = pool.add();
+  pool[slot] = "held";
+  const auto handle = pool.id<SlotHandle>(slot);
+  std::vector<std::string> torn_down;
+  const auto teardown = [&](std::uint32_t at, std::string& value) {
+    EXPECT_EQ(at, slot);
+    EXPECT_TRUE(pool.holds(at)) << "the value is still in its slot while it is torn down";
+    torn_down.push_back(value);
+  };
+  pool.erase(handle, teardown);
+  EXPECT_EQ(torn_down, std::vector<std::string>{"held"});
+  EXPECT_FALSE(pool.holds(slot));
+  EXPECT_EQ(pool.find(handle), nullptr);
+
+  // The handle is stale now, even once the slot holds a new value: nothing is torn down.
+  const std::uint32_t again = pool.add();
+  ASSERT_EQ(again, slot);
+  pool[again] = "new";
+  pool.erase(handle, teardown);
+  pool.erase(SlotHandle{}, teardown);
+  EXPECT_EQ(torn_down.size(), 1U);
+  EXPECT_EQ(pool[again], "new");
+}
+
 TEST(SlotPoolTest, forEachVisitsTheHeldSlotsInAscendingOrder) {
   SlotPool<int> pool;
   for (int i = 0; i < 4; ++i) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/VehicleModel.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -77,44 +79,48 @@ class Road {
 constexpr VehicleInput kFullThrottle{1.0F, 0.0F, 0.0F, 0.0F};
 constexpr VehicleInput kNoInput{};
 
+// A vehicle and the band its top speed on the flat has to lie in.
 struct TopSpeedCase {
   const char* name;
   VehicleDescription (*description)();
   float min_kmh;
   float max_kmh;
 };
+TR_PRINT_CASE_BY_NAME(TopSpeedCase)
 
-TEST(VehicleModelDriveTest, reachesItsTopSpeedOnAFlatRoad) {
-  const TopSpeedCase cases[] = {
-      {"truck, about 100 km/h", &VehicleDescription::truck, 95.0F, 105.0F},
-      {"car, 120 km/h and more", &VehicleDescription::car, 120.0F, 170.0F},
-  };
-  for (const TopSpeedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Road road(c.description());
-    const float min_speed = c.min_kmh * kKmh;
-    float fastest = 0.0F;
-    int top_gear = 0;
-    int reached_at = -1;
-    // Full throttle for 90 s: the speed must reach the band within 60 s and stay in it.
-    road.vehicle->set_input(kFullThrottle);
-    for (int i = 0; i < 4500; ++i) {
-      road.world.step(kStep);
-      fastest = std::max(fastest, road.speed());
-      top_gear = std::max(top_gear, road.vehicle->gear());
-      EXPECT_LE(road.vehicle->rpm(), road.vehicle->description().engine.redline_rpm);
-      if (reached_at < 0 && road.speed() >= min_speed) {
-        reached_at = i;
-      }
+class VehicleModelTopSpeedTest : public ::testing::TestWithParam<TopSpeedCase> {};
+
+TEST_P(VehicleModelTopSpeedTest, reachesItsTopSpeedOnAFlatRoad) {
+  const TopSpeedCase& c = GetParam();
+  Road road(c.description());
+  const float min_speed = c.min_kmh * kKmh;
+  float fastest = 0.0F;
+  int top_gear = 0;
+  int reached_at = -1;
+  // Full throttle for 90 s: the speed must reach the band within 60 s and stay in it.
+  road.vehicle->set_input(kFullThrottle);
+  for (int i = 0; i < 4500; ++i) {
+    road.world.step(kStep);
+    fastest = std::max(fastest, road.speed());
+    top_gear = std::max(top_gear, road.vehicle->gear());
+    EXPECT_LE(road.vehicle->rpm(), road.vehicle->description().engine.redline_rpm);
+    if (reached_at < 0 && road.speed() >= min_speed) {
+      reached_at = i;
     }
-    EXPECT_GE(reached_at, 0) << "fastest " << fastest / kKmh << " km/h";
-    EXPECT_LT(reached_at, 3000);
-    EXPECT_GE(road.speed(), min_speed);
-    EXPECT_LE(fastest, c.max_kmh * kKmh);
-    EXPECT_EQ(top_gear, int(road.vehicle->description().engine.gear_ratios.size()));
-    EXPECT_GT(road.up_y(), 0.99F);
   }
+  EXPECT_GE(reached_at, 0) << "fastest " << fastest / kKmh << " km/h";
+  EXPECT_LT(reached_at, 3000);
+  EXPECT_GE(road.speed(), min_speed);
+  EXPECT_LE(fastest, c.max_kmh * kKmh);
+  EXPECT_EQ(top_gear, int(road.vehicle->description().engine.gear_ratios.size()));
+  EXPECT_GT(road.up_y(), 0.99F);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, VehicleModelTopSpeedTest,
+    ::testing::Values(TopSpeedCase{"truck, about 100 km/h", &VehicleDescription::truck, 95.0F, 105.0F},
+                      TopSpeedCase{"car, 120 km/h and more", &VehicleDescription::car, 120.0F, 170.0F}),
+    test::CaseNamer{});
 
 TEST(VehicleModelDriveTest, truckReachesFortyInUnderFiveSeconds) {
   Road road;
@@ -141,41 +147,47 @@ TEST(VehicleModelDriveTest, truckStopsFromSixtyWithinThirtyMetres) {
 
 // The driver's backward throttle and the traffic kit's foot brake (some kits pass it
 // as a negative value) behave alike: brake while rolling forward, then reverse.
-TEST(VehicleModelDriveTest, backwardControlBrakesThenReverses) {
-  struct Case {
-    const char* name;
-    std::function<void(VehicleModel&)> backward;
-  };
-  const Case cases[] = {
-      {"driver throttle",
-       [](VehicleModel& v) {
-         v.set_input({-1.0F, 0.0F, 0.0F, 0.0F});
-       }},
-      {"traffic foot brake", [](VehicleModel& v) { v.move(0.0F, 1.0F, 0.0F, 0.0F); }},
-      {"traffic foot brake, negative", [](VehicleModel& v) { v.move(0.0F, -1.0F, 0.0F, 0.0F); }},
-      {"traffic negative acceleration", [](VehicleModel& v) { v.move(-1.0F, 0.0F, 0.0F, 0.0F); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Road road;
-    road.vehicle->move(1.0F, 0.0F, 0.0F, 0.0F);
-    ASSERT_LT(road.drive_until(
-                  road.vehicle->input(), [&] { return road.speed() >= 20.0F * kKmh; }, 1000),
-              1000);
-    c.backward(*road.vehicle);
-    for (int i = 0; i < 25; ++i) {
-      road.world.step(kStep);
-    }
-    EXPECT_GT(road.speed(), 0.0F);  // still braking, not yet reversing
-    EXPECT_GT(road.vehicle->gear(), 0);
-    for (int i = 0; i < 300; ++i) {
-      road.world.step(kStep);
-    }
-    EXPECT_LT(road.speed(), -1.0F);
-    EXPECT_EQ(road.vehicle->gear(), -1);
-    EXPECT_GE(road.speed(), -road.vehicle->description().engine.reverse_top_speed - 0.5F);
+struct BackwardCase {
+  const char* name;
+  void (*backward)(VehicleModel&);
+};
+TR_PRINT_CASE_BY_NAME(BackwardCase)
+
+class VehicleModelBackwardTest : public ::testing::TestWithParam<BackwardCase> {};
+
+TEST_P(VehicleModelBackwardTest, backwardControlBrakesThenReverses) {
+  const BackwardCase& c = GetParam();
+  Road road;
+  road.vehicle->move(1.0F, 0.0F, 0.0F, 0.0F);
+  ASSERT_LT(road.drive_until(
+                road.vehicle->input(), [&] { return road.speed() >= 20.0F * kKmh; }, 1000),
+            1000);
+  c.backward(*road.vehicle);
+  for (int i = 0; i < 25; ++i) {
+    road.world.step(kStep);
   }
+  EXPECT_GT(road.speed(), 0.0F);  // still braking, not yet reversing
+  EXPECT_GT(road.vehicle->gear(), 0);
+  for (int i = 0; i < 300; ++i) {
+    road.world.step(kStep);
+  }
+  EXPECT_LT(road.speed(), -1.0F);
+  EXPECT_EQ(road.vehicle->gear(), -1);
+  EXPECT_GE(road.speed(), -road.vehicle->description().engine.reverse_top_speed - 0.5F);
 }
+
+INSTANTIATE_TEST_SUITE_P(Controls, VehicleModelBackwardTest,
+                         ::testing::Values(BackwardCase{"driver throttle",
+                                                        [](VehicleModel& v) {
+                                                          v.set_input({-1.0F, 0.0F, 0.0F, 0.0F});
+                                                        }},
+                                           BackwardCase{"traffic foot brake",
+                                                        [](VehicleModel& v) { v.move(0.0F, 1.0F, 0.0F, 0.0F); }},
+                                           BackwardCase{"traffic foot brake, negative",
+                                                        [](VehicleModel& v) { v.move(0.0F, -1.0F, 0.0F, 0.0F); }},
+                                           BackwardCase{"traffic negative acceleration",
+                                                        [](VehicleModel& v) { v.move(-1.0F, 0.0F, 0.0F, 0.0F); }}),
+                         test::CaseNamer{});
 
 TEST(VehicleModelDriveTest, handbrakeStopsTheTruck) {
   Road road;
@@ -191,29 +203,33 @@ TEST(VehicleModelDriveTest, handbrakeStopsTheTruck) {
 
 // Let go of the pedals, a vehicle slows on engine braking and rolling resistance as a
 // loaded vehicle does, not as if it were on ice.
-TEST(VehicleModelDriveTest, coastsDownWithThePedalsReleased) {
-  struct Case {
-    const char* name;
-    VehicleDescription (*description)();
-    float min_kmh_after_5s;
-    float max_kmh_after_5s;
-  };
-  const Case cases[] = {
-      {"truck, about 30 to 15 km/h", &VehicleDescription::truck, 12.5F, 17.5F},
-      {"car, slower to lose its speed", &VehicleDescription::car, 17.0F, 27.0F},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Road road(c.description());
-    road.drive(kNoInput, 100);
-    ASSERT_LT(road.drive_until(
-                  kFullThrottle, [&] { return road.speed() >= 30.0F * kKmh; }, 1000),
-              1000);
-    road.drive(kNoInput, 250);  // 5 s
-    EXPECT_GE(road.speed(), c.min_kmh_after_5s * kKmh);
-    EXPECT_LE(road.speed(), c.max_kmh_after_5s * kKmh);
-  }
+struct CoastCase {
+  const char* name;
+  VehicleDescription (*description)();
+  float min_kmh_after_5s;
+  float max_kmh_after_5s;
+};
+TR_PRINT_CASE_BY_NAME(CoastCase)
+
+class VehicleModelCoastTest : public ::testing::TestWithParam<CoastCase> {};
+
+TEST_P(VehicleModelCoastTest, coastsDownWithThePedalsReleased) {
+  const CoastCase& c = GetParam();
+  Road road(c.description());
+  road.drive(kNoInput, 100);
+  ASSERT_LT(road.drive_until(
+                kFullThrottle, [&] { return road.speed() >= 30.0F * kKmh; }, 1000),
+            1000);
+  road.drive(kNoInput, 250);  // 5 s
+  EXPECT_GE(road.speed(), c.min_kmh_after_5s * kKmh);
+  EXPECT_LE(road.speed(), c.max_kmh_after_5s * kKmh);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, VehicleModelCoastTest,
+    ::testing::Values(CoastCase{"truck, about 30 to 15 km/h", &VehicleDescription::truck, 12.5F, 17.5F},
+                      CoastCase{"car, slower to lose its speed", &VehicleDescription::car, 17.0F, 27.0F}),
+    test::CaseNamer{});
 
 // A released turn straightens up: the front wheels come back to the centre quickly
 // and the truck then holds its new heading instead of carrying the turn on.
@@ -274,23 +290,29 @@ TEST(VehicleModelDriveTest, steeringNarrowsWithSpeed) {
   EXPECT_GT(fast.up_y(), 0.95F);
 }
 
-TEST(VehicleModelDriveTest, parkedTruckDoesNotCreep) {
-  struct Case {
-    const char* name;
-    float grade;
-  };
-  constexpr Case kCases[] = {{"flat road", 0.0F}, {"5% uphill", 0.05F}, {"5% downhill", -0.05F}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const glm::quat tilt = glm::angleAxis(-std::atan(c.grade), glm::vec3(1.0F, 0.0F, 0.0F));
-    Road road(VehicleDescription::truck(), glm::dvec3(0.0, 0.3, 0.0), tilt, tilt);
-    road.drive(kNoInput, 150);  // dropped onto its wheels; let the suspension settle
-    const glm::dvec3 parked = road.position();
-    road.drive(kNoInput, 500);  // 10 s
-    EXPECT_LT(glm::distance(road.position(), parked), 0.01);
-    EXPECT_LT(std::abs(road.speed()), 0.01F);
-  }
+struct GradeCase {
+  const char* name;
+  float grade;
+};
+TR_PRINT_CASE_BY_NAME(GradeCase)
+
+class VehicleModelParkedTest : public ::testing::TestWithParam<GradeCase> {};
+
+TEST_P(VehicleModelParkedTest, parkedTruckDoesNotCreep) {
+  const GradeCase& c = GetParam();
+  const glm::quat tilt = glm::angleAxis(-std::atan(c.grade), glm::vec3(1.0F, 0.0F, 0.0F));
+  Road road(VehicleDescription::truck(), glm::dvec3(0.0, 0.3, 0.0), tilt, tilt);
+  road.drive(kNoInput, 150);  // dropped onto its wheels; let the suspension settle
+  const glm::dvec3 parked = road.position();
+  road.drive(kNoInput, 500);  // 10 s
+  EXPECT_LT(glm::distance(road.position(), parked), 0.01);
+  EXPECT_LT(std::abs(road.speed()), 0.01F);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grades, VehicleModelParkedTest,
+                         ::testing::Values(GradeCase{"flat road", 0.0F}, GradeCase{"5% uphill", 0.05F},
+                                           GradeCase{"5% downhill", -0.05F}),
+                         test::CaseNamer{});
 
 // Pure pursuit along a path of points: steer towards the point `lookahead` metres
 // ahead of the closest one, throttle to hold `target_speed`.
@@ -525,6 +547,50 @@ TEST(VehicleModelLifetimeTest, badDescriptionValuesAreRepairedWithALogLine) {
   road.drive(kFullThrottle, 150);
   EXPECT_GT(road.speed(), 3.0F);
 }
+
+struct RepairCase {
+  const char* name;
+  float VehicleDescription::*field;
+  const char* field_name;
+  float value;
+  bool repaired;  // else kept as given
+};
+
+const RepairCase kRepairCases[] = {
+    {"a brake force that is not a number", &VehicleDescription::max_brake_force, "max_brake_force", std::nanf(""),
+     true},
+    {"a negative downforce", &VehicleDescription::downforce, "downforce", -1.0F, true},
+    {"an infinite steering rate", &VehicleDescription::steer_rate, "steer_rate", std::numeric_limits<float>::infinity(),
+     true},
+    {"no drag at all", &VehicleDescription::drag_area, "drag_area", 0.0F, false},
+    {"a steering reference speed of zero", &VehicleDescription::steer_reference_speed, "steer_reference_speed", 0.0F,
+     true},
+    {"a slow steering reference speed", &VehicleDescription::steer_reference_speed, "steer_reference_speed", 2.0F,
+     false},
+};
+
+TR_PRINT_CASE_BY_NAME(RepairCase)
+
+class VehicleModelRepairTest : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(VehicleModelRepairTest, aBadNumberOfTheDescriptionTakesItsDefaultWithALogLine) {
+  const RepairCase& c = GetParam();
+  VehicleDescription description = VehicleDescription::truck();
+  description.*c.field = c.value;
+  PhysicsWorld world;
+  Log::global().clear_history();
+  const VehicleModel vehicle(world, VehicleModel::create_chassis(world, description, glm::dvec3(0.0), kIdentity),
+                             description);
+  const float kept = vehicle.description().*c.field;
+  if (c.repaired) {
+    EXPECT_EQ(kept, VehicleDescription{}.*c.field) << "the default of the description, not the truck's value";
+  } else {
+    EXPECT_EQ(kept, c.value);
+  }
+  EXPECT_EQ(Log::global().contains(c.field_name), c.repaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, VehicleModelRepairTest, ::testing::ValuesIn(kRepairCases), test::CaseNamer());
 
 TEST(VehicleModelLifetimeTest, inertOnABodyThatCannotDrive) {
   PhysicsWorld world;

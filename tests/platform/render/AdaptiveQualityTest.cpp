@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/render/AdaptiveQuality.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -53,6 +54,8 @@ struct FrameRun {
   int then_frames;
   int steps;  // in force at the end
 };
+
+TR_PRINT_CASE_BY_NAME(FrameRun)
 
 class AdaptiveQualityRunTest : public ::testing::TestWithParam<FrameRun> {};
 

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/CullBlock.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -27,6 +28,8 @@ struct BlockCase {
   bool shadows;
   bool seen;
 };
+
+TR_PRINT_CASE_BY_NAME(BlockCase)
 
 class CullBlockSeenTest : public ::testing::TestWithParam<BlockCase> {};
 

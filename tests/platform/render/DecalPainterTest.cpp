@@ -7,6 +7,7 @@
 #include "platform/render/DecalPainter.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr {
 namespace {
@@ -60,23 +61,30 @@ TEST(DecalPainterTest, aStampPaintsTheTexelsUnderItsSquareAndNoOthers) {
   EXPECT_EQ(painted, 16 * 16);  // a quarter of the board's side each way
 }
 
-TEST(DecalPainterTest, aSurfaceFacingAwayOrOutOfReachIsNotPainted) {
-  const struct {
-    const char* name;
-    Vec3 at;
-    bool down;
-  } cases[] = {{"from below", Vec3(0.0F, -1.0F, 0.0F), false},
-               {"beyond the box's depth", Vec3(0.0F, 2.5F, 0.0F), true},
-               {"beside the board", Vec3(3.0F, 1.0F, 0.0F), true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Board board;
-    const std::uint64_t before = board.texture->revision();
-    board.painter.create_decal(board.object, c.at, Board::looking(c.down), *board.decal,
-                               DecalOptions{0.5F, std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_EQ(board.texture->revision(), before);
-  }
+// Where a stamp is pressed from, and whether it looks down, when it paints nothing.
+struct MissCase {
+  const char* name;
+  Vec3 at;
+  bool down;
+};
+TR_PRINT_CASE_BY_NAME(MissCase)
+
+class DecalPainterMissTest : public ::testing::TestWithParam<MissCase> {};
+
+TEST_P(DecalPainterMissTest, aSurfaceFacingAwayOrOutOfReachIsNotPainted) {
+  const MissCase& c = GetParam();
+  Board board;
+  const std::uint64_t before = board.texture->revision();
+  board.painter.create_decal(board.object, c.at, Board::looking(c.down), *board.decal,
+                             DecalOptions{0.5F, std::nullopt, std::nullopt, std::nullopt});
+  EXPECT_EQ(board.texture->revision(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stamps, DecalPainterMissTest,
+                         ::testing::Values(MissCase{"from below", Vec3(0.0F, -1.0F, 0.0F), false},
+                                           MissCase{"beyond the box's depth", Vec3(0.0F, 2.5F, 0.0F), true},
+                                           MissCase{"beside the board", Vec3(3.0F, 1.0F, 0.0F), true}),
+                         test::CaseNamer{});
 
 TEST(DecalPainterTest, restoreUnderTheSameFootprintBringsTheTexelsBackExactly) {
   Board board;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/render/LevelOfDetail.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -16,6 +17,8 @@ struct Pick {
   DrawDetail previous;
   DrawDetail expected;
 };
+
+TR_PRINT_CASE_BY_NAME(Pick)
 
 class LevelOfDetailPickTest : public ::testing::TestWithParam<Pick> {};
 

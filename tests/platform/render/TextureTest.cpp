@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "PngWriter.h"
 #include "platform/core/Log.h"
@@ -8,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -40,7 +42,14 @@ TEST(TextureTest, decodesAPngWithRowZeroAtTheBottom) {
   EXPECT_EQ(big->texel(0, 199), want);
 }
 
-TEST(TextureTest, badImageDataGivesAnEmptyTextureAndALogLine) {
+// Bytes that are no image the decoder can read.
+struct BadImageCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+};
+TR_PRINT_CASE_BY_NAME(BadImageCase)
+
+std::vector<BadImageCase> bad_image_cases() {
   const std::vector<std::uint8_t> png = tiny_png();
   std::vector<std::uint8_t> huge = png;
   // Claims 100000 × 100000 texels in its header.
@@ -52,11 +61,7 @@ TEST(TextureTest, badImageDataGivesAnEmptyTextureAndALogLine) {
   huge[21] = 0x01;
   huge[22] = 0x86;
   huge[23] = 0xA0;
-  struct Case {
-    const char* name;
-    std::vector<std::uint8_t> bytes;
-  };
-  const std::vector<Case> cases{
+  return {
       {"no bytes", {}},
       {"not an image", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
       {"signature only", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
@@ -64,23 +69,31 @@ TEST(TextureTest, badImageDataGivesAnEmptyTextureAndALogLine) {
       {"header claims a gigantic image", huge},
       {"truncated jpeg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Log::global().clear_history();
-    const auto texture = Texture::decode("broken", c.bytes);
-    EXPECT_TRUE(texture->empty());
-    EXPECT_EQ(texture->width(), 0);
-    EXPECT_TRUE(Log::global().contains("texture broken: cannot decode"));
+}
 
-    // Loading into a texture that already has texels keeps them.
-    Texture kept("kept", 4, 4, Color::white());
-    const std::uint64_t revision = kept.revision();
-    EXPECT_FALSE(kept.load_image(c.bytes));
-    EXPECT_EQ(kept.width(), 4);
-    EXPECT_EQ(kept.pixel(3, 3), Color::white());
-    EXPECT_EQ(kept.revision(), revision);
-  }
+class TextureBadImageTest : public ::testing::TestWithParam<BadImageCase> {};
 
+TEST_P(TextureBadImageTest, badImageDataGivesAnEmptyTextureAndALogLine) {
+  const BadImageCase& c = GetParam();
+  Log::global().clear_history();
+  const auto texture = Texture::decode("broken", c.bytes);
+  EXPECT_TRUE(texture->empty());
+  EXPECT_EQ(texture->width(), 0);
+  EXPECT_TRUE(Log::global().contains("texture broken: cannot decode"));
+
+  // Loading into a texture that already has texels keeps them.
+  Texture kept("kept", 4, 4, Color::white());
+  const std::uint64_t revision = kept.revision();
+  EXPECT_FALSE(kept.load_image(c.bytes));
+  EXPECT_EQ(kept.width(), 4);
+  EXPECT_EQ(kept.pixel(3, 3), Color::white());
+  EXPECT_EQ(kept.revision(), revision);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, TextureBadImageTest, ::testing::ValuesIn(bad_image_cases()), CaseNamer{});
+
+TEST(TextureTest, aDamagedImageNeverBringsTheDecoderDown) {
+  const std::vector<std::uint8_t> png = tiny_png();
   // Cut short anywhere, or with any byte after the signature flipped, a file gives a
   // well-formed texture or an empty one, and never brings the decoder down (the
   // sanitizer build checks every read).

@@ -19,6 +19,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/ProfileStore.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/ScratchPath.h"
 
 namespace tr {
 namespace {
@@ -145,38 +147,43 @@ TEST(ProfileStoreLogicTest, entriesListEveryKeyWithItsKindAsTheMemoryStoreDoes) 
   EXPECT_EQ(memory.entries(), expected);
 }
 
-TEST(ProfileStoreLogicTest, addIntSaturatesAtThe32BitLimits) {
-  constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kHugeNegative = std::numeric_limits<std::int64_t>::min();
-  struct Case {
-    std::string_view name;
-    std::optional<std::int32_t> start;  // nullopt: key absent
-    std::int64_t delta;
-    std::int32_t expected;
-  };
-  const std::vector<Case> cases = {
-      {"absent key starts at zero", std::nullopt, 5, 5},
-      {"spend part of a balance", 10, -3, 7},
-      {"reach the top exactly", kMax - 1, 1, kMax},
-      {"one past the top", kMax, 1, kMax},
-      {"one below the bottom", kMin, -1, kMin},
-      {"delta beyond 32 bits, sum in range", -10, std::int64_t{kMax} + 5, kMax - 5},
-      {"largest 64-bit delta", 0, kHuge, kMax},
-      {"smallest 64-bit delta", 0, kHugeNegative, kMin},
-      {"largest delta from the bottom", kMin, kHuge, kMax},
-      {"smallest delta from the top", kMax, kHugeNegative, kMin},
-  };
+constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kHugeNegative = std::numeric_limits<std::int64_t>::min();
+
+// A balance (none: the key is absent), what is added to it and what it then holds.
+struct AddIntCase {
+  std::string_view name;
+  std::optional<std::int32_t> start;
+  std::int64_t delta;
+  std::int32_t expected;
+};
+TR_PRINT_CASE_BY_NAME(AddIntCase)
+
+class ProfileStoreAddIntTest : public ::testing::TestWithParam<AddIntCase> {};
+
+TEST_P(ProfileStoreAddIntTest, addIntSaturatesAtThe32BitLimits) {
+  const AddIntCase& c = GetParam();
   ProfileStore store(":memory:");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name));
-    const std::string key = "total/" + std::string(c.name);
-    if (c.start) {
-      store.set_int(key, *c.start);
-    }
-    EXPECT_EQ(store.add_int(key, c.delta), c.expected);
-    EXPECT_EQ(store.get_int(key), c.expected);
+  const std::string key = "total/" + std::string(c.name);
+  if (c.start) {
+    store.set_int(key, *c.start);
   }
+  EXPECT_EQ(store.add_int(key, c.delta), c.expected);
+  EXPECT_EQ(store.get_int(key), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, ProfileStoreAddIntTest,
+    ::testing::Values(AddIntCase{"absent key starts at zero", std::nullopt, 5, 5},
+                      AddIntCase{"spend part of a balance", 10, -3, 7},
+                      AddIntCase{"reach the top exactly", kMax - 1, 1, kMax},
+                      AddIntCase{"one past the top", kMax, 1, kMax}, AddIntCase{"one below the bottom", kMin, -1, kMin},
+                      AddIntCase{"delta beyond 32 bits, sum in range", -10, std::int64_t{kMax} + 5, kMax - 5},
+                      AddIntCase{"largest 64-bit delta", 0, kHuge, kMax},
+                      AddIntCase{"smallest 64-bit delta", 0, kHugeNegative, kMin},
+                      AddIntCase{"largest delta from the bottom", kMin, kHuge, kMax},
+                      AddIntCase{"smallest delta from the top", kMax, kHugeNegative, kMin}),
+    test::CaseNamer{});
 
 // ---------------------------------------------------------------------------
 // Store files on disk, in a folder of their own per test.
@@ -184,22 +191,14 @@ TEST(ProfileStoreLogicTest, addIntSaturatesAtThe32BitLimits) {
 class ProfileStoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ =
-        fs::path(::testing::TempDir()) / ("tr_store_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    dir_ = test::scratch_path_for_this_test("store");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Log::global().clear_history();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // A fresh folder per case of a table, so cases cannot see each other's files.
-  [[nodiscard]] fs::path case_dir(std::size_t index) const {
-    fs::path dir = dir_ / ("case" + std::to_string(index));
-    fs::create_directories(dir);
-    return dir;
-  }
-
+ public:
   // The bytes of a real, cleanly closed store of several pages holding money = 999.
   [[nodiscard]] std::string real_store_bytes() const {
     const fs::path scratch = dir_ / "scratch" / "profile.db";
@@ -215,70 +214,74 @@ class ProfileStoreFileTest : public ::testing::Test {
     return bytes;
   }
 
+ protected:
   fs::path dir_;
 };
 
-// The writer process either closes normally or is SIGKILLed the moment its last write
-// returns; every value it wrote must be there when the next process opens the file.
-TEST_F(ProfileStoreFileTest, writtenValuesSurviveTheWriterEnding) {
-  struct Case {
-    std::string_view name;
-    int writes;
-    bool killed;
-  };
-  const std::vector<Case> cases = {
-      {"one write, then killed", 1, true},
-      {"writes past several background checkpoints, then killed", 5000, true},
-      {"writes past several background checkpoints, then closed", 5000, false},
-  };
+// How a writer process ends: it writes `writes` times, then closes normally or is
+// SIGKILLed the moment its last write returns.
+struct WriterCase {
+  std::string_view name;
+  int writes;
+  bool killed;
+};
+TR_PRINT_CASE_BY_NAME(WriterCase)
+
+class ProfileStoreWriterTest : public ProfileStoreFileTest, public ::testing::WithParamInterface<WriterCase> {};
+
+// Every value the writer wrote must be there when the next process opens the file.
+TEST_P(ProfileStoreWriterTest, writtenValuesSurviveTheWriterEnding) {
+  const WriterCase& c = GetParam();
   constexpr int kSlots = 50;
+  const fs::path path = dir_ / "profile.db";
 
-  for (std::size_t index = 0; index < cases.size(); ++index) {
-    const Case& c = cases[index];
-    SCOPED_TRACE(std::string(c.name));
-    const fs::path path = case_dir(index) / "profile.db";
-
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      {
-        ProfileStore store(path);
-        if (store.file() != path) {
-          ::_exit(2);
-        }
-        for (int i = 0; i < c.writes; ++i) {
-          store.set_string("slot/" + std::to_string(i % kSlots), "write " + std::to_string(i));
-          store.set_int("run/total", i + 1);
-        }
-        if (c.killed) {
-          ::raise(SIGKILL);
-        }
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    {
+      ProfileStore store(path);
+      if (store.file() != path) {
+        ::_exit(2);
       }
-      ::_exit(0);
+      for (int i = 0; i < c.writes; ++i) {
+        store.set_string("slot/" + std::to_string(i % kSlots), "write " + std::to_string(i));
+        store.set_int("run/total", i + 1);
+      }
+      if (c.killed) {
+        ::raise(SIGKILL);
+      }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (c.killed) {
-      ASSERT_TRUE(WIFSIGNALED(status));
-      EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    } else {
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), 0);
-      // Closing folded the log into the file.
-      const fs::path wal = with_suffix(path, "-wal");
-      EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
-    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (c.killed) {
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Closing folded the log into the file.
+    const fs::path wal = with_suffix(path, "-wal");
+    EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
+  }
 
-    const ProfileStore store(path);
-    EXPECT_EQ(store.file(), path);
-    EXPECT_TRUE(store.recovered_file().empty());
-    EXPECT_EQ(store.get_int("run/total"), c.writes);
-    for (int slot = 0; slot < std::min(kSlots, c.writes); ++slot) {
-      const int last = slot + kSlots * ((c.writes - 1 - slot) / kSlots);
-      EXPECT_EQ(store.get_string("slot/" + std::to_string(slot)), "write " + std::to_string(last)) << "slot " << slot;
-    }
+  const ProfileStore store(path);
+  EXPECT_EQ(store.file(), path);
+  EXPECT_TRUE(store.recovered_file().empty());
+  EXPECT_EQ(store.get_int("run/total"), c.writes);
+  for (int slot = 0; slot < std::min(kSlots, c.writes); ++slot) {
+    const int last = slot + kSlots * ((c.writes - 1 - slot) / kSlots);
+    EXPECT_EQ(store.get_string("slot/" + std::to_string(slot)), "write " + std::to_string(last)) << "slot " << slot;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ProfileStoreWriterTest,
+    ::testing::Values(WriterCase{"one write, then killed", 1, true},
+                      WriterCase{"writes past several background checkpoints, then killed", 5000, true},
+                      WriterCase{"writes past several background checkpoints, then closed", 5000, false}),
+    test::CaseNamer{});
 
 TEST_F(ProfileStoreFileTest, checkpointLeavesEverythingInTheFileItself) {
   const fs::path path = dir_ / "profile.db";
@@ -301,58 +304,65 @@ TEST_F(ProfileStoreFileTest, checkpointLeavesEverythingInTheFileItself) {
   }
 }
 
-TEST_F(ProfileStoreFileTest, damagedFileIsMovedAsideAndAFreshStoreStarts) {
-  struct Case {
-    std::string_view name;
-    std::function<std::string()> bytes;
-  };
-  const std::vector<Case> cases = {
-      {"random bytes",
-       [] {
-         std::mt19937 random(1234);
-         std::string bytes(8192, '\0');
-         std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(random() & 0xffU); });
-         return bytes;
-       }},
-      {"text file", [] { return std::string("money=999\nname=Ada\n"); }},
-      {"truncated database",
-       [this] {
-         std::string bytes = real_store_bytes();
-         bytes.resize(bytes.size() / 2);
-         return bytes;
-       }},
-      {"database with a page overwritten",
-       [this] {
-         std::string bytes = real_store_bytes();
-         constexpr std::size_t kPage = 4096;
-         EXPECT_GT(bytes.size(), 4 * kPage);
-         std::fill_n(bytes.begin() + 2 * kPage, kPage, '\xff');
-         return bytes;
-       }},
-  };
+// The bytes a damaged profile file holds, made in the test's fixture.
+struct DamageCase {
+  std::string_view name;
+  std::string (*bytes)(const ProfileStoreFileTest& fixture);
+};
+TR_PRINT_CASE_BY_NAME(DamageCase)
 
-  for (std::size_t index = 0; index < cases.size(); ++index) {
-    const Case& c = cases[index];
-    SCOPED_TRACE(std::string(c.name));
-    const fs::path path = case_dir(index) / "profile.db";
-    const fs::path moved = with_suffix(path, ".corrupt-1");
-    const std::string damaged = c.bytes();
-    write_bytes(path, damaged);
-    Log::global().clear_history();
-    {
-      ProfileStore store(path);
-      EXPECT_EQ(store.file(), path);
-      EXPECT_EQ(store.recovered_file(), moved);
-      EXPECT_EQ(read_bytes(moved), damaged) << "the damaged file is kept exactly as found";
-      EXPECT_TRUE(Log::global().contains(moved.string()));
-      EXPECT_EQ(store.get_int("money"), 0);
-      store.set_int("money", 250);
-    }
-    const ProfileStore reopened(path);
-    EXPECT_TRUE(reopened.recovered_file().empty());
-    EXPECT_EQ(reopened.get_int("money"), 250);
+class ProfileStoreDamageTest : public ProfileStoreFileTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ProfileStoreDamageTest, damagedFileIsMovedAsideAndAFreshStoreStarts) {
+  const DamageCase& c = GetParam();
+  const fs::path path = dir_ / "profile.db";
+  const fs::path moved = with_suffix(path, ".corrupt-1");
+  const std::string damaged = c.bytes(*this);
+  write_bytes(path, damaged);
+  Log::global().clear_history();
+  {
+    ProfileStore store(path);
+    EXPECT_EQ(store.file(), path);
+    EXPECT_EQ(store.recovered_file(), moved);
+    EXPECT_EQ(read_bytes(moved), damaged) << "the damaged file is kept exactly as found";
+    EXPECT_TRUE(Log::global().contains(moved.string()));
+    EXPECT_EQ(store.get_int("money"), 0);
+    store.set_int("money", 250);
   }
+  const ProfileStore reopened(path);
+  EXPECT_TRUE(reopened.recovered_file().empty());
+  EXPECT_EQ(reopened.get_int("money"), 250);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileStoreDamageTest,
+                         ::testing::Values(DamageCase{"random bytes",
+                                                      [](const ProfileStoreFileTest& /*fixture*/) {
+                                                        std::mt19937 random(1234);
+                                                        std::string bytes(8192, '\0');
+                                                        std::generate(bytes.begin(), bytes.end(), [&] {
+                                                          return static_cast<char>(random() & 0xffU);
+                                                        });
+                                                        return bytes;
+                                                      }},
+                                           DamageCase{"text file",
+                                                      [](const ProfileStoreFileTest& /*fixture*/) {
+                                                        return std::string("money=999\nname=Ada\n");
+                                                      }},
+                                           DamageCase{"truncated database",
+                                                      [](const ProfileStoreFileTest& fixture) {
+                                                        std::string bytes = fixture.real_store_bytes();
+                                                        bytes.resize(bytes.size() / 2);
+                                                        return bytes;
+                                                      }},
+                                           DamageCase{"database with a page overwritten",
+                                                      [](const ProfileStoreFileTest& fixture) {
+                                                        std::string bytes = fixture.real_store_bytes();
+                                                        constexpr std::size_t kPage = 4096;
+                                                        EXPECT_GT(bytes.size(), 4 * kPage);
+                                                        std::fill_n(bytes.begin() + 2 * kPage, kPage, '\xff');
+                                                        return bytes;
+                                                      }}),
+                         test::CaseNamer{});
 
 TEST_F(ProfileStoreFileTest, recoveryNeverOverwritesEarlierCopies) {
   const fs::path path = dir_ / "profile.db";
@@ -412,96 +422,108 @@ TEST_F(ProfileStoreFileTest, integerOutsideThe32BitRangeReadsTheNearestLimit) {
   EXPECT_EQ(store.get_string("ratio"), "");
 }
 
-TEST_F(ProfileStoreFileTest, unopenablePathFallsBackToMemory) {
-  struct Case {
-    std::string_view name;
-    std::function<fs::path(const fs::path& dir)> prepare;
-  };
-  const std::vector<Case> cases = {
-      {"parent folder is a file",
-       [](const fs::path& dir) {
-         write_bytes(dir / "blocker", "x");
-         return dir / "blocker" / "profile.db";
-       }},
-      {"path is a folder",
-       [](const fs::path& dir) {
-         fs::create_directories(dir / "profile.db");
-         return dir / "profile.db";
-       }},
-  };
-  for (std::size_t index = 0; index < cases.size(); ++index) {
-    const Case& c = cases[index];
-    SCOPED_TRACE(std::string(c.name));
-    const fs::path dir = case_dir(index);
-    const fs::path path = c.prepare(dir);
-    Log::global().clear_history();
+// What stands where the profile should go; `prepare` puts it in the folder and gives
+// the profile's path.
+struct BlockedPathCase {
+  std::string_view name;
+  fs::path (*prepare)(const fs::path& dir);
+};
+TR_PRINT_CASE_BY_NAME(BlockedPathCase)
 
-    ProfileStore store(path);
-    EXPECT_EQ(store.file(), ":memory:");
-    EXPECT_TRUE(store.recovered_file().empty());
-    EXPECT_TRUE(Log::global().contains("cannot open " + path.string()));
-    store.set_int("money", 5);
-    EXPECT_EQ(store.get_int("money"), 5);
-    store.checkpoint();
-    // Whatever was in the way is left alone.
-    EXPECT_FALSE(fs::exists(with_suffix(path, ".corrupt-1")));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  }
+class ProfileStoreUnopenableTest : public ProfileStoreFileTest,
+                                   public ::testing::WithParamInterface<BlockedPathCase> {};
+
+TEST_P(ProfileStoreUnopenableTest, unopenablePathFallsBackToMemory) {
+  const BlockedPathCase& c = GetParam();
+  const fs::path& dir = dir_;
+  const fs::path path = c.prepare(dir);
+  Log::global().clear_history();
+
+  ProfileStore store(path);
+  EXPECT_EQ(store.file(), ":memory:");
+  EXPECT_TRUE(store.recovered_file().empty());
+  EXPECT_TRUE(Log::global().contains("cannot open " + path.string()));
+  store.set_int("money", 5);
+  EXPECT_EQ(store.get_int("money"), 5);
+  store.checkpoint();
+  // Whatever was in the way is left alone.
+  EXPECT_FALSE(fs::exists(with_suffix(path, ".corrupt-1")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProfileStoreUnopenableTest,
+                         ::testing::Values(BlockedPathCase{"parent folder is a file",
+                                                           [](const fs::path& dir) {
+                                                             write_bytes(dir / "blocker", "x");
+                                                             return dir / "blocker" / "profile.db";
+                                                           }},
+                                           BlockedPathCase{"path is a folder",
+                                                           [](const fs::path& dir) {
+                                                             fs::create_directories(dir / "profile.db");
+                                                             return dir / "profile.db";
+                                                           }}),
+                         test::CaseNamer{});
+
+// What keeps a profile from being written (and how to undo it), and whether it works
+// through file permissions, which hold no one back who runs as root.
+struct UnwritableCase {
+  std::string_view name;
+  void (*block)(const fs::path& path);
+  void (*unblock)(const fs::path& path);
+  bool needs_permissions;
+};
+TR_PRINT_CASE_BY_NAME(UnwritableCase)
+
+class ProfileStoreUnwritableTest : public ProfileStoreFileTest, public ::testing::WithParamInterface<UnwritableCase> {};
 
 // A profile that cannot be written is still read: the player keeps their progress on
 // screen for the session, told that it will not be saved, and the file is left as it
 // was.
-TEST_F(ProfileStoreFileTest, aProfileThatCannotBeWrittenIsReadIntoMemoryWithANotice) {
-  struct Case {
-    std::string_view name;
-    std::function<void(const fs::path& path)> block;
-    std::function<void(const fs::path& path)> unblock;
-    bool needs_permissions;  // file permissions hold no one back who runs as root
-  };
-  const std::vector<Case> cases = {
-      {"a folder where its log goes", [](const fs::path& path) { fs::create_directories(with_suffix(path, "-wal")); },
-       [](const fs::path& path) { fs::remove_all(with_suffix(path, "-wal")); }, false},
-      {"a read-only folder",
-       [](const fs::path& path) {
-         fs::permissions(path.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-         fs::permissions(path, fs::perms::owner_read);
-       },
-       [](const fs::path& path) {
-         fs::permissions(path.parent_path(), fs::perms::owner_all);
-         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-       },
-       true},
-  };
-  for (std::size_t index = 0; index < cases.size(); ++index) {
-    const Case& c = cases[index];
-    SCOPED_TRACE(std::string(c.name));
-    if (c.needs_permissions && ::geteuid() == 0) {
-      continue;
-    }
-    const fs::path path = case_dir(index) / "profile.db";
-    {
-      ProfileStore store(path);
-      store.set_int("money", 250);
-      store.set_string("name", "Ada");
-    }
-    c.block(path);
-    Log::global().clear_history();
-    {
-      ProfileStore store(path);
-      EXPECT_EQ(store.file(), ":memory:");
-      EXPECT_EQ(store.get_int("money"), 250);
-      EXPECT_EQ(store.get_string("name"), "Ada");
-      EXPECT_NE(store.notice().find("Progress will not be saved"), std::string::npos) << store.notice();
-      EXPECT_TRUE(Log::global().contains("its 2 values are read"));
-      store.set_int("money", 1);
-    }
-    c.unblock(path);
-    const ProfileStore reopened(path);
-    EXPECT_EQ(reopened.get_int("money"), 250);
-    EXPECT_EQ(reopened.notice(), "");
+TEST_P(ProfileStoreUnwritableTest, aProfileThatCannotBeWrittenIsReadIntoMemoryWithANotice) {
+  const UnwritableCase& c = GetParam();
+  if (c.needs_permissions && ::geteuid() == 0) {
+    GTEST_SKIP() << "file permissions hold no one back who runs as root";
   }
+  const fs::path path = dir_ / "profile.db";
+  {
+    ProfileStore store(path);
+    store.set_int("money", 250);
+    store.set_string("name", "Ada");
+  }
+  c.block(path);
+  Log::global().clear_history();
+  {
+    ProfileStore store(path);
+    EXPECT_EQ(store.file(), ":memory:");
+    EXPECT_EQ(store.get_int("money"), 250);
+    EXPECT_EQ(store.get_string("name"), "Ada");
+    EXPECT_NE(store.notice().find("Progress will not be saved"), std::string::npos) << store.notice();
+    EXPECT_TRUE(Log::global().contains("its 2 values are read"));
+    store.set_int("money", 1);
+  }
+  c.unblock(path);
+  const ProfileStore reopened(path);
+  EXPECT_EQ(reopened.get_int("money"), 250);
+  EXPECT_EQ(reopened.notice(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ProfileStoreUnwritableTest,
+    ::testing::Values(UnwritableCase{"a folder where its log goes",
+                                     [](const fs::path& path) { fs::create_directories(with_suffix(path, "-wal")); },
+                                     [](const fs::path& path) { fs::remove_all(with_suffix(path, "-wal")); }, false},
+                      UnwritableCase{"a read-only folder",
+                                     [](const fs::path& path) {
+                                       fs::permissions(path.parent_path(),
+                                                       fs::perms::owner_read | fs::perms::owner_exec);
+                                       fs::permissions(path, fs::perms::owner_read);
+                                     },
+                                     [](const fs::path& path) {
+                                       fs::permissions(path.parent_path(), fs::perms::owner_all);
+                                       fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+                                     },
+                                     true}),
+    test::CaseNamer{});
 
 // What can still be read of a damaged profile is carried into the fresh one.
 TEST_F(ProfileStoreFileTest, theReadableRowsOfADamagedProfileAreCopiedIntoTheFreshOne) {

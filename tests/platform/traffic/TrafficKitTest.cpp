@@ -16,6 +16,7 @@
 #include "platform/traffic/TrafficNetwork.h"
 #include "platform/traffic/TrafficWaypoint.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PhysicsTestRuntime.h"
 
 namespace tr::test {
@@ -107,78 +108,90 @@ TEST(TrafficCarTest, drivesRoundALoopOfWaypointsWithoutLeavingTheRoad) {
   EXPECT_GT(fastest, 0.6F * lane[0]->speed_limit / 3.6F) << "and got going";
 }
 
-TEST(TrafficCarTest, stopsBehindACarInTheWay) {
-  struct Case {
-    const char* name;
-    bool blocker_is_player;
-  };
-  const Case cases[] = {{"a parked traffic car", false}, {"the player's vehicle", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Streets city;
-    const auto lane = city.lane("Lane", {{0, 0, 0}, {0, 0, 150}, {0, 0, 300}}, false);
-    TrafficCar& car = city.car("Car", Vec3(0.0F, 0.3F, -5.0F), 0.0F, lane[0]);
-    SceneObject& blocker = city.object("Blocker", Vec3(0.0F, 1.0F, 90.0F));
-    blocker.add_component<RigidBody>().mass = 1500.0F;
-    blocker.add_component<BoxCollider>().size = Vec3(2.0F, 2.0F, 4.0F);
-    if (c.blocker_is_player) {
-      blocker.set_tag("Player");
-    } else {
-      blocker.set_layer(kTrafficLayer);
-    }
-    city.seconds(40.0);
-    const VehicleDescription d = description_for(VehicleKind::Car);
-    const float front = car.object().position().z + d.chassis_center.z + d.chassis_half_extents.z;
-    const float gap = blocker.position().z - 2.0F - front;
-    EXPECT_LT(std::abs(car.forward_speed()), 0.3F);
-    EXPECT_GT(gap, 0.5F) << "no contact";
-    EXPECT_LT(gap, 6.0F) << "closed up";
-    EXPECT_NEAR(blocker.position().z, 90.0F, 0.1F) << "never pushed it";
+// What stands in the car's lane.
+struct BlockerCase {
+  const char* name;
+  bool blocker_is_player;
+};
+TR_PRINT_CASE_BY_NAME(BlockerCase)
+
+class TrafficCarBlockerTest : public ::testing::TestWithParam<BlockerCase> {};
+
+TEST_P(TrafficCarBlockerTest, stopsBehindACarInTheWay) {
+  const BlockerCase& c = GetParam();
+  Streets city;
+  const auto lane = city.lane("Lane", {{0, 0, 0}, {0, 0, 150}, {0, 0, 300}}, false);
+  TrafficCar& car = city.car("Car", Vec3(0.0F, 0.3F, -5.0F), 0.0F, lane[0]);
+  SceneObject& blocker = city.object("Blocker", Vec3(0.0F, 1.0F, 90.0F));
+  blocker.add_component<RigidBody>().mass = 1500.0F;
+  blocker.add_component<BoxCollider>().size = Vec3(2.0F, 2.0F, 4.0F);
+  if (c.blocker_is_player) {
+    blocker.set_tag("Player");
+  } else {
+    blocker.set_layer(kTrafficLayer);
   }
+  city.seconds(40.0);
+  const VehicleDescription d = description_for(VehicleKind::Car);
+  const float front = car.object().position().z + d.chassis_center.z + d.chassis_half_extents.z;
+  const float gap = blocker.position().z - 2.0F - front;
+  EXPECT_LT(std::abs(car.forward_speed()), 0.3F);
+  EXPECT_GT(gap, 0.5F) << "no contact";
+  EXPECT_LT(gap, 6.0F) << "closed up";
+  EXPECT_NEAR(blocker.position().z, 90.0F, 0.1F) << "never pushed it";
 }
 
-TEST(TrafficCarTest, waitsInFrontOfAJunctionAnotherCarHolds) {
-  struct Case {
-    const char* name;
-    bool released;     // the holder lets the junction go after the wait
-    double then_wait;  // s, after which the car is through
-  };
-  const Case cases[] = {
-      {"goes once the holder lets the junction go", true, 15.0},
-      {"goes anyway when the holder never comes through", false, 25.0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Streets city;
-    // Two lanes crossing at the origin; the crossing points are forks, so a junction.
-    const auto north = city.lane("North", {{0, 0, -120}, {0, 0, -4}, {0, 0, 4}, {0, 0, 120}}, false);
-    const auto east = city.lane("East", {{-120, 0, 0}, {-4, 0, 0}, {4, 0, 0}, {120, 0, 0}}, false);
-    Streets::link(*north[1], *east[2]);
-    Streets::link(*east[1], *north[2]);
-    TrafficNetwork& network = TrafficNetwork::shared();
-    const int junction = network.junction_of(north[1]);
-    ASSERT_GE(junction, 0);
-    EXPECT_EQ(network.junction_of(east[2]), junction) << "the crossing's points form one junction";
-    EXPECT_EQ(network.junction_of(north[0]), TrafficNetwork::kNoJunction);
+INSTANTIATE_TEST_SUITE_P(Blockers, TrafficCarBlockerTest,
+                         ::testing::Values(BlockerCase{"a parked traffic car", false},
+                                           BlockerCase{"the player's vehicle", true}),
+                         CaseNamer{});
 
-    TrafficCar& holder = city.car("Holder", Vec3(30.0F, 0.3F, 3.0F), 90.0F, east[3]);
-    holder.autopilot = false;
-    TrafficCar& car = city.car("Car", Vec3(0.0F, 0.3F, -100.0F), 0.0F, north[1]);
-    city.steps(1);
-    ASSERT_TRUE(network.claim(junction, holder));
-    city.seconds(15.0);
-    EXPECT_LT(std::abs(car.forward_speed()), 0.3F);
-    EXPECT_LT(car.object().position().z, -4.0F) << "waits short of the junction";
-    EXPECT_GT(car.object().position().z, -15.0F) << "at the junction";
+// Whether the car holding the junction lets it go, and how long the waiting car then takes to be through.
+struct JunctionHoldCase {
+  const char* name;
+  bool released;     // the holder lets the junction go after the wait
+  double then_wait;  // s, after which the car is through
+};
+TR_PRINT_CASE_BY_NAME(JunctionHoldCase)
 
-    if (c.released) {
-      network.release(junction, holder);
-    }
-    city.seconds(c.then_wait);
-    const Vec3 p = car.object().position();
-    EXPECT_TRUE(p.z > 10.0F || p.x > 10.0F) << "through the junction";
+class TrafficCarJunctionTest : public ::testing::TestWithParam<JunctionHoldCase> {};
+
+TEST_P(TrafficCarJunctionTest, waitsInFrontOfAJunctionAnotherCarHolds) {
+  const JunctionHoldCase& c = GetParam();
+  Streets city;
+  // Two lanes crossing at the origin; the crossing points are forks, so a junction.
+  const auto north = city.lane("North", {{0, 0, -120}, {0, 0, -4}, {0, 0, 4}, {0, 0, 120}}, false);
+  const auto east = city.lane("East", {{-120, 0, 0}, {-4, 0, 0}, {4, 0, 0}, {120, 0, 0}}, false);
+  Streets::link(*north[1], *east[2]);
+  Streets::link(*east[1], *north[2]);
+  TrafficNetwork& network = TrafficNetwork::shared();
+  const int junction = network.junction_of(north[1]);
+  ASSERT_GE(junction, 0);
+  EXPECT_EQ(network.junction_of(east[2]), junction) << "the crossing's points form one junction";
+  EXPECT_EQ(network.junction_of(north[0]), TrafficNetwork::kNoJunction);
+
+  TrafficCar& holder = city.car("Holder", Vec3(30.0F, 0.3F, 3.0F), 90.0F, east[3]);
+  holder.autopilot = false;
+  TrafficCar& car = city.car("Car", Vec3(0.0F, 0.3F, -100.0F), 0.0F, north[1]);
+  city.steps(1);
+  ASSERT_TRUE(network.claim(junction, holder));
+  city.seconds(15.0);
+  EXPECT_LT(std::abs(car.forward_speed()), 0.3F);
+  EXPECT_LT(car.object().position().z, -4.0F) << "waits short of the junction";
+  EXPECT_GT(car.object().position().z, -15.0F) << "at the junction";
+
+  if (c.released) {
+    network.release(junction, holder);
   }
+  city.seconds(c.then_wait);
+  const Vec3 p = car.object().position();
+  EXPECT_TRUE(p.z > 10.0F || p.x > 10.0F) << "through the junction";
 }
+
+INSTANTIATE_TEST_SUITE_P(Holders, TrafficCarJunctionTest,
+                         ::testing::Values(JunctionHoldCase{"goes once the holder lets the junction go", true, 15.0},
+                                           JunctionHoldCase{"goes anyway when the holder never comes through", false,
+                                                            25.0}),
+                         CaseNamer{});
 
 TEST(TrafficCarTest, forksAreChosenFromTheSeededGenerator) {
   // A fork F with two ways round (through L or R) meeting again at M.

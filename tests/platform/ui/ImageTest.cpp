@@ -1,38 +1,46 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
 
-TEST(ImageTest, fillAmountStaysInsideZeroToOne) {
-  struct Case {
-    float set;
-    float expected;
-  };
-  constexpr std::array<Case, 5> kCases{{{0.25F, 0.25F},
-                                        {-0.5F, 0.0F},
-                                        {1.7F, 1.0F},
-                                        {1.0F + 0.007F, 1.0F},
-                                        {std::numeric_limits<float>::quiet_NaN(), 0.0F}}};
+// A fill amount set on an image and the amount it then holds.
+struct FillAmountCase {
+  const char* name;
+  float set;
+  float expected;
+};
+TR_PRINT_CASE_BY_NAME(FillAmountCase)
+
+class ImageFillAmountTest : public ::testing::TestWithParam<FillAmountCase> {};
+
+TEST_P(ImageFillAmountTest, fillAmountStaysInsideZeroToOne) {
+  const FillAmountCase& c = GetParam();
   Image image;
   const FieldInfo* field = image.type().field("fill_amount");
   ASSERT_NE(field, nullptr);
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.set));
-    image.set_fill_amount(c.set);
-    EXPECT_EQ(image.fill_amount(), c.expected);
-    // Scene data and the harness set it through reflection: the same limits hold.
-    image.set_fill_amount(0.5F);
-    ASSERT_TRUE(field->set(image, c.set));
-    EXPECT_EQ(field->get(image).as<float>(), c.expected);
-  }
+  image.set_fill_amount(c.set);
+  EXPECT_EQ(image.fill_amount(), c.expected);
+  // Scene data and the harness set it through reflection: the same limits hold.
+  image.set_fill_amount(0.5F);
+  ASSERT_TRUE(field->set(image, c.set));
+  EXPECT_EQ(field->get(image).as<float>(), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, ImageFillAmountTest,
+    ::testing::Values(FillAmountCase{"a quarter", 0.25F, 0.25F}, FillAmountCase{"below zero", -0.5F, 0.0F},
+                      FillAmountCase{"above one", 1.7F, 1.0F}, FillAmountCase{"just above one", 1.0F + 0.007F, 1.0F},
+                      FillAmountCase{"not a number", std::numeric_limits<float>::quiet_NaN(), 0.0F}),
+    CaseNamer{});
 
 void expect_points(const FillShape& shape, const std::vector<Vec2>& expected) {
   ASSERT_EQ(shape.points.size(), expected.size());
@@ -43,69 +51,92 @@ void expect_points(const FillShape& shape, const std::vector<Vec2>& expected) {
   }
 }
 
-TEST(ImageTest, barFillsGrowFromTheirOriginEdge) {
-  const Rect rect{100, 50, 200, 100};
-  struct Case {
-    const char* name;
-    FillMethod method;
-    int origin;
-    std::vector<Vec2> points;
-  };
-  const std::vector<Case> cases{
-      {"horizontal from the left", FillMethod::Horizontal, 0, {{100, 50}, {150, 50}, {150, 150}, {100, 150}}},
-      {"horizontal from the right", FillMethod::Horizontal, 1, {{250, 50}, {300, 50}, {300, 150}, {250, 150}}},
-      {"vertical from the bottom", FillMethod::Vertical, 0, {{100, 50}, {300, 50}, {300, 75}, {100, 75}}},
-      {"vertical from the top", FillMethod::Vertical, 1, {{100, 125}, {300, 125}, {300, 150}, {100, 150}}},
-      {"no fill method ignores the amount", FillMethod::None, 0, {{100, 50}, {300, 50}, {300, 150}, {100, 150}}},
-  };
+// A 200 x 100 rectangle at (100, 50), filled a quarter (bars) or by each case's amount
+// (radial).
+const Rect kFillRect{100, 50, 200, 100};
+
+// A bar fill's method and origin edge, and the corners of its quarter fill.
+struct BarCase {
+  const char* name;
+  FillMethod method;
+  int origin;
+  std::vector<Vec2> points;
+};
+TR_PRINT_CASE_BY_NAME(BarCase)
+
+class ImageBarFillTest : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(ImageBarFillTest, barFillsGrowFromTheirOriginEdge) {
+  const BarCase& c = GetParam();
   Image image;
   image.set_fill_amount(0.25F);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    image.fill_method = c.method;
-    image.fill_origin = c.origin;
-    expect_points(image.fill_shape(rect), c.points);
-  }
-  image.fill_method = FillMethod::Horizontal;
-  image.set_fill_amount(0.0F);
-  EXPECT_TRUE(image.fill_shape(rect).empty());
+  image.fill_method = c.method;
+  image.fill_origin = c.origin;
+  expect_points(image.fill_shape(kFillRect), c.points);
 }
 
-TEST(ImageTest, radialFillSweepsPastTheCornersOfTheRect) {
-  // A 200 × 100 rectangle centred on (200, 100): corners are at ±100, ±50.
-  const Rect rect{100, 50, 200, 100};
-  const Vec2 c{200, 100};
-  struct Case {
-    const char* name;
-    int origin;
-    bool clockwise;
-    float amount;
-    std::vector<Vec2> points;  // after the centre
-  };
-  const std::vector<Case> cases{
-      {"quarter clockwise from the top", 2, true, 0.25F, {{200, 150}, {300, 150}, {300, 100}}},
-      {"half anticlockwise from the bottom", 0, false, 0.5F, {{200, 50}, {300, 50}, {300, 150}, {200, 150}}},
-      {"an eighth reaches a corner exactly", 3, true, 0.125F, {{100, 100}, {100, 150}}},
-      {"quarter clockwise from the right", 1, true, 0.25F, {{300, 100}, {300, 50}, {200, 50}}},
-      {"three eighths clockwise from the right ends on a corner", 1, true, 0.375F, {{300, 100}, {300, 50}, {100, 50}}},
-      {"full circle closes on its start",
-       2,
-       true,
-       1.0F,
-       {{200, 150}, {300, 150}, {300, 50}, {100, 50}, {100, 150}, {200, 150}}},
-  };
+INSTANTIATE_TEST_SUITE_P(
+    Bars, ImageBarFillTest,
+    ::testing::Values(
+        BarCase{"horizontal from the left", FillMethod::Horizontal, 0, {{100, 50}, {150, 50}, {150, 150}, {100, 150}}},
+        BarCase{"horizontal from the right", FillMethod::Horizontal, 1, {{250, 50}, {300, 50}, {300, 150}, {250, 150}}},
+        BarCase{"vertical from the bottom", FillMethod::Vertical, 0, {{100, 50}, {300, 50}, {300, 75}, {100, 75}}},
+        BarCase{"vertical from the top", FillMethod::Vertical, 1, {{100, 125}, {300, 125}, {300, 150}, {100, 150}}},
+        BarCase{
+            "no fill method ignores the amount", FillMethod::None, 0, {{100, 50}, {300, 50}, {300, 150}, {100, 150}}}),
+    CaseNamer{});
+
+TEST(ImageTest, anEmptyBarFillHasNoShape) {
+  Image image;
+  image.fill_method = FillMethod::Horizontal;
+  image.set_fill_amount(0.0F);
+  EXPECT_TRUE(image.fill_shape(kFillRect).empty());
+}
+
+// A radial fill's origin, direction and amount, and the points of its shape after the
+// centre; the rectangle's corners are at +-100, +-50 from its centre (200, 100).
+struct RadialCase {
+  const char* name;
+  int origin;
+  bool clockwise;
+  float amount;
+  std::vector<Vec2> points;
+};
+TR_PRINT_CASE_BY_NAME(RadialCase)
+
+class ImageRadialFillTest : public ::testing::TestWithParam<RadialCase> {};
+
+TEST_P(ImageRadialFillTest, radialFillSweepsPastTheCornersOfTheRect) {
+  const RadialCase& k = GetParam();
   Image image;
   image.fill_method = FillMethod::Radial;
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    image.fill_origin = k.origin;
-    image.fill_clockwise = k.clockwise;
-    image.set_fill_amount(k.amount);
-    std::vector<Vec2> expected{c};
-    expected.insert(expected.end(), k.points.begin(), k.points.end());
-    expect_points(image.fill_shape(rect), expected);
-  }
+  image.fill_origin = k.origin;
+  image.fill_clockwise = k.clockwise;
+  image.set_fill_amount(k.amount);
+  std::vector<Vec2> expected{Vec2{200, 100}};
+  expected.insert(expected.end(), k.points.begin(), k.points.end());
+  expect_points(image.fill_shape(kFillRect), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, ImageRadialFillTest,
+    ::testing::Values(
+        RadialCase{"quarter clockwise from the top", 2, true, 0.25F, {{200, 150}, {300, 150}, {300, 100}}},
+        RadialCase{
+            "half anticlockwise from the bottom", 0, false, 0.5F, {{200, 50}, {300, 50}, {300, 150}, {200, 150}}},
+        RadialCase{"an eighth reaches a corner exactly", 3, true, 0.125F, {{100, 100}, {100, 150}}},
+        RadialCase{"quarter clockwise from the right", 1, true, 0.25F, {{300, 100}, {300, 50}, {200, 50}}},
+        RadialCase{"three eighths clockwise from the right ends on a corner",
+                   1,
+                   true,
+                   0.375F,
+                   {{300, 100}, {300, 50}, {100, 50}}},
+        RadialCase{"full circle closes on its start",
+                   2,
+                   true,
+                   1.0F,
+                   {{200, 150}, {300, 150}, {300, 50}, {100, 50}, {100, 150}, {200, 150}}}),
+    CaseNamer{});
 
 TEST(ImageTest, fillUvsFollowTheSpriteArea) {
   // The sprite is the upper-right quarter of a 64 × 64 texture.

@@ -3,10 +3,12 @@
 #include <array>
 
 #include "UiFixture.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
 
+// An anchored rect on a screen of some size, and where it lands.
 struct LayoutCase {
   const char* name;
   Vec2 screen;
@@ -71,24 +73,27 @@ constexpr std::array<LayoutCase, 7> kLayoutCases{{
      {-20, 80},
      {25, 0, 1550, 100}},
 }};
+TR_PRINT_CASE_BY_NAME(LayoutCase)
 
 class LayoutTest : public UiFixture {};
 
-TEST_F(LayoutTest, anchoredRectsFitEveryScreen) {
+class LayoutScreenTest : public LayoutTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutScreenTest, anchoredRectsFitEveryScreen) {
+  const LayoutCase& c = GetParam();
   SceneObject& object = canvas_object->add_child("Element");
   auto& rect = object.add_component<UiRect>();
-  for (const LayoutCase& c : kLayoutCases) {
-    SCOPED_TRACE(c.name);
-    ui->set_screen_size(c.screen);
-    canvas->match_width_or_height = c.match;
-    rect.anchor_min = c.anchor_min;
-    rect.anchor_max = c.anchor_max;
-    rect.offset_min = c.offset_min;
-    rect.offset_max = c.offset_max;
-    frames(1);
-    EXPECT_TRUE(near(rect.rect(), c.expected, 1e-2F)) << show(rect.rect()) << " expected " << show(c.expected);
-  }
+  ui->set_screen_size(c.screen);
+  canvas->match_width_or_height = c.match;
+  rect.anchor_min = c.anchor_min;
+  rect.anchor_max = c.anchor_max;
+  rect.offset_min = c.offset_min;
+  rect.offset_max = c.offset_max;
+  frames(1);
+  EXPECT_TRUE(near(rect.rect(), c.expected, 1e-2F)) << show(rect.rect()) << " expected " << show(c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutScreenTest, ::testing::ValuesIn(kLayoutCases), CaseNamer{});
 
 TEST_F(LayoutTest, nestedRectsResolveAgainstTheirParents) {
   ui->set_screen_size({1920, 1080});  // scale 1.5

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
+#include <vector>
 
 #include "UiFixture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollContent.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -25,14 +26,17 @@ class PointerTest : public UiFixture {
   static constexpr Vec2 kNothing{1000, 600};
 };
 
+// A change to the two buttons (or what lies over them) and which one a press on their
+// overlap then hits.
 struct HitCase {
   const char* name;
   std::function<void(PointerTest&, Button& back, Button& front)> arrange;
   const char* expected;  // name of the hit button's object, or nullptr
 };
+TR_PRINT_CASE_BY_NAME(HitCase)
 
-TEST_F(PointerTest, hitTestPicksTheTopmostActivePressableButton) {
-  const std::array<HitCase, 7> cases{{
+std::vector<HitCase> hit_cases() {
+  return {
       {"later draws on top", [](PointerTest&, Button&, Button&) {}, "Front"},
       {"unpressable button lets the press through", [](PointerTest&, Button&, Button& f) { f.pressable = false; },
        "Back"},
@@ -55,35 +59,27 @@ TEST_F(PointerTest, hitTestPicksTheTopmostActivePressableButton) {
          UiFixture::element(*t.canvas_object, "Shade", {0, 0, 1280, 720}).add_component<Image>().raycast_target = false;
        },
        "Front"},
-  }};
-  for (const HitCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    PointerTest& fixture = *this;
-    // Each case starts from the two buttons alone.
-    for (const auto& child : canvas_object->children()) {
-      if (child->name() != "Back" && child->name() != "Front") {
-        runtime.destroy(*child);
-      }
-    }
-    for (const auto& child : front.object().children()) {
-      runtime.destroy(*child);
-    }
-    front.pressable = true;
-    front.set_enabled(true);
-    front.object().set_active(true);
-    frames(1);
-    c.arrange(fixture, back, front);
-    frames(1);
-    Button* hit = ui->hit_test(kOverlap);
-    if (c.expected == nullptr) {
-      EXPECT_EQ(hit, nullptr);
-    } else {
-      ASSERT_NE(hit, nullptr);
-      EXPECT_EQ(hit->object().name(), c.expected);
-    }
-  }
-  EXPECT_EQ(ui->hit_test(kNothing), nullptr);
+  };
 }
+
+class PointerHitTest : public PointerTest, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(PointerHitTest, hitTestPicksTheTopmostActivePressableButton) {
+  const HitCase& c = GetParam();
+  c.arrange(*this, back, front);
+  frames(1);
+  Button* hit = ui->hit_test(kOverlap);
+  if (c.expected == nullptr) {
+    EXPECT_EQ(hit, nullptr);
+  } else {
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object().name(), c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrangements, PointerHitTest, ::testing::ValuesIn(hit_cases()), CaseNamer{});
+
+TEST_F(PointerTest, aPressOverNoButtonHitsNothing) { EXPECT_EQ(ui->hit_test(kNothing), nullptr); }
 
 TEST_F(PointerTest, releaseOverThePressedButtonClicksItOnce) {
   tap(kOverlap);

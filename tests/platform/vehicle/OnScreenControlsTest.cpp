@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Button.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/OnScreenControls.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/TestRuntime.h"
 
 namespace tr::test {
@@ -66,31 +68,51 @@ struct Controls : TestRuntime {
   OnScreenControls* controls = nullptr;
 };
 
-TEST(OnScreenControlsTest, showsThePanelOfTheControlMode) {
-  struct Case {
-    ControlMode mode;
-    const char* shown;
-    bool pedals;
-  };
-  const Case cases[] = {{ControlMode::Buttons, "Buttons", true},
-                        {ControlMode::Wheel, "Wheel", true},
-                        {ControlMode::Tilt, "Tilt", true},
-                        {ControlMode::Joystick, "Joystick", false}};
+// A control mode, the panel it shows and whether the pedals show with it.
+struct PanelCase {
+  ControlMode mode;
+  const char* shown;
+  bool pedals;
+};
+[[maybe_unused]] inline void PrintTo(const PanelCase& c, std::ostream* out) { *out << c.shown; }
+
+class OnScreenControlsPanelTest : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(OnScreenControlsPanelTest, showsThePanelOfTheControlMode) {
+  const PanelCase& k = GetParam();
   Controls c;
   // The arrow buttons' labelled plates drawn by another canvas: only the arrow mode
   // shows them, so nothing prints over the wheel or the tilt hint.
   SceneObject& plates = c.runtime.active_scene()->create_object("Plates");
   c.controls->arrow_looks = {&plates.add_child("Left"), &plates.add_child("Right")};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.shown);
-    c.mode(k.mode);
+  c.mode(k.mode);
+  for (const char* panel : {"Buttons", "Wheel", "Tilt", "Joystick"}) {
+    const SceneObject* o = c.controls->object().find_child(panel);
+    EXPECT_EQ(o->active_self(), std::string(panel) == k.shown) << panel;
+  }
+  EXPECT_EQ(c.controls->object().find_child("Pedals")->active_self(), k.pedals);
+  for (const Ref<SceneObject>& look : c.controls->arrow_looks) {
+    EXPECT_EQ(look->active_self(), k.mode == ControlMode::Buttons) << look->name();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OnScreenControlsPanelTest,
+                         ::testing::Values(PanelCase{ControlMode::Buttons, "Buttons", true},
+                                           PanelCase{ControlMode::Wheel, "Wheel", true},
+                                           PanelCase{ControlMode::Tilt, "Tilt", true},
+                                           PanelCase{ControlMode::Joystick, "Joystick", false}),
+                         [](const ::testing::TestParamInfo<PanelCase>& info) { return case_name(info.param.shown); });
+
+// The same controls switched from mode to mode show each mode's panel in turn.
+TEST(OnScreenControlsTest, switchingModesSwapsThePanels) {
+  Controls c;
+  for (const auto& [mode, shown] :
+       {std::pair{ControlMode::Joystick, "Joystick"}, std::pair{ControlMode::Wheel, "Wheel"},
+        std::pair{ControlMode::Buttons, "Buttons"}}) {
+    SCOPED_TRACE(shown);
+    c.mode(mode);
     for (const char* panel : {"Buttons", "Wheel", "Tilt", "Joystick"}) {
-      const SceneObject* o = c.controls->object().find_child(panel);
-      EXPECT_EQ(o->active_self(), std::string(panel) == k.shown) << panel;
-    }
-    EXPECT_EQ(c.controls->object().find_child("Pedals")->active_self(), k.pedals);
-    for (const Ref<SceneObject>& look : c.controls->arrow_looks) {
-      EXPECT_EQ(look->active_self(), k.mode == ControlMode::Buttons) << look->name();
+      EXPECT_EQ(c.controls->object().find_child(panel)->active_self(), std::string(panel) == shown) << panel;
     }
   }
 }
@@ -111,8 +133,10 @@ struct FeedCase {
   float jump;
 };
 
-TEST(OnScreenControlsTest, feedTheAxesFromTheirWidgets) {
-  const FeedCase cases[] = {
+TR_PRINT_CASE_BY_NAME(FeedCase)
+
+std::vector<FeedCase> feed_cases() {
+  return {
       {"arrow and pedal held",
        ControlMode::Buttons,
        {{Touch::Down, {260, 100}, 0}, {Touch::Down, {1180, 100}, 1}},
@@ -173,30 +197,35 @@ TEST(OnScreenControlsTest, feedTheAxesFromTheirWidgets) {
        -0.5F,
        0.0F},
   };
-  for (const FeedCase& k : cases) {
-    SCOPED_TRACE(k.name);
-    Controls c;
-    c.runtime.input().set_axis("Tilt", k.tilt);
-    c.mode(k.mode);
-    for (const Touch& t : k.touches) {
-      switch (t.kind) {
-        case Touch::Down:
-          c.ui->pointer_down(t.at, t.pointer);
-          break;
-        case Touch::Move:
-          c.ui->pointer_move(t.at, t.pointer);
-          break;
-        case Touch::Up:
-          c.ui->pointer_up(t.at, t.pointer);
-          break;
-      }
-      c.frames(1);
-    }
-    EXPECT_NEAR(c.axis("Horizontal"), k.horizontal, 0.02F);
-    EXPECT_NEAR(c.axis("Vertical"), k.vertical, 0.02F);
-    EXPECT_NEAR(c.axis("Jump"), k.jump, 1e-4F);
-  }
 }
+
+class OnScreenControlsFeedTest : public ::testing::TestWithParam<FeedCase> {};
+
+TEST_P(OnScreenControlsFeedTest, feedTheAxesFromTheirWidgets) {
+  const FeedCase& k = GetParam();
+  Controls c;
+  c.runtime.input().set_axis("Tilt", k.tilt);
+  c.mode(k.mode);
+  for (const Touch& t : k.touches) {
+    switch (t.kind) {
+      case Touch::Down:
+        c.ui->pointer_down(t.at, t.pointer);
+        break;
+      case Touch::Move:
+        c.ui->pointer_move(t.at, t.pointer);
+        break;
+      case Touch::Up:
+        c.ui->pointer_up(t.at, t.pointer);
+        break;
+    }
+    c.frames(1);
+  }
+  EXPECT_NEAR(c.axis("Horizontal"), k.horizontal, 0.02F);
+  EXPECT_NEAR(c.axis("Vertical"), k.vertical, 0.02F);
+  EXPECT_NEAR(c.axis("Jump"), k.jump, 1e-4F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Touches, OnScreenControlsFeedTest, ::testing::ValuesIn(feed_cases()), CaseNamer{});
 
 TEST(OnScreenControlsTest, theWheelReturnsToTheCentreWhenLetGo) {
   Controls c;

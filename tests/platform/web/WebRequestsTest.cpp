@@ -6,6 +6,7 @@
 
 #include "platform/web/WebRequests.h"
 #include "tests/support/LocalWebServer.h"
+#include "tests/support/NamedCases.h"
 
 namespace tr::test {
 namespace {
@@ -150,6 +151,8 @@ struct Fault {
   const char* error;  // what the error text says
 };
 
+TR_PRINT_CASE_BY_NAME(Fault)
+
 class WebRequestsFaultTest : public WebRequestsTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(WebRequestsFaultTest, isAnErrorWithNoBody) {
@@ -183,22 +186,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"empty_address", "", "", "not a web address"}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
-TEST(WebAddressTest, relativeAddressesResolveAgainstTheirBase) {
-  const struct {
-    const char* base;
-    const char* reference;
-    const char* resolved;
-  } cases[] = {
-      {"http://127.0.0.1:8000/promo/catalogue.json", "icons/a.png", "http://127.0.0.1:8000/promo/icons/a.png"},
-      {"http://127.0.0.1:8000/promo/catalogue.json", "/a.png", "http://127.0.0.1:8000/a.png"},
-      {"http://127.0.0.1:8000/promo/catalogue.json", "https://example.invalid/b.png", "https://example.invalid/b.png"},
-      {"http://127.0.0.1:8000/promo/catalogue.json", "file:///etc/passwd", "file:///etc/passwd"},
-      {"", "icons/a.png", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.reference);
-    EXPECT_EQ(resolve_address(c.base, c.reference), c.resolved);
-  }
+// A reference found in a document at `base`, and the address it stands for.
+struct ResolveCase {
+  const char* name;
+  const char* base;
+  const char* reference;
+  const char* resolved;
+};
+TR_PRINT_CASE_BY_NAME(ResolveCase)
+
+class WebAddressResolveTest : public ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(WebAddressResolveTest, relativeAddressesResolveAgainstTheirBase) {
+  const ResolveCase& c = GetParam();
+  EXPECT_EQ(resolve_address(c.base, c.reference), c.resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, WebAddressResolveTest,
+    ::testing::Values(ResolveCase{"a relative path", "http://127.0.0.1:8000/promo/catalogue.json", "icons/a.png",
+                                  "http://127.0.0.1:8000/promo/icons/a.png"},
+                      ResolveCase{"a path from the root", "http://127.0.0.1:8000/promo/catalogue.json", "/a.png",
+                                  "http://127.0.0.1:8000/a.png"},
+                      ResolveCase{"a whole web address", "http://127.0.0.1:8000/promo/catalogue.json",
+                                  "https://example.invalid/b.png", "https://example.invalid/b.png"},
+                      ResolveCase{"a file address stays as it is", "http://127.0.0.1:8000/promo/catalogue.json",
+                                  "file:///etc/passwd", "file:///etc/passwd"},
+                      ResolveCase{"no base", "", "icons/a.png", ""}),
+    CaseNamer{});
+
+TEST(WebAddressTest, theSchemeIsReadInLowerCase) {
   EXPECT_EQ(address_scheme("HTTPS://127.0.0.1/x"), "https");
   EXPECT_EQ(address_scheme("icons/a.png"), "");
 }
