@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -47,6 +48,15 @@ volatile std::sig_atomic_t g_stop_requested = 0;
 extern "C" void request_stop(int /*signal*/) { g_stop_requested = 1; }
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The CPU time of every thread of the process so far: the software GL's rasteriser
+// threads included, so a frame's share is the work it cost whatever else the machine
+// is running, where its wall time depends on how many cores were free.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Applies what the command line asks of each frame: the held quality level, and the
 // --load request once the first scene runs.
@@ -303,7 +313,7 @@ void print_ms(const char* label, const std::vector<double>& seconds) {
 enum class BareRun { Window, Scaled, Finished };
 
 std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames,
-                              BareRun run, double& triangles) {
+                              BareRun run, double& triangles, std::vector<double>* work = nullptr) {
   std::vector<double> seconds;
   const bool overlapped = run != BareRun::Finished;
   const int width = run == BareRun::Scaled ? 0 : renderer.width();
@@ -311,6 +321,7 @@ std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const s
   triangles = 0.0;
   fe.finish_gl();
   auto start = Clock::now();
+  double cpu = process_cpu_seconds();
   for (const BareFrame& f : frames) {
     (void)renderer.scene().render_bare(f, width, height, run == BareRun::Window);
     triangles += renderer.scene().bare_triangles();
@@ -322,10 +333,18 @@ std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const s
     const auto now = Clock::now();
     seconds.push_back(std::chrono::duration<double>(now - start).count());
     start = now;
+    if (work != nullptr) {
+      const double c = process_cpu_seconds();
+      work->push_back(c - cpu);
+      cpu = c;
+    }
   }
   if (overlapped && !seconds.empty()) {
     fe.finish_gl();
     seconds.back() += seconds_since(start);
+    if (work != nullptr && !work->empty()) {
+      work->back() += process_cpu_seconds() - cpu;
+    }
   }
   triangles /= std::max<double>(1.0, static_cast<double>(frames.size()));
   return seconds;
@@ -344,12 +363,16 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::vector<double> frame;
   std::vector<double> simulation;
   std::vector<double> rendering;
+  std::vector<double> rendering_work;  // CPU of every thread a frame, the game's logic left out
   std::vector<double> presenting;
   std::vector<double> draws;
   std::vector<double> instances;
   std::vector<double> triangles;
   std::vector<double> full_triangles;
   std::vector<double> skipped_blocks;
+  std::vector<double> casters;
+  std::vector<double> moving_casters;
+  std::size_t fixed_redraws = 0;
   std::array<double, 4> details{};
   int blocks = 0;
   Autopilot* pilot = nullptr;
@@ -358,6 +381,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   // GL finishes frame N while frame N + 1 is prepared. A frame's time is the gap
   // between the starts of two frames; its rendering is that less the game's logic.
   auto previous_start = Clock::now();
+  double previous_cpu = process_cpu_seconds();
   double previous_logic = 0.0;
   // Without --quality the level adapts as it does in play, fed the same frame times.
   const bool adapting = options.quality < 0;
@@ -372,6 +396,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   for (std::size_t f = 0; f <= 2 * total && !fe.closed() && runtime.failure().empty(); ++f) {
     const bool night = f > total;
     const auto start = Clock::now();
+    const double cpu = process_cpu_seconds();
     if (f > 0 && adapting) {
       adapt_quality(runtime, adaptation, std::chrono::duration<double>(start - previous_start).count());
     }
@@ -385,6 +410,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
       }
       simulation.push_back(previous_logic);
       rendering.push_back(std::max(0.0, whole - previous_logic));
+      rendering_work.push_back(std::max(0.0, cpu - previous_cpu - previous_logic));
     }
     if (f == 2 * total) {
       break;
@@ -396,6 +422,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
       pilot = nullptr;
     }
     previous_start = start;
+    previous_cpu = cpu;
     fe.frame(runtime, kStep, [&](Runtime& r) {
       rules.apply(r);
       if (pilot == nullptr && CityBuilder::instance && !CityBuilder::instance->route().empty()) {
@@ -420,6 +447,9 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     triangles.push_back(stats.scene.triangles);
     full_triangles.push_back(stats.scene.full_triangles);
     skipped_blocks.push_back(stats.scene.blocks_skipped);
+    casters.push_back(stats.scene.shadow_casters);
+    moving_casters.push_back(stats.scene.moving_casters);
+    fixed_redraws += stats.scene.fixed_shadow_drawn ? 1 : 0;
     blocks = stats.scene.blocks;
     for (std::size_t d = 0; d < details.size(); ++d) {
       details[d] += stats.scene.details[d];
@@ -435,7 +465,8 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   // The bare segment, after the play loop: the same geometry with the least the GL
   // needs, overlapped like the play loop, then finished frame by frame.
   double bare_triangles = 0.0;
-  const std::vector<double> bare = time_bare(renderer, fe, kept, BareRun::Window, bare_triangles);
+  std::vector<double> bare_work;
+  const std::vector<double> bare = time_bare(renderer, fe, kept, BareRun::Window, bare_triangles, &bare_work);
   const std::vector<double> bare_scaled = time_bare(renderer, fe, kept, BareRun::Scaled, bare_triangles);
   const std::vector<double> bare_finished = time_bare(renderer, fe, kept, BareRun::Finished, bare_triangles);
   rusage usage{};
@@ -486,6 +517,11 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::printf("%-14s %.0f triangles a frame where every instance at full detail would be %.0f (%.0f%% fewer)\n", "",
               mean(triangles), mean(full_triangles),
               mean(full_triangles) > 0.0 ? 100.0 * (1.0 - mean(triangles) / mean(full_triangles)) : 0.0);
+  std::printf(
+      "%-14s casters a frame: mean %.0f, of them moving %.0f; the blocks' casters drawn again in %.1f%% of the "
+      "frames\n",
+      "shadow map", mean(casters), mean(moving_casters),
+      casters.empty() ? 0.0 : 100.0 * static_cast<double>(fixed_redraws) / static_cast<double>(casters.size()));
   std::printf("%-14s %.1f MB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf(
       "bare segment:  %zu of the route's frames drawn again after it, one instanced draw per shape and\n"
@@ -507,6 +543,13 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   };
   ratio(bare, "render / bare");
   ratio(bare_scaled, "  (scaled)");
+  // The same comparison in work done rather than time passed: what a loaded machine
+  // does to the wall-clock figures above, it does not do to these.
+  print_ms("render work", rendering_work);
+  print_ms("bare work", bare_work);
+  std::printf("%-14s %.2f at the medians, %.2f of the means (CPU of every thread, the GL's included)\n", "work / bare",
+              percentile(bare_work, 0.5) > 0.0 ? percentile(rendering_work, 0.5) / percentile(bare_work, 0.5) : 0.0,
+              mean(bare_work) > 0.0 ? mean(rendering_work) / mean(bare_work) : 0.0);
   std::printf("night route:   the same route again by night, driven %.0f m (by day %.0f m)\n",
               pilot != nullptr ? pilot->distance() : 0.0, day_distance);
   print_ms("night render", night_rendering);

@@ -1,18 +1,28 @@
 // Frame cost of the cross-promotion catalogue's downloads, as the frame loop sees it.
 //
 // Target: a frame in which a download completes costs no more than a frame without
-// one. Frames of the game in its main menu are timed twice: while nothing is in
-// flight, and through 50 first-start catalogue downloads of a promotion card (the
-// sample catalogue's descriptor and icons from a local server on 127.0.0.1, written to
-// the cache, the chosen icon decoded). The p99 of the two should match within noise.
+// one. Frames of the game in its main menu are timed through 50 first-start catalogue
+// downloads of a promotion card (the sample catalogue's descriptor and icons from a
+// local server on 127.0.0.1, written to the cache, the chosen icon decoded), and after
+// each download as many frames again with nothing in flight. The p99 of the two should
+// match within noise; the run prints both and their ratio.
+//
+// Both kinds of frame are paced alike, with the same pause between frames as a game
+// has while it waits for the display: a frame that follows a pause runs with colder
+// caches than one run straight after another, so timing the quiet frames back to back
+// would flatter them. Taking the quiet frames round by round, between the downloads,
+// keeps a change in the machine's load from falling on one side only.
 //
 // Usage: tr_bench_crosspromo [downloads]   (default 50)
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Game.h"
@@ -30,18 +40,19 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr int kBaselineFrames = 3000;
+constexpr auto kPause = std::chrono::milliseconds(1);
 
 struct Bench {
   tr::Runtime* runtime = nullptr;
   tr::WebRequests* web = nullptr;
   fs::path dir;
-  std::vector<double> micros;
 
-  void frame() {
+  // One frame, timed into `micros`, then the pause before the next.
+  void frame(std::vector<double>& micros) const {
     const auto start = Clock::now();
     runtime->advance(kFrame);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    std::this_thread::sleep_for(kPause);
   }
 
   tr::SceneObject& card() {
@@ -69,7 +80,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Bench b;
-  b.dir = fs::temp_directory_path() / "trashroute-bench-crosspromo";
+  b.dir = fs::temp_directory_path() / ("trashroute-bench-crosspromo-" + std::to_string(::getpid()));
   fs::remove_all(b.dir);
   fs::create_directories(b.dir);
   tr::Log::global().set_echo_to_stderr(false);
@@ -92,10 +103,15 @@ int main(int argc, char** argv) {
   }
 
   int failed = 0;
+  std::vector<double> during_micros;
+  std::vector<double> idle_micros;
   tr::SceneObject* card = nullptr;
   for (int i = 0; i < downloads; ++i) {
     if (card != nullptr) {
+      // The last round's card goes in a frame of its own, untimed: taking the card
+      // down is not part of a download.
       b.runtime->destroy(*card);
+      b.runtime->advance(kFrame);
     }
     for (const auto& e : fs::directory_iterator(b.dir)) {
       if (e.path().filename().string().rfind("SelfCrossPromo", 0) == 0 ||
@@ -105,29 +121,27 @@ int main(int argc, char** argv) {
     }
     tr::SelfCrossPromotionHandler::_updatesChecked = false;
     card = &b.card();
+    const std::size_t first = during_micros.size();
+    // Until the download and its cache writes are done: the frames only pick up what the
+    // web service's threads finished meanwhile.
     int quiet = 0;
     for (int f = 0; f < 100000 && quiet < 10; ++f) {
-      b.frame();
-      if (b.web->requests_in_flight() > 0) {
-        quiet = 0;
-        b.web->wait(1);  // between frames: the frame itself never waits
-      } else {
-        ++quiet;
-      }
+      b.frame(during_micros);
+      quiet = b.web->requests_in_flight() > 0 ? 0 : quiet + 1;
     }
     failed += fs::exists(b.dir / "Omvara_SelfCrossPromo.json") ? 0 : 1;
+    for (std::size_t f = first; f < during_micros.size(); ++f) {
+      b.frame(idle_micros);
+    }
   }
-  const tr::bench::Percentiles during = tr::bench::percentiles(b.micros);
-  const std::size_t during_frames = b.micros.size();
-  b.micros.clear();
-  for (int f = 0; f < kBaselineFrames; ++f) {
-    b.frame();
-  }
-  const tr::bench::Percentiles idle = tr::bench::percentiles(b.micros);
-  std::printf("frames without downloads:        %6d  p50 %8.1f us  p99 %8.1f us\n", kBaselineFrames, idle.p50,
+  const tr::bench::Percentiles during = tr::bench::percentiles(during_micros);
+  const tr::bench::Percentiles idle = tr::bench::percentiles(idle_micros);
+  std::printf("frames without downloads:        %6zu  p50 %8.1f us  p99 %8.1f us\n", idle_micros.size(), idle.p50,
               idle.p99);
-  std::printf("frames during %3d downloads:     %6zu  p50 %8.1f us  p99 %8.1f us\n", downloads, during_frames,
+  std::printf("frames during %3d downloads:     %6zu  p50 %8.1f us  p99 %8.1f us\n", downloads, during_micros.size(),
               during.p50, during.p99);
+  std::printf("during / without:                        p50 %8.2f     p99 %8.2f\n", during.p50 / idle.p50,
+              during.p99 / idle.p99);
   if (failed > 0) {
     std::printf("%d of %d downloads did not complete\n", failed, downloads);
   }

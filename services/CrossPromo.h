@@ -6,7 +6,7 @@ namespace tr {
 
 // The hook through which a button (or any component) asks the cross-promotion
 // interstitial to show the maker's other apps. It survives scene changes once the
-// scene holding it has loaded.
+// scene holding it has loaded; a newer copy (that scene loaded again) replaces it.
 class CrossPromo final : public ComponentOf<CrossPromo> {
  public:
   static void describe(Describe<CrossPromo>& d);

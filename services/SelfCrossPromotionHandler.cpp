@@ -1,5 +1,6 @@
 #include "services/SelfCrossPromotionHandler.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ std::string string_member(const nlohmann::json& node, const char* name) {
   return it->get<std::string>();
 }
 
-// Waits for a GET to finish; the web service moves it on once per frame.
+// Waits for a GET to finish; the web service marks it done in a frame's poll.
 Routine await_request(std::shared_ptr<const WebRequest> request) {
   while (!request->done()) {
     co_await next_frame();
@@ -164,9 +165,14 @@ std::optional<CrossPromoDescriptor> SelfCrossPromotionHandler::parseResponse(std
     if (list == root.end() || !list->is_array()) {
       throw std::runtime_error("\"" + list_key + "\" is missing or not an array");
     }
-    descriptor.AppsCount = static_cast<std::int32_t>(list->size());
-    for (const nlohmann::json& node : *list) {
-      descriptor.Items.push_back(parseItem(node));
+    const std::size_t taken = std::min(list->size(), kMaxApps);
+    if (taken < list->size()) {
+      report_error("SelfCrossPromo", "the catalogue lists ", list->size(), " apps; only the first ", kMaxApps,
+                   " are taken");
+    }
+    descriptor.AppsCount = static_cast<std::int32_t>(taken);
+    for (std::size_t i = 0; i < taken; ++i) {
+      descriptor.Items.push_back(parseItem((*list)[i]));
     }
   } catch (const std::exception& e) {
     report_error("SelfCrossPromo", "Json parse error");
@@ -209,10 +215,19 @@ Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
 
 Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
   auto text = std::make_shared<const std::string>(std::move(responseJson));
-  auto parsed = std::make_shared<std::optional<CrossPromoDescriptor>>();
-  Routine parse = off_frame([text, parsed] { *parsed = parseResponse(*text); });
+  // The parse, and the look for a cached descriptor, off the frame.
+  struct Parsed {
+    std::optional<CrossPromoDescriptor> descriptor;
+    bool cached = false;
+  };
+  auto parsed = std::make_shared<Parsed>();
+  Routine parse = off_frame([text, parsed, file = SelfCrossPromoUtils::GetSettingsFilePath()] {
+    parsed->descriptor = parseResponse(*text);
+    std::error_code ec;
+    parsed->cached = !file.empty() && std::filesystem::is_regular_file(file, ec);
+  });
   co_await std::move(parse);
-  std::optional<CrossPromoDescriptor> downloaded = std::move(*parsed);
+  std::optional<CrossPromoDescriptor> downloaded = std::move(parsed->descriptor);
   if (!downloaded) {
     report_error("SelfCrossPromo", "Error parsing downloaded descriptor file");
     co_return;
@@ -220,7 +235,7 @@ Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) 
   bool forceReplace = false;
   // Icons of apps the new list no longer has: deleted with the descriptor's write.
   std::vector<std::filesystem::path> dropped;
-  if (SelfCrossPromoUtils::ConfigFileExists() && _currentDesc) {
+  if (parsed->cached && _currentDesc) {
     if (downloaded->Version <= _currentDesc->Version) {
       info("SelfCrossPromo: Downloaded version is not new.");
       co_return;
@@ -253,9 +268,34 @@ Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
     report_error("SelfCrossPromo", "desciptor is NULL");
     co_return;
   }
-  for (std::int32_t index = 0; index < _currentDesc->AppsCount; ++index) {
-    std::error_code ec;
-    if (forceReplace || !std::filesystem::exists(SelfCrossPromoUtils::GetImagePath(index), ec)) {
+  // Which icons are cached and where each comes from, worked out off the frame: a file
+  // check and an address parse per app.
+  struct IconPlan {
+    std::vector<std::filesystem::path> files;
+    std::vector<std::string> listed;
+    std::vector<std::string> addresses;
+    std::vector<bool> cached;
+  };
+  auto plan = std::make_shared<IconPlan>();
+  const std::size_t apps =
+      std::min(static_cast<std::size_t>(std::max(_currentDesc->AppsCount, 0)), _currentDesc->Items.size());
+  for (std::size_t i = 0; i < apps; ++i) {
+    plan->files.push_back(SelfCrossPromoUtils::GetImagePath(static_cast<int>(i)));
+    plan->listed.push_back(_currentDesc->Items[i].IconUrl);
+  }
+  Routine look = off_frame([plan, base = configFileUrl] {
+    for (std::size_t i = 0; i < plan->files.size(); ++i) {
+      std::error_code ec;
+      plan->cached.push_back(std::filesystem::exists(plan->files[i], ec));
+      // An icon address may be relative to the descriptor's.
+      std::string address = resolve_address(base, plan->listed[i]);
+      plan->addresses.push_back(address.empty() ? plan->listed[i] : std::move(address));
+    }
+  });
+  co_await std::move(look);
+  icon_addresses_ = std::move(plan->addresses);
+  for (std::int32_t index = 0; index < static_cast<std::int32_t>(apps); ++index) {
+    if (forceReplace || !plan->cached[static_cast<std::size_t>(index)]) {
       RoutineResult download(*this, downloadImage(index));
       co_await wait_for(download.routine);
       if (!download.succeeded()) {
@@ -307,11 +347,16 @@ Routine SelfCrossPromotionHandler::downloadImage(std::int32_t index) {
     co_yield false;
     co_return;
   }
-  // An icon address may be relative to the descriptor's.
-  const std::string& listed = _currentDesc->Items[static_cast<std::size_t>(index)].IconUrl;
-  std::string url = resolve_address(configFileUrl, listed);
-  if (url.empty()) {
-    url = listed;
+  // An icon address may be relative to the descriptor's (updateUI has read it already).
+  std::string url;
+  if (static_cast<std::size_t>(index) < icon_addresses_.size()) {
+    url = icon_addresses_[static_cast<std::size_t>(index)];
+  } else {
+    const std::string& listed = _currentDesc->Items[static_cast<std::size_t>(index)].IconUrl;
+    url = resolve_address(configFileUrl, listed);
+    if (url.empty()) {
+      url = listed;
+    }
   }
   std::string error;
   auto request = start_get(url, kIconMaxBytes, error);

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Reflection.h"
 #include "platform/render/Sprite.h"
@@ -40,6 +41,9 @@ class SelfCrossPromotionHandler final : public ComponentOf<SelfCrossPromotionHan
   // The largest descriptor and icon bodies taken from a server.
   static constexpr std::size_t kDescriptorMaxBytes = 256 * 1024;
   static constexpr std::size_t kIconMaxBytes = 2 * 1024 * 1024;
+  // The most apps taken from one catalogue; a longer list is cut here (one log line),
+  // so a hostile one cannot make the cache fetch and keep thousands of icons.
+  static constexpr std::size_t kMaxApps = 32;
 
   SelfCrossPromotionHandler();
 
@@ -77,6 +81,9 @@ class SelfCrossPromotionHandler final : public ComponentOf<SelfCrossPromotionHan
   void info(const std::string& line) const;
   // Wires PlayBtn to open `app_id`, in place of the action an earlier pass wired.
   void wire_play_button(const std::string& app_id);
+  // Where each app's icon is fetched from (its address read against the descriptor's),
+  // worked out off the frame by updateUI for downloadImage.
+  std::vector<std::string> icon_addresses_;
   // The shown icon (the image only references it).
   std::shared_ptr<Sprite> shown_sprite_;
   // Picks the app. Seeded from the runtime's generator when the card is made, so the

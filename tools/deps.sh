@@ -15,7 +15,7 @@ TR_PACKAGES=(
 # the window), the one formatter version the tree is kept in, and the HTTP server the
 # network tests run on 127.0.0.1.
 TR_TEST_PACKAGES=(
-  xdotool clang-format-14 libcpp-httplib-dev
+  xdotool clang-format-14 libcpp-httplib-dev libssl-dev
 )
 
 tr_missing_packages() {

@@ -28,9 +28,18 @@ constexpr GLuint kColorAttribute = 7;
 constexpr std::size_t kMatrixFloats = 16;
 // Triangles drawn between flushes of the 3D pass (see draw_groups).
 constexpr int kFlushTriangles = 12000;
-// How far the middle of the shadowed square may move in a frame for the frame before's
-// shadow map to serve (the square has 2 m to spare on every side).
+// How far the camera's aim at the shadowed square may move in a frame for the frame
+// before's shadow map to serve (the square has 2 m to spare on every side).
 constexpr float kShadowReuse = 1.0F;
+// The texture unit the fixed casters' shadow map is read from while it is copied.
+constexpr GLint kFixedShadowUnit = 3;
+// The shadowed square moves in steps of this share of its half side, and is held until
+// the camera's aim strays from its middle by 3/4 of a step along either of the sun's
+// axes; its half side is grown by that much (times the square root of 2) to cover it.
+constexpr float kSquareStep = 1.0F / 12.0F;
+constexpr float kSquareHold = 0.75F;
+// The grid (tiles a side) the moving casters' texels are put back by.
+constexpr int kRestoreGrid = 64;
 
 void set_color3(GLint location, const Color& c) { gl.Uniform3f(location, c.r, c.g, c.b); }
 
@@ -64,6 +73,12 @@ SceneRenderer::SceneRenderer(GlTextureCache& textures) : textures_(textures) {
   instance_buffer_ = make_buffer();
   particle_buffer_ = make_buffer();
   empty_vao_ = make_vertex_array();
+  copy_buffer_ = make_buffer();
+  copy_vao_ = make_vertex_array();
+  gl.BindVertexArray(copy_vao_.id());
+  gl.BindBuffer(GL_ARRAY_BUFFER, copy_buffer_.id());
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   particle_vao_ = make_vertex_array();
   gl.BindVertexArray(particle_vao_.id());
   gl.BindBuffer(GL_ARRAY_BUFFER, particle_buffer_.id());
@@ -119,12 +134,13 @@ void SceneRenderer::build_meshes() {
 
 bool SceneRenderer::build_programs() {
   depth_ = make_program("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment, {});
+  depth_copy_ = make_program("shadow copy", shaders::kDepthCopyVertex, shaders::kDepthCopyFragment, {});
   sky_ = make_program("sky", shaders::kSkyVertex, shaders::kSkyFragment, {});
   particle_ = make_program("particles", shaders::kParticleVertex, shaders::kParticleFragment, {});
   bare_program_ = make_program("bare pass", shaders::kBareVertex, shaders::kBareFragment, {});
   upscale_ = make_program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment, {});
   // The plainest lit variant must build; the others are made when first needed.
-  if (!depth_ || !sky_ || !particle_ || !bare_program_ || !upscale_ || !lit_.init()) {
+  if (!depth_ || !depth_copy_ || !sky_ || !particle_ || !bare_program_ || !upscale_ || !lit_.init()) {
     return false;
   }
   const GlProgram& s = sky_;
@@ -142,6 +158,8 @@ bool SceneRenderer::build_programs() {
   gl.Uniform1i(sky_at_.texture, 0);
   gl.UseProgram(upscale_.id());
   gl.Uniform1i(uniform(upscale_, "u_image"), 0);
+  gl.UseProgram(depth_copy_.id());
+  gl.Uniform1i(uniform(depth_copy_, "u_fixed"), kFixedShadowUnit);
   gl.UseProgram(0);
   return true;
 }
@@ -202,6 +220,18 @@ void SceneRenderer::ensure_shadow_maps(int size) {
     gl.DrawBuffer(GL_NONE);
     gl.ReadBuffer(GL_NONE);
   }
+  fixed_shadow_ = FixedShadow{};
+  fixed_shadow_.depth = make_texture();
+  fixed_shadow_.framebuffer = make_framebuffer();
+  gl.BindTexture(GL_TEXTURE_2D, fixed_shadow_.depth.id());
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fixed_shadow_.framebuffer.id());
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, fixed_shadow_.depth.id(), 0);
+  gl.DrawBuffer(GL_NONE);
+  gl.ReadBuffer(GL_NONE);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -283,6 +313,9 @@ void SceneRenderer::walk(Camera*& chosen, CullBlock* block) {
     }
   }
   if (block != nullptr && items_.size() > first_item) {
+    for (std::size_t i = first_item; i < items_.size(); ++i) {
+      items_[i].fixed = true;
+    }
     const glm::mat4 to_local = glm::inverse(block->object().world_matrix());
     const float shrink = 1.0F / std::max(1e-6F, max_scale(block->object().world_matrix()));
     for (std::size_t i = first_item; i < items_.size(); ++i) {
@@ -299,9 +332,8 @@ void SceneRenderer::walk_blocks(const FrameView& frame, SceneFrameStats& stats) 
   view.margin = kBlockMargin;
   view.shadows = frame.shadows;
   if (frame.shadows) {
-    const ShadowSquare square = shadow_square(frame);
-    view.light_matrix = square.light_matrix;
-    view.shadow_radius = square.radius;
+    view.light_matrix = square_.light_matrix;
+    view.shadow_radius = square_.radius;
   }
   Camera* ignored = camera_.get();  // the view is set: a camera inside a block is not drawn from
   stats.blocks = static_cast<int>(blocks_.size());
@@ -598,47 +630,57 @@ void SceneRenderer::group_transparent() {
 const SceneRenderer::ShadowMap* SceneRenderer::place_shadow_map(const FrameView& frame, SceneFrameStats& stats) {
   if (!frame.shadows) {
     if (shadow_size_ != 0) {
-      // A level without shadows gives the maps' memory back (an Ultra pair is 128 MB).
+      // A level without shadows gives the maps' memory back (Ultra's three are 192 MB).
       shadow_maps_ = {};
+      fixed_shadow_ = FixedShadow{};
       shadow_size_ = 0;
     }
     return nullptr;
   }
   ensure_shadow_maps(frame.quality->shadow_resolution);
-  const ShadowSquare square = shadow_square(frame);
-  const Vec3 center = square.center;
+  const ShadowSquare& square = square_;
   const Vec3 to_sun = frame.to_sun;
   ShadowMap& drawn = shadow_maps_[frame_number_ % 2];
   const ShadowMap& previous = shadow_maps_[(frame_number_ + 1) % 2];
-  drawn.center = center;
+  drawn.aim = square.aim;
   drawn.to_sun = to_sun;
   gl.CullFace(GL_FRONT);
-  draw_shadow_map(drawn, square.light_matrix, square.radius, stats);
+  draw_shadow_map(drawn, square, stats);
   gl.CullFace(GL_BACK);
-  // The frame before's map serves while it covers nearly the same square: its
-  // margin takes a step of the camera. After a cut, a sharp turn or a change of sun,
-  // this frame's own map is read, and the pass waits for it.
-  const bool reuse = previous.frame + 1 == frame_number_ && glm::distance(previous.center, center) <= kShadowReuse &&
+  // The frame before's map serves while the camera aims at nearly the same place: the
+  // square's margin takes a step of the camera. After a cut, a sharp turn or a change
+  // of sun, this frame's own map is read, and the pass waits for it.
+  const bool reuse = previous.frame + 1 == frame_number_ && glm::distance(previous.aim, square.aim) <= kShadowReuse &&
                      glm::dot(previous.to_sun, to_sun) > 0.99999F;
   return reuse ? &previous : &drawn;
 }
 
-SceneRenderer::ShadowSquare SceneRenderer::shadow_square(const FrameView& frame) const {
-  // An orthographic box around the part of the view nearest the camera, moved in
-  // whole texels so the shadows do not shimmer as the camera moves.
+SceneRenderer::ShadowSquare SceneRenderer::shadow_square(const FrameView& frame) {
+  // An orthographic box around the part of the view nearest the camera. It moves in
+  // steps of whole texels, held between them, so the fixed casters' shadow is drawn
+  // again only once every few metres (and the shadows do not shimmer as the camera
+  // moves).
   const QualityLevel& quality = *frame.quality;
   const Vec3 to_sun = frame.to_sun;
   ShadowSquare square;
-  square.radius = quality.shadow_distance * 0.5F + 2.0F;
+  const float base = quality.shadow_distance * 0.5F + 2.0F;
+  const float nominal = base * kSquareStep;
+  square.radius = base + nominal * kSquareHold * std::sqrt(2.0F) + nominal * 0.1F;
   const float radius = square.radius;
-  Vec3 center = frame.eye + frame.forward * (quality.shadow_distance * 0.5F);
+  square.aim = frame.eye + frame.forward * (quality.shadow_distance * 0.5F);
   const Vec3 up = std::abs(to_sun.y) > 0.99F ? Vec3(0.0F, 0.0F, 1.0F) : Vec3(0.0F, 1.0F, 0.0F);
   const glm::mat4 light_rotation = glm::lookAt(Vec3(0.0F), -to_sun, up);
-  Vec3 local = Vec3(light_rotation * glm::vec4(center, 1.0F));
+  Vec3 local = Vec3(light_rotation * glm::vec4(square.aim, 1.0F));
   const float texel = 2.0F * radius / static_cast<float>(std::max(1, quality.shadow_resolution));
-  local.x = std::floor(local.x / texel) * texel;
-  local.y = std::floor(local.y / texel) * texel;
-  center = Vec3(glm::inverse(light_rotation) * glm::vec4(local, 1.0F));
+  const float step = std::max(texel, std::round(nominal / texel) * texel);
+  HeldSquare& held = held_square_;
+  const bool same_sun = held.valid && held.step == step && glm::dot(held.to_sun, to_sun) > 0.99999F;
+  // Along the sun the box has 100 m to spare either side; held there too, so that a
+  // held square's matrix stays the same to the bit.
+  if (!same_sun || glm::any(glm::greaterThan(glm::abs(local - held.middle), Vec3(step * kSquareHold)))) {
+    held = HeldSquare{true, to_sun, step, glm::round(local / step) * step};
+  }
+  const Vec3 center = Vec3(glm::inverse(light_rotation) * glm::vec4(held.middle, 1.0F));
   const float depth_range = radius * 2.0F + 200.0F;
   const glm::mat4 light_view = glm::lookAt(center + to_sun * (radius + 100.0F), center, up);
   const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1F, depth_range);
@@ -837,13 +879,13 @@ void SceneRenderer::bind_instances(std::size_t offset, std::size_t stride, bool 
                          buffer_offset(offset + (with_color ? kMatrixFloats * sizeof(float) : 0)));
 }
 
-void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matrix, float radius,
-                                    SceneFrameStats& stats) {
+void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, SceneFrameStats& stats) {
   // Casters whose bounding sphere reaches into the map's square (seen from the sun;
-  // anything between the square and the sun casts into it), grouped by shape: one
-  // draw per shape.
+  // anything between the square and the sun casts into it).
   // Each caster is drawn at the detail its size in texels asks for, never finer than
   // coarse: the map keeps only outlines. Casters under half a texel leave none.
+  const glm::mat4& light_matrix = square.light_matrix;
+  const float radius = square.radius;
   casters_.clear();
   caster_slots_.clear();
   const float texels_per_unit = static_cast<float>(shadow_size_) / (2.0F * radius);
@@ -865,30 +907,111 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
       caster_slots_.push_back(slot_of(item.mesh, mesh_detail));
     }
   }
-  // By mesh slot: one draw per slot.
+  // By mesh slot (one draw per slot), the fixed casters apart from the moving ones.
   caster_order_.resize(casters_.size());
   for (std::size_t i = 0; i < caster_order_.size(); ++i) {
     caster_order_[i] = i;
   }
   std::sort(caster_order_.begin(), caster_order_.end(),
             [&](std::size_t a, std::size_t b) { return caster_slots_[a] < caster_slots_[b]; });
-  instance_scratch_.clear();
+  fixed_order_.clear();
+  moving_order_.clear();
+  // What the fixed casters' map holds, to the bit: which pieces, at which detail, where.
+  std::uint64_t signature = 1469598103934665603ULL;
+  const auto mix = [&signature](const void* bytes, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+      signature = (signature ^ b[i]) * 1099511628211ULL;
+    }
+  };
   for (const std::size_t i : caster_order_) {
-    const float* m = glm::value_ptr(casters_[i]->model);
-    instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
+    if (casters_[i]->fixed) {
+      fixed_order_.push_back(i);
+      mix(&caster_slots_[i], sizeof caster_slots_[i]);
+      mix(glm::value_ptr(casters_[i]->model), kMatrixFloats * sizeof(float));
+    } else {
+      moving_order_.push_back(i);
+    }
   }
   map.light_matrix = light_matrix;
   map.frame = frame_number_;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
-  gl.Viewport(0, 0, shadow_size_, shadow_size_);
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
-  if (casters_.empty()) {
-    return;
-  }
+  stats.shadow_casters = static_cast<int>(casters_.size());
   // The map's outermost texels stay at the far plane: lookups past its sides clamp to
   // them and read as lit.
   gl.Enable(GL_SCISSOR_TEST);
   gl.Scissor(1, 1, shadow_size_ - 2, shadow_size_ - 2);
+  gl.Viewport(0, 0, shadow_size_, shadow_size_);
+  FixedShadow& fixed = fixed_shadow_;
+  if (fixed.version == 0 || fixed.signature != signature || fixed.light_matrix != light_matrix) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fixed.framebuffer.id());
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_SCISSOR_TEST);
+    draw_casters(fixed_order_, light_matrix, stats);
+    fixed.light_matrix = light_matrix;
+    fixed.signature = signature;
+    ++fixed.version;
+    stats.fixed_shadow_drawn = true;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
+  if (map.fixed_version != fixed.version) {
+    // Filled afresh: the whole map, its border included.
+    map.moved.assign(1, glm::ivec4(0, 0, shadow_size_, shadow_size_));
+    map.fixed_version = fixed.version;
+  }
+  restore_fixed(map.moved, stats);
+  // The texels this frame's moving casters may cover: their bounding spheres' squares,
+  // a texel more either side for the polygon offset and the rasteriser's rounding,
+  // gathered into tiles of a 64 x 64 grid so that the parts of one car, which overlap,
+  // are put back once; each row's run of touched tiles is one rectangle.
+  const int tile = std::max(1, shadow_size_ / kRestoreGrid);
+  touched_.assign(static_cast<std::size_t>(kRestoreGrid) * kRestoreGrid, 0);
+  const float half = static_cast<float>(shadow_size_) * 0.5F;
+  const auto tile_of = [&](float ndc, int pad) {
+    const int t = static_cast<int>(std::floor((ndc + 1.0F) * half)) + pad;
+    return std::min(kRestoreGrid - 1, std::clamp(t, 0, shadow_size_ - 1) / tile);
+  };
+  for (const std::size_t i : moving_order_) {
+    const Item& item = *casters_[i];
+    const glm::vec4 clip = light_matrix * glm::vec4(item.center, 1.0F);
+    const float r = item.radius / radius;
+    for (int y = tile_of(clip.y - r, -1); y <= tile_of(clip.y + r, 1); ++y) {
+      for (int x = tile_of(clip.x - r, -1); x <= tile_of(clip.x + r, 1); ++x) {
+        touched_[static_cast<std::size_t>(y * kRestoreGrid + x)] = 1;
+      }
+    }
+  }
+  map.moved.clear();
+  for (int y = 0; y < kRestoreGrid; ++y) {
+    for (int x = 0; x < kRestoreGrid;) {
+      if (touched_[static_cast<std::size_t>(y * kRestoreGrid + x)] == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < kRestoreGrid && touched_[static_cast<std::size_t>(y * kRestoreGrid + x)] != 0) {
+        ++x;
+      }
+      const int right = x == kRestoreGrid ? shadow_size_ : x * tile;
+      const int top = y + 1 == kRestoreGrid ? shadow_size_ : (y + 1) * tile;
+      map.moved.emplace_back(start * tile, y * tile, right, top);
+    }
+  }
+  draw_casters(moving_order_, light_matrix, stats);
+  stats.moving_casters = static_cast<int>(moving_order_.size());
+  gl.Disable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::draw_casters(const std::vector<std::size_t>& order, const glm::mat4& light_matrix,
+                                 SceneFrameStats& stats) {
+  if (order.empty()) {
+    return;
+  }
+  instance_scratch_.clear();
+  for (const std::size_t i : order) {
+    const float* m = glm::value_ptr(casters_[i]->model);
+    instance_scratch_.insert(instance_scratch_.end(), m, m + kMatrixFloats);
+  }
   gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_.id());
   const auto bytes = static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float));
   gl.BufferData(GL_ARRAY_BUFFER, bytes, instance_scratch_.data(), GL_STREAM_DRAW);
@@ -897,10 +1020,10 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(2.0F, 4.0F);
   std::size_t first = 0;
-  while (first < caster_order_.size()) {
-    const std::size_t slot = caster_slots_[caster_order_[first]];
+  while (first < order.size()) {
+    const std::size_t slot = caster_slots_[order[first]];
     std::size_t last = first;
-    while (last < caster_order_.size() && caster_slots_[caster_order_[last]] == slot) {
+    while (last < order.size() && caster_slots_[order[last]] == slot) {
       ++last;
     }
     const Mesh& m = meshes_[slot];
@@ -910,9 +1033,42 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const glm::mat4& light_matri
     ++stats.draw_calls;
     first = last;
   }
-  stats.shadow_casters = static_cast<int>(casters_.size());
   gl.Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::restore_fixed(const std::vector<glm::ivec4>& rects, SceneFrameStats& stats) {
+  corners_.clear();
+  const float to_ndc = 2.0F / static_cast<float>(shadow_size_);
+  for (const glm::ivec4& r : rects) {
+    if (r.x >= r.z || r.y >= r.w) {
+      continue;
+    }
+    const float x0 = static_cast<float>(r.x) * to_ndc - 1.0F;
+    const float y0 = static_cast<float>(r.y) * to_ndc - 1.0F;
+    const float x1 = static_cast<float>(r.z) * to_ndc - 1.0F;
+    const float y1 = static_cast<float>(r.w) * to_ndc - 1.0F;
+    corners_.insert(corners_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+  }
+  if (corners_.empty()) {
+    return;
+  }
+  // Every texel of the rectangles takes the fixed map's depth, whatever it held.
   gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.DepthFunc(GL_ALWAYS);
+  gl.UseProgram(depth_copy_.id());
+  gl.ActiveTexture(GL_TEXTURE0 + kFixedShadowUnit);
+  gl.BindTexture(GL_TEXTURE_2D, fixed_shadow_.depth.id());
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindBuffer(GL_ARRAY_BUFFER, copy_buffer_.id());
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(float)), corners_.data(),
+                GL_STREAM_DRAW);
+  gl.BindVertexArray(copy_vao_.id());
+  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners_.size() / 2));
+  ++stats.draw_calls;
+  gl.DepthFunc(GL_LESS);
+  gl.Enable(GL_CULL_FACE);
+  gl.Enable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun,
@@ -1035,6 +1191,9 @@ void SceneRenderer::render_collected(Runtime& runtime, int width, int height, Sc
   stats.render_width = frame.rw;
   stats.render_height = frame.rh;
   stats.samples = frame.samples;
+  if (frame.shadows) {
+    square_ = shadow_square(frame);
+  }
   walk_blocks(frame, stats);
   choose_point_lights(frame);  // 2
   cull(frame, stats);

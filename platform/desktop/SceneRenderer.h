@@ -30,13 +30,15 @@ class TextureProjector;
 // What one frame of the scene cost the GL.
 struct SceneFrameStats {
   int draw_calls = 0;
-  int instances = 0;             // mesh instances drawn in the main pass
-  int shadow_casters = 0;        // instances drawn into the shadow map
-  int blocks = 0;                // city blocks (CullBlock) in the scene
-  int blocks_skipped = 0;        // of them, skipped whole: outside the view and the shadow map
-  std::array<int, 4> details{};  // 3D-pass instances at each DrawDetail (Hidden: dropped)
-  int triangles = 0;             // triangles the 3D pass submitted
-  int full_triangles = 0;        // what the same instances would cost at full detail
+  int instances = 0;                // mesh instances drawn in the main pass
+  int shadow_casters = 0;           // instances drawn into the shadow map
+  int moving_casters = 0;           // of them, those outside the city blocks, drawn every frame
+  bool fixed_shadow_drawn = false;  // the blocks' casters were drawn again this frame
+  int blocks = 0;                   // city blocks (CullBlock) in the scene
+  int blocks_skipped = 0;           // of them, skipped whole: outside the view and the shadow map
+  std::array<int, 4> details{};     // 3D-pass instances at each DrawDetail (Hidden: dropped)
+  int triangles = 0;                // triangles the 3D pass submitted
+  int full_triangles = 0;           // what the same instances would cost at full detail
   int particles = 0;
   bool camera = false;   // false: no active camera, only a clear
   int render_width = 0;  // the 3D pass's resolution after the quality's scale
@@ -137,6 +139,7 @@ class SceneRenderer {
     bool cast_shadows = true;
     bool receive_shadows = true;  // and, once culled, within this frame's shadowed distance
     bool point_lit = false;       // within the reach of one of the frame's point lights
+    bool fixed = false;           // a piece of a city block, which stands still
     std::uint32_t group = 0;      // opaque: its group's index while grouping
   };
   struct SkyLocations {
@@ -184,6 +187,7 @@ class SceneRenderer {
   struct ShadowSquare {
     glm::mat4 light_matrix{1.0F};
     Vec3 center{0.0F};
+    Vec3 aim{0.0F};       // the middle it would have if it followed the camera smoothly
     float radius = 1.0F;  // half its side, in world units
   };
 
@@ -198,9 +202,31 @@ class SceneRenderer {
     GlFramebuffer framebuffer;
     GlTexture depth;
     glm::mat4 light_matrix{1.0F};
-    Vec3 center{0.0F};  // the middle of the square it covers
+    Vec3 aim{0.0F};  // the square's aim (ShadowSquare::aim) when it was drawn
     Vec3 to_sun{0.0F};
     std::uint64_t frame = 0;  // the frame it was drawn in (frames count from 1)
+    // The fixed casters' map it was last filled from, and the texel rectangles (x0, y0,
+    // x1, y1) its moving casters covered then: what must be put back before the next.
+    std::uint64_t fixed_version = 0;
+    std::vector<glm::ivec4> moved;
+  };
+  // The shadow of the fixed casters (the city blocks' pieces) alone, drawn again only
+  // when the square steps, the sun turns or those casters change. Each frame's map is
+  // this one with the moving casters drawn over it: the rectangles the map's moving
+  // casters covered last time are copied back from here, then this frame's are drawn.
+  struct FixedShadow {
+    GlFramebuffer framebuffer;
+    GlTexture depth;  // read by texel, without the depth comparison
+    glm::mat4 light_matrix{1.0F};
+    std::uint64_t signature = 0;  // of the casters drawn in it
+    std::uint64_t version = 0;    // counts its redraws; 0: never drawn
+  };
+  // Where the square is held: it moves in steps (see shadow_square).
+  struct HeldSquare {
+    bool valid = false;
+    Vec3 to_sun{0.0F};
+    float step = 0.0F;
+    Vec3 middle{0.0F};  // in the sun's view
   };
   void ensure_shadow_maps(int size);
   // The frame's steps, in order (see render()).
@@ -211,7 +237,8 @@ class SceneRenderer {
   void collect_component(Component& component, const glm::mat4& world, Camera*& chosen);
   // 1b: the blocks the view or the shadow map may show, walked; the rest skipped whole.
   void walk_blocks(const FrameView& frame, SceneFrameStats& stats);
-  [[nodiscard]] ShadowSquare shadow_square(const FrameView& frame) const;
+  // Places this frame's square (kept in square_), moving it only in steps.
+  [[nodiscard]] ShadowSquare shadow_square(const FrameView& frame);
   [[nodiscard]] static Item item_of(const MeshRenderer& renderer, const glm::mat4& world);
   [[nodiscard]] FrameView frame_view(Runtime& runtime, const Camera& camera, int width, int height);
   // 2: the nearest point lights, culling, then grouping into instanced draws.
@@ -242,7 +269,11 @@ class SceneRenderer {
   // The copy of the frame's geometry for render_bare.
   void keep_bare_frame(const FrameView& frame);
   // `radius`: half the side of the map's square, in world units.
-  void draw_shadow_map(ShadowMap& map, const glm::mat4& light_matrix, float radius, SceneFrameStats& stats);
+  void draw_shadow_map(ShadowMap& map, const ShadowSquare& square, SceneFrameStats& stats);
+  // Draws the casters listed in `order` (indices into casters_), one draw per mesh slot.
+  void draw_casters(const std::vector<std::size_t>& order, const glm::mat4& light_matrix, SceneFrameStats& stats);
+  // Copies the fixed map's depth into the bound map over the texel rectangles.
+  void restore_fixed(const std::vector<glm::ivec4>& rects, SceneFrameStats& stats);
   // Points the instance attributes at the instance buffer from `offset` bytes on.
   void bind_instances(std::size_t offset, std::size_t stride, bool with_color);
   // One instanced draw per group, their items' instances uploaded at once.
@@ -276,6 +307,9 @@ class SceneRenderer {
   LitPrograms lit_;
   std::uint64_t frame_number_ = 0;
   GlProgram depth_;
+  GlProgram depth_copy_;
+  GlVertexArray copy_vao_;
+  GlBuffer copy_buffer_;
   GlProgram sky_;
   SkyLocations sky_at_{};
   GlProgram particle_;
@@ -285,6 +319,9 @@ class SceneRenderer {
   Target resolve_target_;
   std::vector<Target> bare_targets_;
   std::array<ShadowMap, 2> shadow_maps_;  // see ShadowMap
+  FixedShadow fixed_shadow_;
+  HeldSquare held_square_;
+  ShadowSquare square_;  // this frame's, when it has shadows
   int shadow_size_ = 0;
   int max_samples_ = 0;  // what the GL's multisampled targets allow
 
@@ -310,6 +347,10 @@ class SceneRenderer {
   std::vector<const Item*> casters_;
   std::vector<std::size_t> caster_slots_;  // each caster's mesh slot
   std::vector<std::size_t> caster_order_;  // casters by slot
+  std::vector<std::size_t> fixed_order_;   // of them, the fixed ones, then the moving ones
+  std::vector<std::size_t> moving_order_;
+  std::vector<std::uint8_t> touched_;  // the restore grid's tiles the moving casters cover
+  std::vector<float> corners_;
   std::vector<const Light*> point_lights_;
   const Light* sun_ = nullptr;
   const TextureProjector* projector_ = nullptr;

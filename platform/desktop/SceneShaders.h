@@ -155,9 +155,16 @@ void main() {
   if (sun > 0.0 && depth < u_shadow.y) {
     vec3 q = v_shadow.xyz;
 #ifdef PCF4
-    float t = u_shadow.x * 0.75;
-    float lit = 0.25 * (texture(u_shadow_map, q + vec3(-t, -t, 0.0)) + texture(u_shadow_map, q + vec3(t, -t, 0.0)) +
-                        texture(u_shadow_map, q + vec3(-t, t, 0.0)) + texture(u_shadow_map, q + vec3(t, t, 0.0)));
+    // One filtered tap first: where it reads wholly lit or wholly shadowed, so does
+    // the wider filter but for a fringe under a texel wide, and a software GL skips
+    // the other taps for every block of pixels that agrees. The four taps soften only
+    // the edges.
+    float lit = texture(u_shadow_map, q);
+    if (lit > 0.0 && lit < 1.0) {
+      float t = u_shadow.x * 0.75;
+      lit = 0.25 * (texture(u_shadow_map, q + vec3(-t, -t, 0.0)) + texture(u_shadow_map, q + vec3(t, -t, 0.0)) +
+                    texture(u_shadow_map, q + vec3(-t, t, 0.0)) + texture(u_shadow_map, q + vec3(t, t, 0.0)));
+    }
 #else
     float lit = texture(u_shadow_map, q);
 #endif
@@ -214,6 +221,19 @@ void main() {
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
+)";
+
+// Puts rectangles of the fixed casters' shadow map back into a frame's map: each
+// rectangle comes as two triangles in clip space, and every texel it covers takes the
+// fixed map's depth at the same texel (drawn with the depth test always passing).
+inline constexpr const char* kDepthCopyVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_corner;
+void main() { gl_Position = vec4(a_corner, 0.0, 1.0); }
+)";
+
+inline constexpr const char* kDepthCopyFragment = R"(#version 330 core
+uniform sampler2D u_fixed;
+void main() { gl_FragDepth = texelFetch(u_fixed, ivec2(gl_FragCoord.xy), 0).r; }
 )";
 
 // A triangle over the whole screen at the far plane; the colour follows the view

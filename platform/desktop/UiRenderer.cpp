@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include "platform/ads/HouseAds.h"
 #include "platform/core/ErrorReport.h"
@@ -36,16 +37,25 @@ void main() {
 }
 )";
 
-// Mode 0 tints an RGBA texture; mode 1 reads glyph coverage from the red channel.
-constexpr const char* kFragment = R"(#version 330 core
+// Three programs, one per kind of batch, so no pixel pays for what its batch does not
+// use (a software GL runs both sides of a choice, and a texture lookup is most of a
+// flat panel's cost): TINTED tints an RGBA texture, COVERAGE reads glyph coverage from
+// the red channel, and neither is a flat colour.
+constexpr const char* kFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
-uniform int u_mode;
+#if defined(TINTED) || defined(COVERAGE)
 uniform sampler2D u_texture;
+#endif
 out vec4 o_color;
 void main() {
-  vec4 t = texture(u_texture, v_uv);
-  o_color = u_mode == 1 ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t;
+#if defined(COVERAGE)
+  o_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);
+#elif defined(TINTED)
+  o_color = v_color * texture(u_texture, v_uv);
+#else
+  o_color = v_color;
+#endif
 }
 )";
 
@@ -117,14 +127,18 @@ void turn_points(std::vector<Vec2>& points, const Vec2& centre, float radians) {
 
 UiRenderer::UiRenderer(GlTextureCache& textures, std::unique_ptr<FontFace> font)
     : textures_(textures), font_(std::move(font)) {
-  program_ = make_program("ui", kVertex, kFragment, {});
-  if (!program_) {
-    return;
+  constexpr std::array<const char*, kPrograms> kDefines{"", "#define TINTED 1\n", "#define COVERAGE 1\n"};
+  for (std::size_t i = 0; i < kPrograms; ++i) {
+    programs_[i] = make_program("ui", kVertex, std::string("#version 330 core\n") + kDefines[i] + kFragment, {});
+    if (!programs_[i]) {
+      return;
+    }
+    screen_uniforms_[i] = uniform(programs_[i], "u_screen");
+    if (i > 0) {
+      gl.UseProgram(programs_[i].id());
+      gl.Uniform1i(uniform(programs_[i], "u_texture"), 0);
+    }
   }
-  screen_uniform_ = uniform(program_, "u_screen");
-  mode_uniform_ = uniform(program_, "u_mode");
-  gl.UseProgram(program_.id());
-  gl.Uniform1i(uniform(program_, "u_texture"), 0);
   gl.UseProgram(0);
   vao_ = make_vertex_array();
   buffer_ = make_buffer();
@@ -505,8 +519,11 @@ void UiRenderer::submit(UiFrameStats& stats) {
     gl.Disable(GL_CULL_FACE);
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.UseProgram(program_.id());
-    gl.Uniform2f(screen_uniform_, static_cast<float>(width_), static_cast<float>(height_));
+    for (std::size_t i = 0; i < kPrograms; ++i) {
+      gl.UseProgram(programs_[i].id());
+      gl.Uniform2f(screen_uniforms_[i], static_cast<float>(width_), static_cast<float>(height_));
+    }
+    std::size_t used = kPrograms;
     gl.BindVertexArray(vao_.id());
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_.id());
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_vertices_.size() * sizeof(Vertex)),
@@ -527,8 +544,15 @@ void UiRenderer::submit(UiFrameStats& stats) {
         gl.Disable(GL_SCISSOR_TEST);
         clipping = false;
       }
-      gl.BindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : textures_.white());
-      gl.Uniform1i(mode_uniform_, b.coverage ? 1 : 0);
+      // Without a texture the batch is a flat colour (white would only multiply by one).
+      const std::size_t program = b.coverage ? kCoverage : b.texture != 0 ? kTinted : kFlat;
+      if (program != used) {
+        gl.UseProgram(programs_[program].id());
+        used = program;
+      }
+      if (program != kFlat) {
+        gl.BindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : textures_.white());
+      }
       gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
       ++stats.draw_calls;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -85,11 +86,15 @@ class UiRenderer {
   GlTextureCache& textures_;
   std::unique_ptr<FontFace> font_;
   bool ok_ = false;
-  GlProgram program_;
+  // The batches' programs (see kFragment): flat colour, tinted texture, glyph coverage.
+  static constexpr std::size_t kFlat = 0;
+  static constexpr std::size_t kTinted = 1;
+  static constexpr std::size_t kCoverage = 2;
+  static constexpr std::size_t kPrograms = 3;
+  std::array<GlProgram, kPrograms> programs_;
+  std::array<glapi::Int, kPrograms> screen_uniforms_{-1, -1, -1};
   GlVertexArray vao_;
   GlBuffer buffer_;
-  glapi::Int screen_uniform_ = -1;
-  glapi::Int mode_uniform_ = -1;
   std::map<int, Atlas> atlases_;
   std::vector<Vertex> vertices_;  // the batch being built
   std::vector<Vertex> frame_vertices_;

@@ -17,7 +17,7 @@ const std::array<QualityLevel, kQualityLevelCount>& quality_levels() {
   static constexpr std::array<QualityLevel, kQualityLevelCount> kLevels{{
       {"Very Low", 0.5F, false, 0, 0.0F, 150.0F, 0, 0, 1},
       {"Low", 0.7F, false, 0, 0.0F, 220.0F, 0, 0, 2},
-      {"Medium", 0.85F, true, 1024, 40.0F, 320.0F, 0, 2, 4},
+      {"Medium", 1.0F, true, 1024, 40.0F, 320.0F, 0, 2, 4},
       {"High", 1.0F, true, 2048, 70.0F, 450.0F, 0, 4, 4},
       {"Very High", 1.0F, true, 2048, 110.0F, 600.0F, 2, 4, 4},
       {"Ultra", 1.0F, true, 4096, 150.0F, 800.0F, 4, 4, 4},

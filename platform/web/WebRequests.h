@@ -30,8 +30,6 @@ class WebRequest {
   std::string body_;
   std::string error_;
   long status_ = 0;
-  std::size_t max_bytes_ = 0;
-  bool over_cap_ = false;
   bool done_ = false;
 };
 
@@ -49,22 +47,31 @@ class WebJob {
   bool done_ = false;
 };
 
-// The game's only network client: HTTP GETs on a multi-transfer engine that the frame
-// loop polls once per frame (begin_frame). Nothing here ever waits on the network
-// during a frame: get() only queues the transfer and every poll does what the sockets
-// allow without blocking.
+// The game's only network client: HTTP GETs on a multi-transfer engine that runs on a
+// thread of its own; the frame loop polls once per frame (begin_frame) for what has
+// finished. Nothing here ever waits on the network during a frame, nor pays for a
+// transfer's setup: get() only queues the request, the network thread makes, connects
+// and moves every transfer, and a poll only picks up the outcomes that came back.
 //
 // What it fetches is input from outside, so it is held tight: GET only, http and https
-// addresses only (a redirect elsewhere is an error), a connect timeout of 5 s and 15 s
-// for the whole transfer, at most 5 redirects, the server's certificate and host name
-// verified for https, and a body cap per request (a larger body is an error, not a
-// truncated success). An HTTP status of 400 or more is an error.
+// addresses only (a redirect elsewhere is an error, and an https address is never
+// redirected to plain http), a connect timeout of 5 s and 15 s for the whole transfer,
+// at most 5 redirects, the server's certificate and host name always verified for
+// https, and a body cap per request (a larger body is an error, not a truncated
+// success). An HTTP status outside 2xx is an error.
 class WebRequests final : public System {
  public:
   struct Options {
     long connect_timeout_ms = 5000;
     long total_timeout_ms = 15000;
     long max_redirects = 5;
+    // A certificate authority (a PEM file) to trust for https, as for a server of the
+    // player's own network; the system's certificate folder stays trusted too. Empty:
+    // the system's store only. Verification itself is never switched off.
+    std::string trusted_ca_file;
+    // How long the service's threads go on looking for new work by themselves after
+    // their last, before they sleep until the next request or job wakes them.
+    long quiet_spell_ms = 2000;
   };
 
   WebRequests();
@@ -73,7 +80,7 @@ class WebRequests final : public System {
   WebRequests(const WebRequests&) = delete;
   WebRequests& operator=(const WebRequests&) = delete;
 
-  // Starts a GET of `url`; the result is done on a later poll. A malformed address or
+  // Queues a GET of `url`; the result is done on a later poll. A malformed address or
   // one that is not http or https is done, with its error, on the next poll.
   [[nodiscard]] std::shared_ptr<const WebRequest> get(std::string url, std::size_t max_bytes);
 
@@ -82,11 +89,11 @@ class WebRequests final : public System {
   // and may log; it must not touch the scene.
   [[nodiscard]] std::shared_ptr<const WebJob> run_off_frame(std::function<void()> work);
 
-  // Moves every transfer on as far as it can go without waiting and finishes those
-  // that ended. The frame loop calls it once per frame.
+  // Marks done the requests and jobs that ended since the last poll, never waiting. The
+  // frame loop calls it once per frame.
   void poll();
   // For tests and benchmarks that have nothing else to do: waits up to `timeout_ms`
-  // for a socket to be ready or a job to end, then polls.
+  // for a request or a job to end, then polls.
   void wait(int timeout_ms);
 
   // Transfers and jobs not yet done: a download is settled once its cache write is.

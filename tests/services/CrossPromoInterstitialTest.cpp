@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/MemoryStore.h"
 #include "platform/core/Runtime.h"
@@ -105,6 +106,41 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"Version":1,"AppsList-Android":[{"AppTitle":"t","IconUrl":"u","Id":"com.trashroute.game"}]})"},
         NoOtherApp{"an empty list", R"({"Version":1,"AppsList-Android":[]})"}, NoOtherApp{"broken", "{not json"}),
     CaseNamer{});
+
+// Every visit to the menu builds its hook again: the newest takes over (the menu's
+// buttons point at it) and the one kept from the visit before goes, so the survivors
+// hold one hook however many times the menu is shown.
+TEST_F(CrossPromoInterstitialTest, eachVisitToTheMenuLeavesOneHookTheNewest) {
+  cache(R"({"Version":1,"AppsList-Android":[{"AppTitle":"Other","IconUrl":"u","Id":"com.other.app"}]})");
+  runtime_->register_scene("Menu", SceneRecipe{{}, nullptr});
+  runtime_->register_scene("Drive", SceneRecipe{{}, nullptr});
+  auto hooks = [this] {
+    std::vector<CrossPromo*> live;
+    for (SceneObject* root : runtime_->all_roots()) {
+      for (CrossPromo* h : root->get_components_in_children<CrossPromo>(true)) {
+        if (!h->destroyed()) {
+          live.push_back(h);
+        }
+      }
+    }
+    return live;
+  };
+  for (int visit = 0; visit < 3; ++visit) {
+    SCOPED_TRACE(visit);
+    ASSERT_TRUE(runtime_->load_scene_now("Menu"));
+    auto& hook = runtime_->active_scene()->create_object("CrossPromoHook").add_component<CrossPromo>();
+    runtime_->advance(1.0 / 60.0);
+    runtime_->advance(1.0 / 60.0);
+    EXPECT_EQ(CrossPromo::instance.get(), &hook);
+    EXPECT_EQ(hooks(), std::vector<CrossPromo*>{&hook});
+    hook.Interstitial();
+    EXPECT_TRUE(service_->showing());
+    buttons("CrossPromoInterstitial.Close")[0]->click();
+    ASSERT_TRUE(runtime_->load_scene_now("Drive"));
+    runtime_->advance(1.0 / 60.0);
+    EXPECT_EQ(hooks(), std::vector<CrossPromo*>{&hook});  // kept through the drive
+  }
+}
 
 }  // namespace
 }  // namespace tr::test

@@ -92,10 +92,11 @@ class CatalogueServer {
   LocalWebServer& local() { return server_; }
 
  private:
-  LocalWebServer server_;
   std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, int> hits_;
+  // Last, so it goes first: its threads stop before the answers and counts they use.
+  LocalWebServer server_;
 };
 
 // A fresh data folder and runtime per test, with the web service and one card: the
@@ -229,6 +230,33 @@ TEST_F(CrossPromoTest, aFirstStartDownloadsCachesEveryIconAndWiresTheButtonOnceP
   settle();
   EXPECT_EQ(server_.hits("/catalogue.json"), 1);
   EXPECT_EQ(server_.hits("/icon0.png"), 1);
+}
+
+// A catalogue longer than the cap: the apps past it are neither listed nor fetched, and
+// one line says so; the descriptor is still cached as it came.
+TEST_F(CrossPromoTest, appsPastTheCapAreIgnoredWithOneLine) {
+  const std::size_t listed = SelfCrossPromotionHandler::kMaxApps + 8;
+  std::vector<std::pair<std::string, std::string>> apps;
+  for (std::size_t i = 0; i < listed; ++i) {
+    apps.emplace_back("com.other.app" + std::to_string(i), server_.url("/icon0.png"));
+  }
+  const std::string text = descriptor(1, apps);
+  server_.body("/catalogue.json", text);
+  auto& h = make_card();
+  settle();
+  ASSERT_TRUE(h._currentDesc);
+  EXPECT_EQ(h._currentDesc->Items.size(), SelfCrossPromotionHandler::kMaxApps);
+  EXPECT_EQ(h._currentDesc->AppsCount, static_cast<std::int32_t>(SelfCrossPromotionHandler::kMaxApps));
+  EXPECT_EQ(server_.hits("/icon0.png"), static_cast<int>(SelfCrossPromotionHandler::kMaxApps));
+  EXPECT_TRUE(fs::exists(icon(static_cast<int>(SelfCrossPromotionHandler::kMaxApps) - 1)));
+  EXPECT_FALSE(fs::exists(icon(static_cast<int>(SelfCrossPromotionHandler::kMaxApps))));
+  EXPECT_EQ(read(cache()), text);
+  const auto& lines = Log::global().history();
+  EXPECT_EQ(std::count_if(
+                lines.begin(), lines.end(),
+                [](const std::string& line) { return line.find("only the first 32 are taken") != std::string::npos; }),
+            1);
+  EXPECT_EQ(h.PlayBtn->on_click.size(), 1U);
 }
 
 TEST_F(CrossPromoTest, theSameVersionChangesNoFileAndOnlyMissingIconsAreFetched) {

@@ -27,6 +27,7 @@
 #include "platform/desktop/FrontEnd.h"
 #include "platform/input/AdsOverlay.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CullBlock.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEmitter.h"
@@ -772,6 +773,74 @@ TEST_F(RenderSunlitTest, theShadowFollowsAMovedCasterAndIsThereOnTheFirstFrameAf
   eye->look_at(Vec3(200.0F, 0.0F, 0.0F));
   p = shoot("sunlit-cut.png");
   EXPECT_GT(darkening(p, Vec3(200.0F, 0.0F, 0.0F)), 0.1F) << "the first frame after a cut has no shadow";
+}
+
+// The pieces of a city block stand still, so their shadow is kept from frame to frame
+// and only what moves is drawn again over it: a moving caster leaves no shadow behind
+// in either of the maps the frames take turns with, and a piece of a block that does
+// change (moved by an editor, say) has its shadow drawn again.
+TEST_F(RenderTest, aBlocksShadowIsKeptWhileWhatMovesIsShadowedWhereItIs) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
+  runtime.assets().add(floor);
+  SceneObject* fixed = nullptr;
+  SceneObject* moving = nullptr;
+  const auto add_pillar = [&](Scene& scene, SceneObject* parent, const Vec3& at) -> SceneObject& {
+    SceneObject& p = parent != nullptr ? parent->add_child("Pillar") : scene.create_object("Pillar");
+    p.set_position(at);
+    p.set_local_scale(Vec3(1.0F, 4.0F, 1.0F));
+    auto& r = p.add_component<MeshRenderer>();
+    r.mesh = PrimitiveMesh::Box;
+    r.material = floor.get();
+    return p;
+  };
+  runtime.register_scene("Sunlit Block", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                       Scene& scene = build.scene();
+                                                       add_eye_and_floor(scene, *floor);
+                                                       SceneObject& sun = scene.create_object("Sun");
+                                                       sun.set_position(Vec3(-1.0F, 2.0F, 0.0F));
+                                                       sun.look_at(Vec3(0.0F));
+                                                       auto& light = sun.add_component<Light>();
+                                                       light.kind = LightKind::Directional;
+                                                       light.cast_shadows = true;
+                                                       SceneObject& block = scene.create_object("Block");
+                                                       block.add_component<CullBlock>();
+                                                       fixed = &add_pillar(scene, &block, Vec3(-6.0F, 2.0F, 0.0F));
+                                                       moving = &add_pillar(scene, nullptr, Vec3(5.0F, 2.0F, 0.0F));
+                                                     }});
+  ASSERT_TRUE(runtime.load_scene_now("Sunlit Block"));
+  ASSERT_NE(fixed, nullptr);
+  ASSERT_NE(moving, nullptr);
+  const auto darkening = [&](const Picture& p, const Vec3& origin) {
+    const Camera* camera = active_camera(runtime);
+    const Vec3 shade = p.seen_at(*camera, origin + Vec3(1.5F, 0.0F, 0.0F));
+    const Vec3 sunny = p.seen_at(*camera, origin + Vec3(-1.5F, 0.0F, 0.0F));
+    return sunny.g - shade.g;
+  };
+  hold_quality(2);
+  frames(3);
+  Picture p = shoot("block-start.png");
+  EXPECT_GT(darkening(p, Vec3(-6.0F, 0.0F, 0.0F)), 0.1F) << "no shadow behind the block's pillar";
+  EXPECT_GT(darkening(p, Vec3(5.0F, 0.0F, 0.0F)), 0.1F) << "no shadow behind the moving pillar";
+
+  // Two frames after the move, each of the two maps has been drawn since; both must
+  // show the moving pillar where it is now, and the block's pillar still.
+  moving->set_position(Vec3(5.0F, 2.0F, 5.0F));
+  frames(2);
+  for (const char* name : {"block-moved-1.png", "block-moved-2.png"}) {
+    SCOPED_TRACE(name);
+    p = shoot(name);
+    EXPECT_LT(std::abs(darkening(p, Vec3(5.0F, 0.0F, 0.0F))), 0.03F) << "the shadow stayed where the pillar was";
+    EXPECT_GT(darkening(p, Vec3(5.0F, 0.0F, 5.0F)), 0.1F) << "no shadow where the pillar went";
+    EXPECT_GT(darkening(p, Vec3(-6.0F, 0.0F, 0.0F)), 0.1F) << "the block's pillar lost its shadow";
+  }
+
+  // A block's piece that moves after all is shadowed where it went, and nowhere else.
+  fixed->set_position(Vec3(-6.0F, 2.0F, 5.0F));
+  frames(2);
+  p = shoot("block-piece-moved.png");
+  EXPECT_LT(std::abs(darkening(p, Vec3(-6.0F, 0.0F, 0.0F))), 0.03F) << "the block's old shadow was kept";
+  EXPECT_GT(darkening(p, Vec3(-6.0F, 0.0F, 5.0F)), 0.1F) << "no shadow where the block's pillar went";
 }
 
 }  // namespace

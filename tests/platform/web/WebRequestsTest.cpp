@@ -100,6 +100,38 @@ TEST_F(WebRequestsTest, aBodyOfExactlyTheCapAndOneRedirectAreFine) {
   EXPECT_EQ(moved->body(), "hello");
 }
 
+// A service whose threads sleep as soon as they have nothing to do: every request and
+// job is handed over by waking them, one at a time and several at once, and none is
+// lost between a thread's last look at its queue and its sleep.
+TEST_F(WebRequestsTest, aServiceThatSleepsWheneverIdleIsWokenForEveryRequestAndJob) {
+  WebRequests::Options o = options();
+  o.quiet_spell_ms = 0;
+  WebRequests web(o);
+  auto settle = [&web](const auto& item) {
+    for (int i = 0; i < 2000 && !item->done(); ++i) {
+      web.wait(20);
+    }
+    return item->done();
+  };
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    auto request = web.get(server_.url("/ok"), kCap);
+    ASSERT_TRUE(settle(request));
+    EXPECT_EQ(request->body(), "hello");
+    auto job = web.run_off_frame([] {});
+    ASSERT_TRUE(settle(job));
+  }
+  std::vector<std::shared_ptr<const WebRequest>> burst;
+  for (int i = 0; i < 6; ++i) {
+    burst.push_back(web.get(server_.url(i % 2 == 0 ? "/ok" : "/missing"), kCap));
+  }
+  for (std::size_t i = 0; i < burst.size(); ++i) {
+    ASSERT_TRUE(settle(burst[i]));
+    EXPECT_EQ(burst[i]->ok(), i % 2 == 0) << burst[i]->error();
+  }
+  EXPECT_EQ(web.requests_in_flight(), 0);
+}
+
 // Work after a download runs on the service's worker: the frame that queues it never
 // runs it, and it is done only on a poll after it ended, in the order it was queued.
 TEST(WebJobTest, runsOffTheFrameInOrderAndIsDoneOnALaterPoll) {
