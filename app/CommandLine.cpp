@@ -23,6 +23,12 @@ const char* const kUsage =
     "  --bench SECONDS      drive the truck round the city's benchmark route for SECONDS\n"
     "                       and print frame, simulation and render figures (starts in\n"
     "                       Gameplay unless --scene says otherwise)\n"
+    "  --capture DIR        drive the benchmark route (for the --bench SECONDS, else 10) at\n"
+    "                       the fixed step and the held quality (no adaptation), writing\n"
+    "                       each frame to DIR/frame-NNNNN.png and the instances whose\n"
+    "                       detail switched between two frames to DIR/switches.tsv\n"
+    "                       (tr_compare_frames DIR reports what each switch changed)\n"
+    "  --capture-every K    with --capture, write every K-th frame only (default 1)\n"
     "  --drive-level        the autopilot drives the truck from the start into the bay of\n"
     "                       the chosen level (starts in Gameplay unless --scene says\n"
     "                       otherwise); headless, it reports when the level is complete\n"
@@ -82,6 +88,7 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
   CommandLine o;
   bool headless = false;
   bool after_given = false;
+  bool capture_every_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     std::string_view value;
@@ -112,6 +119,19 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
       o.drive_level = true;
     } else if (a == "--keep-running") {
       o.pause_on_focus_loss = false;
+    } else if (a == "--capture") {
+      if (!take()) {
+        return needs("a folder");
+      }
+      o.capture = std::string(value);
+    } else if (a == "--capture-every") {
+      if (!take()) {
+        return needs("a number of frames");
+      }
+      if (!parse_int(value, o.capture_every) || o.capture_every < 1 || o.capture_every > 3600) {
+        return fail("--capture-every takes a number of frames from 1 to 3600 (got " + std::string(value) + ")");
+      }
+      capture_every_given = true;
     } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--load" || a == "--screenshot" ||
                a == "--record" || a == "--replay") {
       const bool names_file = a == "--script" || a == "--screenshot" || a == "--record" || a == "--replay";
@@ -190,6 +210,15 @@ CommandLineResult parse_command_line(std::span<const std::string_view> args) {
   }
   if (after_given && o.screenshot.empty()) {
     return fail("--after goes with --screenshot");
+  }
+  if (capture_every_given && o.capture.empty()) {
+    return fail("--capture-every goes with --capture");
+  }
+  if (!o.capture.empty() && (headless || !o.screenshot.empty() || !o.script.empty() || !o.record.empty() ||
+                             !o.replay.empty() || o.drive_level)) {
+    return fail(
+        "--capture drives the benchmark route in the window: --headless, --screenshot, --script, --record, "
+        "--replay and --drive-level cannot go with it");
   }
   if (!o.screenshot.empty() && o.bench > 0.0) {
     return fail("--screenshot and --bench cannot go together");

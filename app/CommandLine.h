@@ -26,6 +26,8 @@ struct CommandLine {
   std::string screenshot;    // write a PNG of the window...
   double after = 2.0;        // ...after this many seconds of game time, and exit
   double bench = 0.0;        // seconds of the benchmark drive; 0: no benchmark
+  std::string capture;       // write the benchmark drive's frames as PNGs into this folder
+  int capture_every = 1;     // ...every this many frames
   bool drive_level = false;  // the autopilot drives into the chosen level's bay
   int quality = -1;          // quality level forced for the run; -1: the profile's
   bool sound = true;

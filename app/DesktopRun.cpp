@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/FrameCompare.h"
 #include "app/FramePacer.h"
 #include "app/Game.h"
 #include "app/LevelPilot.h"
@@ -25,6 +27,7 @@
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/FrontEnd.h"
+#include "platform/desktop/PngFile.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/AdaptiveQuality.h"
 #include "platform/render/RenderSettings.h"
@@ -155,6 +158,91 @@ int run_scripted_screenshot(DesktopFrontEnd& fe, Game& game, const CommandLine& 
             << (runtime->active_scene() != nullptr ? runtime->active_scene()->name() : "none") << ", at "
             << runtime->time().unscaled_time << " s)\n";
   return ok ? 0 : 1;
+}
+
+// Drives the benchmark route as --bench does, at the fixed step and the level the
+// profile or --quality gives (nothing adapts, so the frames are the same on every
+// machine), writing every `capture_every`-th frame into the folder as
+// frame-NNNNN.png and the level-of-detail switches between two written frames into
+// switches.tsv (FrameCompare's list), for tr_compare_frames.
+int run_capture(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
+  const std::filesystem::path dir(options.capture);
+  std::error_code failed;
+  std::filesystem::create_directories(dir, failed);
+  if (failed || !std::filesystem::is_directory(dir)) {
+    std::cerr << "trashroute: cannot make the capture folder " << options.capture
+              << (failed ? ": " + failed.message() : std::string()) << "\n";
+    return 1;
+  }
+  std::ofstream list(dir / "switches.tsv", std::ios::binary | std::ios::trunc);
+  if (!list) {
+    std::cerr << "trashroute: cannot write " << (dir / "switches.tsv").string() << "\n";
+    return 1;
+  }
+  list << "# frame\tfrom\tto\tmesh\tx0\ty0\tx1\ty1\tname (box in window pixels, rows from the top)\n";
+  FrameRules rules{options, !options.then_load.empty(), {}};
+  SceneRenderer& scene = fe.renderer().scene();
+  scene.set_record_switches(true);
+  const double seconds = options.bench > 0.0 ? options.bench : 10.0;
+  const auto total = static_cast<std::size_t>(std::lround(seconds / kStep));
+  const auto every = static_cast<std::size_t>(std::max(1, options.capture_every));
+  std::unique_ptr<Autopilot> pilot;
+  std::vector<DetailSwitch> since_written;  // switches since the last written frame
+  int written = 0;
+  std::size_t listed = 0;
+  for (std::size_t f = 0; f < total && !fe.closed(); ++f) {
+    const bool write = f % every == 0;
+    if (write) {
+      fe.capture_next_frame();
+    }
+    fe.frame(runtime, kStep, [&](Runtime& r) {
+      rules.apply(r);
+      if (pilot == nullptr && CityBuilder::instance && !CityBuilder::instance->route().empty()) {
+        pilot = std::make_unique<Autopilot>(CityBuilder::instance->route());
+      }
+      SceneObject* car = GameplayHandler::instance ? GameplayHandler::instance->playerCar.get() : nullptr;
+      if (pilot != nullptr && car != nullptr) {
+        pilot->drive(r.input(), *car, kStep);
+      }
+    });
+    if (!runtime.failure().empty()) {
+      std::cerr << "trashroute: " << runtime.failure() << "\n";
+      return 1;
+    }
+    since_written.insert(since_written.end(), scene.last_switches().begin(), scene.last_switches().end());
+    if (!write) {
+      continue;
+    }
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t>& pixels = fe.captured(width, height);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", written);
+    if (!write_png((dir / name).string(), width, height, pixels)) {
+      return 1;
+    }
+    // The first frame has none before it to switch from.
+    if (written > 0) {
+      for (DetailSwitch& s : since_written) {
+        list << FrameCompare::format(CapturedSwitch{written, std::move(s)}) << "\n";
+      }
+      listed += since_written.size();
+    }
+    since_written.clear();
+    ++written;
+  }
+  scene.set_record_switches(false);
+  list.flush();
+  if (!list) {
+    std::cerr << "trashroute: cannot write " << (dir / "switches.tsv").string() << "\n";
+    return 1;
+  }
+  std::printf(
+      "capture: %d frames of the benchmark route (%.1f s, every %zu) at %dx%d, quality %d, into %s;\n"
+      "         %zu level-of-detail switches listed in switches.tsv; driven %.0f m\n",
+      written, seconds, every, fe.renderer().width(), fe.renderer().height(), runtime.globals().quality_level,
+      options.capture.c_str(), listed, pilot != nullptr ? pilot->distance() : 0.0);
+  return 0;
 }
 
 // Feeds the last frame's time to the adaptation and puts the steps it keeps into the
@@ -487,10 +575,10 @@ int run_desktop(const CommandLine& options) {
   settings.window.width = options.width;
   settings.window.height = options.height;
   settings.window.fullscreen = options.fullscreen;
-  const bool measuring = options.bench > 0.0 || !options.screenshot.empty();
+  const bool measuring = options.bench > 0.0 || !options.screenshot.empty() || !options.capture.empty();
   settings.window.vsync = options.vsync && !measuring;
   settings.window.resizable = !measuring;
-  settings.sound = options.sound && options.screenshot.empty();
+  settings.sound = options.sound && options.screenshot.empty() && options.capture.empty();
   settings.pause_on_focus_loss = options.pause_on_focus_loss && !measuring;
   std::string error;
   std::unique_ptr<DesktopFrontEnd> fe = DesktopFrontEnd::open(settings, error);
@@ -509,7 +597,7 @@ int run_desktop(const CommandLine& options) {
     return run_scripted_screenshot(*fe, game, options);
   }
   std::string scene = options.scene;
-  if (scene.empty() && (options.bench > 0.0 || options.drive_level)) {
+  if (scene.empty() && (options.bench > 0.0 || options.drive_level || !options.capture.empty())) {
     scene = "Gameplay";
   }
   RunRecorder recorder;
@@ -549,6 +637,9 @@ int run_desktop(const CommandLine& options) {
   }
   if (!options.screenshot.empty()) {
     return run_screenshot(*fe, runtime, options);
+  }
+  if (!options.capture.empty()) {
+    return run_capture(*fe, runtime, options);
   }
   if (options.bench > 0.0) {
     return run_bench(*fe, runtime, options);

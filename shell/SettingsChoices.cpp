@@ -1,5 +1,6 @@
 #include "shell/SettingsChoices.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -99,17 +100,33 @@ void check_quality(Runtime& runtime, const SettingsMarks& marks) {
 void show_adaptation(Runtime& runtime, const SettingsMarks& marks) {
   const GlobalState& globals = runtime.globals();
   const std::array<Text*, 4> labels{marks.low_text, marks.medium_text, marks.high_text, marks.ultra_text};
+  // The buttons were laid out for one word: "<level> (adapted)" goes on two lines,
+  // drawn a sixth smaller than the other labels so both lines sit inside the button
+  // with room round them. The other labels keep the panel's size, which an adapted
+  // label takes back once the level is whole again.
+  std::int32_t panel_size = 0;
+  for (const QualityChoice& choice : kQuality) {
+    const Text* label = labels[static_cast<std::size_t>(choice.button)];
+    const bool adapted = choice.level == globals.quality_level && globals.quality_steps > 0;
+    if (label != nullptr && !adapted) {
+      panel_size = std::max(panel_size, label->font_size);
+    }
+  }
   for (const QualityChoice& choice : kQuality) {
     Text* label = labels[static_cast<std::size_t>(choice.button)];
     if (label == nullptr) {
       continue;
     }
     std::string text(quality_level(choice.level).name);
-    if (choice.level == globals.quality_level && globals.quality_steps > 0) {
+    const bool adapted = choice.level == globals.quality_level && globals.quality_steps > 0;
+    if (adapted) {
       text += " (adapted)";
     }
     if (label->text != text) {
       label->text = text;
+    }
+    if (panel_size > 0) {
+      label->font_size = adapted ? std::max<std::int32_t>(1, panel_size * 5 / 6) : panel_size;
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/ads/HouseAds.h"
 #include "platform/automation/Harness.h"
+#include "platform/render/AdaptiveQuality.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toast.h"
@@ -150,6 +151,27 @@ void expect_quality(Harness& h, const Args& args) {
       : h.fail("expected quality level " + args[0].text + ", found " + std::to_string(found));
 }
 
+// Holds STEPS of the adaptation's steps at the level in force, as a slow machine would
+// make the running game give them up (0 takes them all back). Nothing adapts under the
+// harness, so the steps stay until the level changes.
+void adapt_quality_command(Harness& h, const Args& args) {
+  if (!h.expect_args(args, 1, 1, "adapt-quality STEPS")) {
+    return;
+  }
+  Runtime* rt = h.started();
+  if (rt == nullptr) {
+    return;
+  }
+  const int most = AdaptiveQuality::step_count(rt->globals().quality_level);
+  const auto steps = Harness::parse_number(args[0].text);
+  if (!steps || *steps != std::floor(*steps) || *steps < 0 || *steps > most) {
+    h.error("adapt-quality takes a number of steps from 0 to " + std::to_string(most) + " at quality level " +
+            std::to_string(rt->globals().quality_level) + ", got " + args[0].text);
+    return;
+  }
+  rt->globals().quality_steps = static_cast<int>(*steps);
+}
+
 void expect_control_mode(Harness& h, const Args& args) {
   if (!h.expect_args(args, 1, 1, "expect control-mode buttons|wheel|tilt|joystick")) {
     return;
@@ -261,6 +283,7 @@ void add_presentation_commands(Harness& harness) {
   harness.add_command("expect toast", expect_toast);
   harness.add_command("expect color", expect_color);
   harness.add_command("expect quality", expect_quality);
+  harness.add_command("adapt-quality", adapt_quality_command);
   harness.add_command("expect control-mode", expect_control_mode);
   harness.add_command("expect ad", expect_ad);
   harness.add_command("expect banner", expect_banner);

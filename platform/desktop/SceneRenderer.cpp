@@ -6,6 +6,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <utility>
 
 #include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
@@ -502,6 +504,11 @@ void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
   transparent_items_.clear();
   const Frustum frustum(frame.view_proj);
   const QualityLevel& quality = *frame.quality;
+  if (record_switches_) {
+    switches_.clear();
+    in_view_before_.swap(in_view_);
+    in_view_.clear();
+  }
   for (Item& item : items_) {
     item.distance = glm::distance(item.center, frame.eye);
     if (item.distance - item.radius > frame.far || !frustum.sphere_visible(item.center, item.radius)) {
@@ -513,6 +520,9 @@ void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
     const DrawDetail detail =
         LevelOfDetail::choose(LevelOfDetail::screen_radius(item.radius, item.distance, frame.pixels_at_one), previous);
     item.source->drawn_detail = static_cast<std::uint8_t>(detail);
+    if (record_switches_) {
+      note_switch(frame, item, previous, detail);
+    }
     ++stats.details[static_cast<std::size_t>(detail)];
     if (detail == DrawDetail::Hidden) {
       continue;
@@ -542,6 +552,30 @@ void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
     item.group = static_cast<std::uint32_t>(it - opaque_.begin());
     opaque_items_.push_back(&item);
   }
+}
+
+void SceneRenderer::set_record_switches(bool record) {
+  record_switches_ = record;
+  switches_.clear();
+  in_view_.clear();
+  in_view_before_.clear();
+}
+
+void SceneRenderer::note_switch(const FrameView& frame, const Item& item, DrawDetail previous, DrawDetail detail) {
+  in_view_.insert(item.source);
+  // An instance out of view the frame before kept the detail it last had; its change
+  // now is not seen as one.
+  if (!DetailSwitch::changes_drawing(item.mesh, previous, detail) || !in_view_before_.contains(item.source)) {
+    return;
+  }
+  const SceneObject& object = item.source->object();
+  std::string name = object.name();
+  if (object.parent() != nullptr) {
+    name = object.parent()->name() + "/" + name;
+  }
+  switches_.push_back(
+      DetailSwitch{std::move(name), item.mesh, previous, detail,
+                   DetailSwitch::screen_box(item.center, item.radius, frame.view_proj, frame.width, frame.height)});
 }
 
 void SceneRenderer::group_opaque() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -11,6 +12,7 @@
 #include "platform/desktop/GlTextureCache.h"
 #include "platform/desktop/LitPrograms.h"
 #include "platform/render/CullBlock.h"
+#include "platform/render/DetailSwitch.h"
 #include "platform/render/LevelOfDetail.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -101,6 +103,12 @@ class SceneRenderer {
   [[nodiscard]] int bare_triangles() const { return bare_triangles_; }
   // Keeps (or stops keeping) the per-frame copy of the geometry for render_bare.
   void set_keep_bare_frame(bool keep) { keep_bare_ = keep; }
+  // Lists (or stops listing) each frame the instances whose drawn form changed from
+  // the frame before while they were in view both times: a capture of a drive checks
+  // them for switches that show. Off in play: it keeps a set of each frame's instances.
+  void set_record_switches(bool record);
+  // The last render()'s switches (empty when not recording).
+  [[nodiscard]] const std::vector<DetailSwitch>& last_switches() const { return switches_; }
 
  private:
   struct Mesh {
@@ -240,6 +248,8 @@ class SceneRenderer {
   void light_the_night(const FrameView& frame, std::size_t budget);
   // Culls per instance and picks each one's detail (LevelOfDetail).
   void cull(const FrameView& frame, SceneFrameStats& stats);
+  // Records the switch of a culled item in view (see set_record_switches).
+  void note_switch(const FrameView& frame, const Item& item, DrawDetail previous, DrawDetail detail);
   void group_opaque();
   void group_transparent();
   // 3: the shadow map drawn this frame; returns the one the pass reads (this frame's
@@ -347,6 +357,10 @@ class SceneRenderer {
   Ref<Camera> camera_;  // the camera last drawn from
   std::vector<const ParticleEmitter*> emitters_;
   BareFrame bare_;
+  bool record_switches_ = false;
+  std::vector<DetailSwitch> switches_;
+  std::unordered_set<const MeshRenderer*> in_view_;         // this frame's instances in view
+  std::unordered_set<const MeshRenderer*> in_view_before_;  // the frame before's
 };
 
 }  // namespace tr

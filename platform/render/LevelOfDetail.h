@@ -21,7 +21,11 @@ class LevelOfDetail {
  public:
   struct Thresholds {
     // Screen radius in pixels below which an instance leaves Full, Coarse and Far.
-    std::array<float, 3> below{40.0F, 9.0F, 0.5F};
+    // Full goes at 28 px: a near tree crown switching back up at 40 px (48 with the
+    // band) showed its coarse outline's flat facets round off in a capture of the
+    // bench route; at 28 (34) the coarse outline strays about a pixel from the circle,
+    // for about 4 % more triangles on that route.
+    std::array<float, 3> below{28.0F, 9.0F, 0.5F};
     float hysteresis = 0.2F;  // share of the switch size
   };
 

@@ -117,6 +117,12 @@ const Refused kRefused[] = {
     {"replay with settings of its own", "--replay run.rec --setting a=b", "--replay takes its start"},
     {"recording a bench", "--record run.rec --bench 5", "--record keeps input only"},
     {"recording the headless demo", "--headless --record run.rec", "--record without a window goes with --script"},
+    {"capture without a folder", "--capture", "--capture needs a folder"},
+    {"every k-th frame without a capture", "--capture-every 2", "--capture-every goes with --capture"},
+    {"capturing every zeroth frame", "--capture /tmp/c --capture-every 0", "--capture-every takes"},
+    {"headless capture", "--headless --capture /tmp/c", "--capture drives the benchmark route in the window"},
+    {"capture and a screenshot", "--capture /tmp/c --screenshot a.png", "--capture drives"},
+    {"capture of a recording", "--capture /tmp/c --record run.rec", "--capture drives"},
 };
 
 class CommandLineRefusedTest : public ::testing::TestWithParam<Refused> {};
@@ -133,6 +139,23 @@ TEST_P(CommandLineRefusedTest, refusesWithTheUsageAndStatusTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, CommandLineRefusedTest, ::testing::ValuesIn(kRefused), test::CaseNamer{});
+
+TEST(CommandLineTest, captureTakesItsFolderLengthAndStride) {
+  const std::vector<std::string_view> args{"--capture",       "/tmp/frames", "--bench",   "4",
+                                           "--capture-every", "3",           "--quality", "2"};
+  const CommandLineResult r = parse_command_line(args);
+  ASSERT_TRUE(r.options.has_value()) << r.message;
+  EXPECT_EQ(r.options->mode, CommandLine::Mode::Window);
+  EXPECT_EQ(r.options->capture, "/tmp/frames");
+  EXPECT_EQ(r.options->capture_every, 3);
+  EXPECT_DOUBLE_EQ(r.options->bench, 4.0);
+  EXPECT_EQ(r.options->quality, 2);
+  const std::vector<std::string_view> alone{"--capture", "/tmp/frames"};
+  const CommandLineResult plain = parse_command_line(alone);
+  ASSERT_TRUE(plain.options.has_value()) << plain.message;
+  EXPECT_EQ(plain.options->capture_every, 1);
+  EXPECT_DOUBLE_EQ(plain.options->bench, 0.0);
+}
 
 TEST(CommandLineTest, settingsKeepTheirOrderAndEverythingAfterTheFirstEqualsSign) {
   const std::vector<std::string_view> args{"--setting", "CrossPromoAddress=http://127.0.0.1:8080/p?a=b",

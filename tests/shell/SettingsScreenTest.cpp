@@ -216,6 +216,13 @@ TEST_P(SettingsAdaptedLabelTest, theLevelInForceIsLabelledAdaptedWhileItGivesUpF
     EXPECT_EQ(p.screen->MediumText->text, c().labels[1]);
     EXPECT_EQ(p.screen->HighText->text, c().labels[2]);
     EXPECT_EQ(p.screen->UltraText->text, c().labels[3]);
+    // The adapted label is drawn smaller, to fit its button on two lines; the others
+    // keep the panel's size.
+    for (const Text* label :
+         {p.screen->LowText.get(), p.screen->MediumText.get(), p.screen->HighText.get(), p.screen->UltraText.get()}) {
+      const bool adapted = label->text.find("(adapted)") != std::string::npos;
+      EXPECT_EQ(label->font_size, adapted ? 20 : 24) << label->text;
+    }
   });
 }
 
@@ -227,6 +234,25 @@ INSTANTIATE_TEST_SUITE_P(
                           AdaptedLabels{"Medium adapted", 2, 1, {"Low", "Medium (adapted)", "High", "Ultra"}}),
         kScreens),
     OnScreenNamer{});
+
+class SettingsAdaptedSizeTest : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(SettingsAdaptedSizeTest, anAdaptedLabelTakesBackThePanelsSizeWhenTheLevelIsWhole) {
+  on_screen(GetParam(), [&](auto type) {
+    Panel<typename decltype(type)::type> p(0);
+    p.runtime.globals().quality_steps = 3;
+    p.screen->CheckQuality();
+    p.frames(1);
+    EXPECT_EQ(p.screen->UltraText->font_size, 20);
+    p.runtime.globals().quality_steps = 0;
+    p.screen->CheckQuality();
+    p.frames(1);
+    EXPECT_EQ(p.screen->UltraText->text, "Ultra");
+    EXPECT_EQ(p.screen->UltraText->font_size, 24);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, SettingsAdaptedSizeTest, kScreens);
 
 // Quality buttons pressed in turn on a fresh profile, and the level, marks and stored
 // choice they leave.

@@ -9,7 +9,7 @@
 namespace tr::test {
 namespace {
 
-// The default switches: Full above 40 px, Coarse above 9 px, Far above 0.5 px, a 20 %
+// The default switches: Full above 28 px, Coarse above 9 px, Far above 0.5 px, a 20 %
 // band round each.
 struct Pick {
   const char* name;
@@ -30,11 +30,11 @@ TEST_P(LevelOfDetailPickTest, choosesTheDetailForTheSizeAndTheDetailBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, LevelOfDetailPickTest,
     ::testing::Values(Pick{"large_stays_full", 100.0F, DrawDetail::Full, DrawDetail::Full},
-                      Pick{"inside_the_band_full_stays_full", 35.0F, DrawDetail::Full, DrawDetail::Full},
-                      Pick{"below_the_band_full_goes_coarse", 31.0F, DrawDetail::Full, DrawDetail::Coarse},
-                      Pick{"inside_the_band_coarse_stays_coarse", 45.0F, DrawDetail::Coarse, DrawDetail::Coarse},
-                      Pick{"above_the_band_coarse_goes_full", 49.0F, DrawDetail::Coarse, DrawDetail::Full},
-                      Pick{"coarse_stays_coarse_between_switches", 20.0F, DrawDetail::Coarse, DrawDetail::Coarse},
+                      Pick{"inside_the_band_full_stays_full", 25.0F, DrawDetail::Full, DrawDetail::Full},
+                      Pick{"below_the_band_full_goes_coarse", 22.0F, DrawDetail::Full, DrawDetail::Coarse},
+                      Pick{"inside_the_band_coarse_stays_coarse", 32.0F, DrawDetail::Coarse, DrawDetail::Coarse},
+                      Pick{"above_the_band_coarse_goes_full", 34.0F, DrawDetail::Coarse, DrawDetail::Full},
+                      Pick{"coarse_stays_coarse_between_switches", 15.0F, DrawDetail::Coarse, DrawDetail::Coarse},
                       Pick{"small_coarse_goes_far", 7.0F, DrawDetail::Coarse, DrawDetail::Far},
                       Pick{"far_in_the_band_stays_far", 10.0F, DrawDetail::Far, DrawDetail::Far},
                       Pick{"far_grows_back_to_coarse", 11.0F, DrawDetail::Far, DrawDetail::Coarse},
@@ -52,15 +52,15 @@ TEST(LevelOfDetailTest, anInstanceCreepingToAndFroAcrossASwitchChangesDetailOnly
   int changes = 0;
   std::vector<float> radii;
   for (int k = 0; k < 60; ++k) {
-    radii.push_back(40.0F + 5.0F * ((k % 2 == 0) ? 1.0F : -1.0F));  // 45, 35, 45, 35 ...
+    radii.push_back(28.0F + 3.5F * ((k % 2 == 0) ? 1.0F : -1.0F));  // 31.5, 24.5, 31.5 ...
   }
-  for (float r = 40.0F; r > 20.0F; r -= 0.5F) {
+  for (float r = 28.0F; r > 14.0F; r -= 0.5F) {
     radii.push_back(r);  // away
   }
   for (int k = 0; k < 60; ++k) {
-    radii.push_back(40.0F + 5.0F * ((k % 2 == 0) ? 1.0F : -1.0F));
+    radii.push_back(28.0F + 3.5F * ((k % 2 == 0) ? 1.0F : -1.0F));
   }
-  for (float r = 20.0F; r < 60.0F; r += 0.5F) {
+  for (float r = 14.0F; r < 60.0F; r += 0.5F) {
     radii.push_back(r);  // back
   }
   for (const float r : radii) {
