@@ -37,6 +37,7 @@ uniform vec3 u_to_sun;
 flat out vec4 v_color;           // the instance's colour: the same over every triangle
 #ifdef SHADOWED
 uniform mat4 u_shadow_matrix;
+uniform vec4 u_shadow;           // texel size first (the fragment stage reads the rest)
 out vec4 v_shadow;               // shadow map coordinates, and the sun's diffuse share in w
 #else
 out float v_sun;
@@ -73,7 +74,13 @@ void main() {
 #ifdef SPLIT_LIGHT
   v_color = vec4(a_color.rgb, alpha);
 #ifdef SHADOWED
-  v_shadow = vec4((u_shadow_matrix * world).xyz, sun);
+  // The map is read a texel and more to each side of the point (the filter's taps),
+  // where a surface that slants away from the sun stands nearer the sun than the point
+  // and would shadow it in specks. Reading from a texel out along the normal keeps the
+  // taps in front of the surface they lie on.
+  float metres_per_unit = 1.0 / length(vec3(u_shadow_matrix[0][0], u_shadow_matrix[1][0], u_shadow_matrix[2][0]));
+  vec3 lifted = world.xyz + n * (u_shadow.x * metres_per_unit * 1.5);
+  v_shadow = vec4((u_shadow_matrix * vec4(lifted, 1.0)).xyz, sun);
 #else
   v_sun = sun;
 #endif
@@ -155,15 +162,17 @@ void main() {
   if (sun > 0.0 && depth < u_shadow.y) {
     vec3 q = v_shadow.xyz;
 #ifdef PCF4
-    // One filtered tap first: where it reads wholly lit or wholly shadowed, so does
-    // the wider filter but for a fringe under a texel wide, and a software GL skips
-    // the other taps for every block of pixels that agrees. The four taps soften only
-    // the edges.
-    float lit = texture(u_shadow_map, q);
-    if (lit > 0.0 && lit < 1.0) {
-      float t = u_shadow.x * 0.75;
-      lit = 0.25 * (texture(u_shadow_map, q + vec3(-t, -t, 0.0)) + texture(u_shadow_map, q + vec3(t, -t, 0.0)) +
-                    texture(u_shadow_map, q + vec3(-t, t, 0.0)) + texture(u_shadow_map, q + vec3(t, t, 0.0)));
+    // Two opposite taps of the four first: where both read wholly lit or both wholly
+    // shadowed, the square between them is too, but for an edge that clips one of the
+    // other two corners, and a software GL skips the other taps for every block of
+    // pixels that agrees. A single middle tap would cut the soft fringe off the inner
+    // side of every shadow and leave its texel steps showing.
+    float t = u_shadow.x * 0.75;
+    float a = texture(u_shadow_map, q + vec3(-t, -t, 0.0));
+    float b = texture(u_shadow_map, q + vec3(t, t, 0.0));
+    float lit = a;
+    if (a != b || (a > 0.0 && a < 1.0)) {
+      lit = 0.25 * (a + b + texture(u_shadow_map, q + vec3(t, -t, 0.0)) + texture(u_shadow_map, q + vec3(-t, t, 0.0)));
     }
 #else
     float lit = texture(u_shadow_map, q);
