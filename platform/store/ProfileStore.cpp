@@ -538,12 +538,15 @@ void ProfileStore::run_committer() {
       if (stopping_ && pending_.drained()) {
         return;
       }
+      // A request to commit at once is answered by this pass, whether or not it finds
+      // anything to commit: left standing, it would end every wait at once and the
+      // thread would spin on an empty ring.
+      commit_now_ = false;
       if (pending_.drained()) {
         poll = std::min(poll * 2, kCommitterIdlePoll);
         continue;
       }
       poll = kCommitterPoll;
-      commit_now_ = false;
     }
     commit_batch();
     if (log_pages_.load() >= kCheckpointPages) {
@@ -596,9 +599,18 @@ void ProfileStore::wait_until_applied() {
     return;
   }
   std::unique_lock lock(wake_mutex_);
+  if (pending_.drained()) {
+    return;
+  }
   commit_now_ = true;
   wake_.notify_one();
   applied_.wait(lock, [this] { return pending_.drained(); });
+  commit_now_ = false;
+}
+
+bool ProfileStore::commit_requested() const {
+  std::lock_guard lock(wake_mutex_);
+  return commit_now_;
 }
 
 void ProfileStore::checkpoint() {
@@ -682,12 +694,19 @@ void ProfileStore::write(std::string_view key, bool is_integer, std::int32_t num
   cached.number = number;
   cached.text.assign(is_integer ? std::string_view() : text);
   if (committer_.joinable() && pending_.fits(key, is_integer ? sizeof(number) : text.size())) {
+    bool asked = false;
     while (!pending_.append(key, is_integer, number, text)) {
       // The committer is far behind (only an unbroken stream of writes does that).
       std::unique_lock lock(wake_mutex_);
       commit_now_ = true;
+      asked = true;
       wake_.notify_one();
       applied_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    if (asked) {
+      // The ring has room again; what is left is committed at the usual pace.
+      std::lock_guard lock(wake_mutex_);
+      commit_now_ = false;
     }
     return;
   }

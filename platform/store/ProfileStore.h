@@ -97,6 +97,10 @@ class ProfileStore final : public KeyValueStore {
   // into memory), or that it was damaged and set aside (what could still be read was
   // copied into the fresh one).
   [[nodiscard]] const std::string& notice() const { return notice_; }
+  // Whether the committer has been asked to commit at once and not yet answered. Only
+  // a caller waiting for the ring to drain asks, and the request ends with its wait:
+  // left standing, it would keep the committer from ever resting.
+  [[nodiscard]] bool commit_requested() const;
 
  private:
   struct CloseDatabase {
@@ -162,7 +166,7 @@ class ProfileStore final : public KeyValueStore {
 
   PendingWrites pending_;
   std::thread committer_;
-  std::mutex wake_mutex_;
+  mutable std::mutex wake_mutex_;
   std::condition_variable wake_;     // the committer: drain now, or stop
   std::condition_variable applied_;  // the frame thread: room in the ring
   bool stopping_ = false;            // guarded by wake_mutex_

@@ -305,6 +305,25 @@ TEST_F(ProfileStoreFileTest, checkpointLeavesEverythingInTheFileItself) {
 }
 
 // The bytes a damaged profile file holds, made in the test's fixture.
+// A checkpoint asks the committer to commit at once; the request must end with the
+// checkpoint, or the committer finds it still standing at every wake and never rests
+// (a whole core spent on an idle menu), whether the checkpoint found writes waiting
+// or none.
+TEST_F(ProfileStoreFileTest, aCheckpointLeavesNoRequestStandingForTheCommitter) {
+  ProfileStore store(dir_ / "profile.db");
+  store.checkpoint();
+  EXPECT_FALSE(store.commit_requested()) << "after a checkpoint with nothing to commit";
+  for (int i = 0; i < 50; ++i) {
+    store.set_int("key/" + std::to_string(i), i);
+  }
+  store.checkpoint();
+  EXPECT_FALSE(store.commit_requested()) << "after a checkpoint that committed writes";
+  store.set_int("after", 1);
+  store.checkpoint();
+  EXPECT_EQ(store.get_int("after"), 1);
+  EXPECT_FALSE(store.commit_requested());
+}
+
 struct DamageCase {
   std::string_view name;
   std::string (*bytes)(const ProfileStoreFileTest& fixture);
