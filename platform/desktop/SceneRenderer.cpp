@@ -880,6 +880,31 @@ void SceneRenderer::bind_instances(std::size_t offset, std::size_t stride, bool 
 }
 
 void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, SceneFrameStats& stats) {
+  const glm::mat4& light_matrix = square.light_matrix;
+  const std::uint64_t signature = gather_casters(square);
+  map.light_matrix = light_matrix;
+  map.frame = frame_number_;
+  stats.shadow_casters = static_cast<int>(casters_.size());
+  // The map's outermost texels stay at the far plane: lookups past its sides clamp to
+  // them and read as lit.
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(1, 1, shadow_size_ - 2, shadow_size_ - 2);
+  gl.Viewport(0, 0, shadow_size_, shadow_size_);
+  refresh_fixed_shadow(light_matrix, signature, stats);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
+  if (map.fixed_version != fixed_shadow_.version) {
+    // Filled afresh: the whole map, its border included.
+    map.moved.assign(1, glm::ivec4(0, 0, shadow_size_, shadow_size_));
+    map.fixed_version = fixed_shadow_.version;
+  }
+  restore_fixed(map.moved, stats);
+  moving_caster_rects(light_matrix, square.radius, map.moved);
+  draw_casters(moving_order_, light_matrix, stats);
+  stats.moving_casters = static_cast<int>(moving_order_.size());
+  gl.Disable(GL_SCISSOR_TEST);
+}
+
+std::uint64_t SceneRenderer::gather_casters(const ShadowSquare& square) {
   // Casters whose bounding sphere reaches into the map's square (seen from the sun;
   // anything between the square and the sun casts into it).
   // Each caster is drawn at the detail its size in texels asks for, never finer than
@@ -933,33 +958,27 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, 
       moving_order_.push_back(i);
     }
   }
-  map.light_matrix = light_matrix;
-  map.frame = frame_number_;
-  stats.shadow_casters = static_cast<int>(casters_.size());
-  // The map's outermost texels stay at the far plane: lookups past its sides clamp to
-  // them and read as lit.
-  gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(1, 1, shadow_size_ - 2, shadow_size_ - 2);
-  gl.Viewport(0, 0, shadow_size_, shadow_size_);
+  return signature;
+}
+
+void SceneRenderer::refresh_fixed_shadow(const glm::mat4& light_matrix, std::uint64_t signature,
+                                         SceneFrameStats& stats) {
   FixedShadow& fixed = fixed_shadow_;
-  if (fixed.version == 0 || fixed.signature != signature || fixed.light_matrix != light_matrix) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, fixed.framebuffer.id());
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Clear(GL_DEPTH_BUFFER_BIT);
-    gl.Enable(GL_SCISSOR_TEST);
-    draw_casters(fixed_order_, light_matrix, stats);
-    fixed.light_matrix = light_matrix;
-    fixed.signature = signature;
-    ++fixed.version;
-    stats.fixed_shadow_drawn = true;
+  if (fixed.version != 0 && fixed.signature == signature && fixed.light_matrix == light_matrix) {
+    return;
   }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
-  if (map.fixed_version != fixed.version) {
-    // Filled afresh: the whole map, its border included.
-    map.moved.assign(1, glm::ivec4(0, 0, shadow_size_, shadow_size_));
-    map.fixed_version = fixed.version;
-  }
-  restore_fixed(map.moved, stats);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fixed.framebuffer.id());
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  gl.Enable(GL_SCISSOR_TEST);
+  draw_casters(fixed_order_, light_matrix, stats);
+  fixed.light_matrix = light_matrix;
+  fixed.signature = signature;
+  ++fixed.version;
+  stats.fixed_shadow_drawn = true;
+}
+
+void SceneRenderer::moving_caster_rects(const glm::mat4& light_matrix, float radius, std::vector<glm::ivec4>& rects) {
   // The texels this frame's moving casters may cover: their bounding spheres' squares,
   // a texel more either side for the polygon offset and the rasteriser's rounding,
   // gathered into tiles of a 64 x 64 grid so that the parts of one car, which overlap,
@@ -981,7 +1000,7 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, 
       }
     }
   }
-  map.moved.clear();
+  rects.clear();
   for (int y = 0; y < kRestoreGrid; ++y) {
     for (int x = 0; x < kRestoreGrid;) {
       if (touched_[static_cast<std::size_t>(y * kRestoreGrid + x)] == 0) {
@@ -994,12 +1013,9 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, 
       }
       const int right = x == kRestoreGrid ? shadow_size_ : x * tile;
       const int top = y + 1 == kRestoreGrid ? shadow_size_ : (y + 1) * tile;
-      map.moved.emplace_back(start * tile, y * tile, right, top);
+      rects.emplace_back(start * tile, y * tile, right, top);
     }
   }
-  draw_casters(moving_order_, light_matrix, stats);
-  stats.moving_casters = static_cast<int>(moving_order_.size());
-  gl.Disable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::draw_casters(const std::vector<std::size_t>& order, const glm::mat4& light_matrix,

@@ -268,8 +268,18 @@ class SceneRenderer {
   void clear_only(const Camera* camera, int width, int height);
   // The copy of the frame's geometry for render_bare.
   void keep_bare_frame(const FrameView& frame);
-  // `radius`: half the side of the map's square, in world units.
+  // The sun's map for this frame: the fixed casters' map (drawn again only when they
+  // changed), the texels the moving casters covered last time put back from it, and
+  // the moving casters over it.
   void draw_shadow_map(ShadowMap& map, const ShadowSquare& square, SceneFrameStats& stats);
+  // Picks the casters reaching into the square, each at its detail, sorted by mesh and
+  // split into fixed_order_ and moving_order_; returns the fixed ones' signature.
+  std::uint64_t gather_casters(const ShadowSquare& square);
+  // Draws the fixed casters' map again when their signature or the square changed.
+  void refresh_fixed_shadow(const glm::mat4& light_matrix, std::uint64_t signature, SceneFrameStats& stats);
+  // Fills `rects` with the texel rectangles this frame's moving casters may cover
+  // (`radius`: half the side of the map's square, in world units).
+  void moving_caster_rects(const glm::mat4& light_matrix, float radius, std::vector<glm::ivec4>& rects);
   // Draws the casters listed in `order` (indices into casters_), one draw per mesh slot.
   void draw_casters(const std::vector<std::size_t>& order, const glm::mat4& light_matrix, SceneFrameStats& stats);
   // Copies the fixed map's depth into the bound map over the texel rectangles.
