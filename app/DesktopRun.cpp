@@ -299,6 +299,55 @@ void start_night_route(Runtime& runtime) {
   }
 }
 
+// The main menu left alone for `seconds`, after a second to settle, in the play loop's
+// own pacing and with unchanged frames skipped as in play: the cores the idle game
+// keeps busy (CPU time of every thread over wall time), and how many frames it drew.
+struct MenuIdle {
+  bool loaded = false;
+  double cores = 0.0;
+  int frames = 0;
+  int drawn = 0;
+};
+
+MenuIdle measure_menu_idle(DesktopFrontEnd& fe, Runtime& runtime, double seconds) {
+  MenuIdle idle;
+  if (!runtime.load_scene_now("MainMenu")) {
+    return idle;
+  }
+  idle.loaded = true;
+  GlRenderer& renderer = fe.renderer();
+  renderer.scene().set_keep_bare_frame(false);
+  renderer.set_skip_unchanged(true);
+  FramePacer pacer(fe.window().refresh_rate());
+  const auto epoch = Clock::now();
+  auto last = epoch;
+  double cpu = 0.0;
+  bool measuring = false;
+  while (!fe.closed() && runtime.failure().empty()) {
+    const auto now = Clock::now();
+    const double since = std::chrono::duration<double>(now - epoch).count();
+    if (!measuring && since >= 1.0) {
+      measuring = true;
+      cpu = process_cpu_seconds();
+    }
+    if (since >= 1.0 + seconds) {
+      idle.cores = (process_cpu_seconds() - cpu) / seconds;
+      break;
+    }
+    fe.frame(runtime, std::chrono::duration<double>(now - last).count());
+    last = now;
+    if (measuring) {
+      ++idle.frames;
+      idle.drawn += renderer.skipped() ? 0 : 1;
+    }
+    if (const double wait = pacer.wait_after(seconds_since(epoch)); wait > 0.0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+  }
+  renderer.set_skip_unchanged(false);
+  return idle;
+}
+
 void print_ms(const char* label, const std::vector<double>& seconds) {
   std::printf("%-14s p50 %7.2f ms   p99 %7.2f ms   max %7.2f ms   mean %7.2f ms\n", label,
               percentile(seconds, 0.5) * 1e3, percentile(seconds, 0.99) * 1e3, percentile(seconds, 1.0) * 1e3,
@@ -557,6 +606,14 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::printf("%-14s %.2f at the medians, %.2f of the means\n", "night / day",
               day_median > 0.0 ? percentile(night_rendering, 0.5) / day_median : 0.0,
               mean(rendering) > 0.0 ? mean(night_rendering) / mean(rendering) : 0.0);
+  constexpr double kMenuSeconds = 5.0;
+  const MenuIdle menu = measure_menu_idle(fe, runtime, kMenuSeconds);
+  if (menu.loaded) {
+    std::printf("menu idle:     %.3f cores over %.0f s at the main menu, paced as in play (%d of %d frames drawn)\n",
+                menu.cores, kMenuSeconds, menu.drawn, menu.frames);
+  } else {
+    std::printf("menu idle:     the main menu did not load\n");
+  }
   return 0;
 }
 
