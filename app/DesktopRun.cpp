@@ -399,19 +399,12 @@ std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const s
   return seconds;
 }
 
-int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
-  FrameRules rules{options, !options.then_load.empty(), {}};
-  GlRenderer& renderer = fe.renderer();
-  renderer.scene().set_keep_bare_frame(true);
-  const auto total = static_cast<std::size_t>(std::lround(options.bench / kStep));
-  const std::size_t warm_up = static_cast<std::size_t>(std::lround(1.0 / kStep));
-  // The bare segment redraws a sample of the route's frames, spread evenly over it.
-  constexpr std::size_t kBareFrames = 240;
-  const std::size_t keep_every = std::max<std::size_t>(1, (total - std::min(total, warm_up)) / kBareFrames);
-  std::vector<BareFrame> kept;
-  std::vector<double> frame;
-  std::vector<double> simulation;
-  std::vector<double> rendering;
+// What the bench's two drives of the route gathered, frame by frame, for its report.
+struct RouteFigures {
+  std::vector<double> frame;           // the gap between the starts of two frames
+  std::vector<double> after_ten;       // the same, after the first 10 s
+  std::vector<double> simulation;      // the game's logic
+  std::vector<double> rendering;       // a frame's time less its logic
   std::vector<double> rendering_work;  // CPU of every thread a frame, the game's logic left out
   std::vector<double> presenting;
   std::vector<double> draws;
@@ -421,27 +414,58 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::vector<double> skipped_blocks;
   std::vector<double> casters;
   std::vector<double> moving_casters;
+  std::vector<double> night_rendering;
   std::size_t fixed_redraws = 0;
   std::array<double, 4> details{};
   int blocks = 0;
+  std::size_t adapted_frames = 0;
+  int most_steps = 0;
+  double day_distance = 0.0;
+  double night_distance = 0.0;
+  std::vector<BareFrame> kept;  // a sample of the day's frames for the bare segment
+};
+
+// One measured day frame's renderer counts.
+void record_frame(RouteFigures& route, const GlRenderer::FrameStats& stats, Runtime& runtime, double presenting) {
+  route.presenting.push_back(presenting);
+  route.adapted_frames += runtime.globals().quality_steps > 0 ? 1 : 0;
+  route.most_steps = std::max(route.most_steps, runtime.globals().quality_steps);
+  route.draws.push_back(stats.draw_calls);
+  route.instances.push_back(stats.scene.instances);
+  route.triangles.push_back(stats.scene.triangles);
+  route.full_triangles.push_back(stats.scene.full_triangles);
+  route.skipped_blocks.push_back(stats.scene.blocks_skipped);
+  route.casters.push_back(stats.scene.shadow_casters);
+  route.moving_casters.push_back(stats.scene.moving_casters);
+  route.fixed_redraws += stats.scene.fixed_shadow_drawn ? 1 : 0;
+  route.blocks = stats.scene.blocks;
+  for (std::size_t d = 0; d < route.details.size(); ++d) {
+    route.details[d] += stats.scene.details[d];
+  }
+}
+
+// Drives the route by day, then from its start again by night (the street lights and
+// head lights on), so the two cost the same geometry. The play loop as it runs in the
+// window: no waiting for the GL inside it, so the GL finishes frame N while frame N + 1
+// is prepared. A frame's time is the gap between the starts of two frames; its
+// rendering is that less the game's logic. Without --quality the level adapts as it
+// does in play, fed the same frame times.
+RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
+  RouteFigures route;
+  FrameRules rules{options, !options.then_load.empty(), {}};
+  GlRenderer& renderer = fe.renderer();
+  const auto total = static_cast<std::size_t>(std::lround(options.bench / kStep));
+  const std::size_t warm_up = static_cast<std::size_t>(std::lround(1.0 / kStep));
+  // The bare segment redraws a sample of the route's frames, spread evenly over it.
+  constexpr std::size_t kBareFrames = 240;
+  const std::size_t keep_every = std::max<std::size_t>(1, (total - std::min(total, warm_up)) / kBareFrames);
   Autopilot* pilot = nullptr;
   std::unique_ptr<Autopilot> owned;
-  // The play loop as it runs in the window: no waiting for the GL inside it, so the
-  // GL finishes frame N while frame N + 1 is prepared. A frame's time is the gap
-  // between the starts of two frames; its rendering is that less the game's logic.
   auto previous_start = Clock::now();
   double previous_cpu = process_cpu_seconds();
   double previous_logic = 0.0;
-  // Without --quality the level adapts as it does in play, fed the same frame times.
   const bool adapting = options.quality < 0;
   AdaptiveQuality adaptation;
-  std::size_t adapted_frames = 0;
-  int most_steps = 0;
-  std::vector<double> after_ten;  // frame times after the first 10 s
-  // The route is driven twice: by day, then from its start again by night (the street
-  // lights and head lights on), so the two cost the same geometry.
-  std::vector<double> night_rendering;
-  double day_distance = 0.0;
   for (std::size_t f = 0; f <= 2 * total && !fe.closed() && runtime.failure().empty(); ++f) {
     const bool night = f > total;
     const auto start = Clock::now();
@@ -451,21 +475,21 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     }
     const double whole = std::chrono::duration<double>(start - previous_start).count();
     if (night && f > total + warm_up) {
-      night_rendering.push_back(std::max(0.0, whole - previous_logic));
+      route.night_rendering.push_back(std::max(0.0, whole - previous_logic));
     } else if (!night && f > warm_up) {
-      frame.push_back(whole);
+      route.frame.push_back(whole);
       if (static_cast<double>(f) * kStep > 10.0) {
-        after_ten.push_back(whole);
+        route.after_ten.push_back(whole);
       }
-      simulation.push_back(previous_logic);
-      rendering.push_back(std::max(0.0, whole - previous_logic));
-      rendering_work.push_back(std::max(0.0, cpu - previous_cpu - previous_logic));
+      route.simulation.push_back(previous_logic);
+      route.rendering.push_back(std::max(0.0, whole - previous_logic));
+      route.rendering_work.push_back(std::max(0.0, cpu - previous_cpu - previous_logic));
     }
     if (f == 2 * total) {
       break;
     }
     if (f == total) {
-      day_distance = pilot != nullptr ? pilot->distance() : 0.0;
+      route.day_distance = pilot != nullptr ? pilot->distance() : 0.0;
       start_night_route(runtime);
       owned.reset();
       pilot = nullptr;
@@ -488,38 +512,18 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     if (f < warm_up || f >= total) {
       continue;
     }
-    presenting.push_back(fe.present_seconds());
-    adapted_frames += runtime.globals().quality_steps > 0 ? 1 : 0;
-    most_steps = std::max(most_steps, runtime.globals().quality_steps);
-    draws.push_back(stats.draw_calls);
-    instances.push_back(stats.scene.instances);
-    triangles.push_back(stats.scene.triangles);
-    full_triangles.push_back(stats.scene.full_triangles);
-    skipped_blocks.push_back(stats.scene.blocks_skipped);
-    casters.push_back(stats.scene.shadow_casters);
-    moving_casters.push_back(stats.scene.moving_casters);
-    fixed_redraws += stats.scene.fixed_shadow_drawn ? 1 : 0;
-    blocks = stats.scene.blocks;
-    for (std::size_t d = 0; d < details.size(); ++d) {
-      details[d] += stats.scene.details[d];
-    }
-    if ((f - warm_up) % keep_every == 0 && kept.size() < kBareFrames && renderer.scene().last_frame().valid) {
-      kept.push_back(renderer.scene().last_frame());
+    record_frame(route, stats, runtime, fe.present_seconds());
+    if ((f - warm_up) % keep_every == 0 && route.kept.size() < kBareFrames && renderer.scene().last_frame().valid) {
+      route.kept.push_back(renderer.scene().last_frame());
     }
   }
-  if (!runtime.failure().empty()) {
-    std::cerr << "trashroute: " << runtime.failure() << "\n";
-    return 1;
-  }
-  // The bare segment, after the play loop: the same geometry with the least the GL
-  // needs, overlapped like the play loop, then finished frame by frame.
-  double bare_triangles = 0.0;
-  std::vector<double> bare_work;
-  const std::vector<double> bare = time_bare(renderer, fe, kept, BareRun::Window, bare_triangles, &bare_work);
-  const std::vector<double> bare_scaled = time_bare(renderer, fe, kept, BareRun::Scaled, bare_triangles);
-  const std::vector<double> bare_finished = time_bare(renderer, fe, kept, BareRun::Finished, bare_triangles);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  route.night_distance = pilot != nullptr ? pilot->distance() : 0.0;
+  return route;
+}
+
+// The day's drive: the level, the adaptation, the times and the renderer's counts.
+void print_day(const RouteFigures& route, DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
+  GlRenderer& renderer = fe.renderer();
   const QualityLevel& quality = current_quality(runtime);
   const GlRenderer::FrameStats& last = renderer.last_frame();
   std::printf("bench: %.0f s at %dx%d, quality %d (%s: %d%% resolution, %s, draw distance %.0f m, %d x MSAA)\n",
@@ -528,19 +532,22 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
               quality.shadows ? ("shadows " + std::to_string(quality.shadow_resolution)).c_str() : "no shadows",
               quality.draw_distance, last.scene.samples);
   std::printf("renderer: %s; %zu frames measured after the first second; driven %.0f m\n",
-              fe.window().renderer_name().c_str(), frame.size(), day_distance);
-  if (day_distance <= 0.0) {
+              fe.window().renderer_name().c_str(), route.frame.size(), route.day_distance);
+  if (route.day_distance <= 0.0) {
     std::printf("note: no city route or no player vehicle: the truck stood still\n");
   }
-  if (adapting) {
+  if (options.quality < 0) {
     std::printf("adaptation:    on; %s for %.0f%% of the frames (at most %d of %d steps, %d at the end)\n",
                 (std::string(quality_level(runtime.globals().quality_level).name) + " (adapted)").c_str(),
-                frame.empty() ? 0.0 : 100.0 * static_cast<double>(adapted_frames) / static_cast<double>(frame.size()),
-                most_steps, AdaptiveQuality::step_count(runtime.globals().quality_level),
+                route.frame.empty()
+                    ? 0.0
+                    : 100.0 * static_cast<double>(route.adapted_frames) / static_cast<double>(route.frame.size()),
+                route.most_steps, AdaptiveQuality::step_count(runtime.globals().quality_level),
                 runtime.globals().quality_steps);
   } else {
     std::printf("adaptation:    off (--quality holds the level)\n");
   }
+  const std::vector<double>& frame = route.frame;
   print_ms("frame time", frame);
   const double p50 = percentile(frame, 0.5);
   const auto over = [&](double limit) {
@@ -549,33 +556,53 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   std::printf("%-14s over 16.7 ms: %ld (%.1f%%)   over 33.3 ms: %ld   worst / median: %.2f\n", "slow frames",
               over(1.0 / 60.0), frame.empty() ? 0.0 : 100.0 * static_cast<double>(over(1.0 / 60.0)) / frame.size(),
               over(1.0 / 30.0), p50 > 0.0 ? percentile(frame, 1.0) / p50 : 0.0);
-  if (!after_ten.empty()) {
-    const auto slow = std::count_if(after_ten.begin(), after_ten.end(), [](double s) { return s > 1.0 / 60.0; });
+  if (!route.after_ten.empty()) {
+    const auto slow =
+        std::count_if(route.after_ten.begin(), route.after_ten.end(), [](double s) { return s > 1.0 / 60.0; });
     std::printf("%-14s after the first 10 s: %.1f%% over 16.7 ms (%ld of %zu)\n", "",
-                100.0 * static_cast<double>(slow) / static_cast<double>(after_ten.size()), slow, after_ten.size());
+                100.0 * static_cast<double>(slow) / static_cast<double>(route.after_ten.size()), slow,
+                route.after_ten.size());
   }
-  print_ms("simulation", simulation);
-  print_ms("rendering", rendering);
-  print_ms("presenting", presenting);
+  print_ms("simulation", route.simulation);
+  print_ms("rendering", route.rendering);
+  print_ms("presenting", route.presenting);
   std::printf("%-14s mean %.0f   max %.0f   (3D instances drawn: mean %.0f, triangles: mean %.0f)\n", "draw calls",
-              mean(draws), percentile(draws, 1.0), mean(instances), mean(triangles));
-  const double frames = std::max<double>(1.0, static_cast<double>(draws.size()));
+              mean(route.draws), percentile(route.draws, 1.0), mean(route.instances), mean(route.triangles));
+  const double frames = std::max<double>(1.0, static_cast<double>(route.draws.size()));
   std::printf("%-14s per frame: full %.0f   coarse %.0f   far %.0f   dropped %.0f;  blocks skipped %.0f of %d\n",
-              "detail", details[0] / frames, details[1] / frames, details[2] / frames, details[3] / frames,
-              mean(skipped_blocks), blocks);
-  std::printf("%-14s %.0f triangles a frame where every instance at full detail would be %.0f (%.0f%% fewer)\n", "",
-              mean(triangles), mean(full_triangles),
-              mean(full_triangles) > 0.0 ? 100.0 * (1.0 - mean(triangles) / mean(full_triangles)) : 0.0);
+              "detail", route.details[0] / frames, route.details[1] / frames, route.details[2] / frames,
+              route.details[3] / frames, mean(route.skipped_blocks), route.blocks);
+  std::printf(
+      "%-14s %.0f triangles a frame where every instance at full detail would be %.0f (%.0f%% fewer)\n", "",
+      mean(route.triangles), mean(route.full_triangles),
+      mean(route.full_triangles) > 0.0 ? 100.0 * (1.0 - mean(route.triangles) / mean(route.full_triangles)) : 0.0);
   std::printf(
       "%-14s casters a frame: mean %.0f, of them moving %.0f; the blocks' casters drawn again in %.1f%% of the "
       "frames\n",
-      "shadow map", mean(casters), mean(moving_casters),
-      casters.empty() ? 0.0 : 100.0 * static_cast<double>(fixed_redraws) / static_cast<double>(casters.size()));
+      "shadow map", mean(route.casters), mean(route.moving_casters),
+      route.casters.empty()
+          ? 0.0
+          : 100.0 * static_cast<double>(route.fixed_redraws) / static_cast<double>(route.casters.size()));
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
   std::printf("%-14s %.1f MB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
+// The bare segment, after the play loop: the same geometry with the least the GL needs,
+// overlapped like the play loop, then finished frame by frame; and the ratios of the
+// game's rendering to it, in time and in work.
+void run_bare_segment(const RouteFigures& route, DesktopFrontEnd& fe) {
+  GlRenderer& renderer = fe.renderer();
+  double bare_triangles = 0.0;
+  std::vector<double> bare_work;
+  const std::vector<double> bare = time_bare(renderer, fe, route.kept, BareRun::Window, bare_triangles, &bare_work);
+  const std::vector<double> bare_scaled = time_bare(renderer, fe, route.kept, BareRun::Scaled, bare_triangles);
+  const std::vector<double> bare_finished = time_bare(renderer, fe, route.kept, BareRun::Finished, bare_triangles);
+  const GlRenderer::FrameStats& last = renderer.last_frame();
   std::printf(
       "bare segment:  %zu of the route's frames drawn again after it, one instanced draw per shape and\n"
       "               detail, no shadows, sky, fog, UI or blending\n",
-      kept.size());
+      route.kept.size());
   print_ms("bare pass", bare);
   std::printf("%-14s onto the window at %dx%d, presented, overlapped as the play loop; %.0f triangles a frame\n", "",
               renderer.width(), renderer.height(), bare_triangles);
@@ -585,6 +612,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   print_ms("bare, finished", bare_finished);
   std::printf("%-14s offscreen at %dx%d, each frame finished before the next (as measured before frames overlapped)\n",
               "", renderer.width(), renderer.height());
+  const std::vector<double>& rendering = route.rendering;
   const auto ratio = [&](const std::vector<double>& base, const char* label) {
     const double at_medians = percentile(base, 0.5) > 0.0 ? percentile(rendering, 0.5) / percentile(base, 0.5) : 0.0;
     const double of_means = mean(base) > 0.0 ? mean(rendering) / mean(base) : 0.0;
@@ -594,18 +622,34 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
   ratio(bare_scaled, "  (scaled)");
   // The same comparison in work done rather than time passed: what a loaded machine
   // does to the wall-clock figures above, it does not do to these.
-  print_ms("render work", rendering_work);
+  print_ms("render work", route.rendering_work);
   print_ms("bare work", bare_work);
-  std::printf("%-14s %.2f at the medians, %.2f of the means (CPU of every thread, the GL's included)\n", "work / bare",
-              percentile(bare_work, 0.5) > 0.0 ? percentile(rendering_work, 0.5) / percentile(bare_work, 0.5) : 0.0,
-              mean(bare_work) > 0.0 ? mean(rendering_work) / mean(bare_work) : 0.0);
-  std::printf("night route:   the same route again by night, driven %.0f m (by day %.0f m)\n",
-              pilot != nullptr ? pilot->distance() : 0.0, day_distance);
-  print_ms("night render", night_rendering);
-  const double day_median = percentile(rendering, 0.5);
+  std::printf(
+      "%-14s %.2f at the medians, %.2f of the means (CPU of every thread, the GL's included)\n", "work / bare",
+      percentile(bare_work, 0.5) > 0.0 ? percentile(route.rendering_work, 0.5) / percentile(bare_work, 0.5) : 0.0,
+      mean(bare_work) > 0.0 ? mean(route.rendering_work) / mean(bare_work) : 0.0);
+}
+
+void print_night(const RouteFigures& route) {
+  std::printf("night route:   the same route again by night, driven %.0f m (by day %.0f m)\n", route.night_distance,
+              route.day_distance);
+  print_ms("night render", route.night_rendering);
+  const double day_median = percentile(route.rendering, 0.5);
   std::printf("%-14s %.2f at the medians, %.2f of the means\n", "night / day",
-              day_median > 0.0 ? percentile(night_rendering, 0.5) / day_median : 0.0,
-              mean(rendering) > 0.0 ? mean(night_rendering) / mean(rendering) : 0.0);
+              day_median > 0.0 ? percentile(route.night_rendering, 0.5) / day_median : 0.0,
+              mean(route.rendering) > 0.0 ? mean(route.night_rendering) / mean(route.rendering) : 0.0);
+}
+
+int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
+  fe.renderer().scene().set_keep_bare_frame(true);
+  const RouteFigures route = drive_route(fe, runtime, options);
+  if (!runtime.failure().empty()) {
+    std::cerr << "trashroute: " << runtime.failure() << "\n";
+    return 1;
+  }
+  print_day(route, fe, runtime, options);
+  run_bare_segment(route, fe);
+  print_night(route);
   constexpr double kMenuSeconds = 5.0;
   const MenuIdle menu = measure_menu_idle(fe, runtime, kMenuSeconds);
   if (menu.loaded) {
@@ -615,6 +659,49 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     std::printf("menu idle:     the main menu did not load\n");
   }
   return 0;
+}
+
+// The window's play loop until the window closes or Ctrl+C: frames paced to the display
+// (the swap may not wait for it), the quality adapting to hold the frame budget unless
+// the command line holds a level. False when the game failed.
+bool play_in_window(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options, bool recording) {
+  FrameRules rules{options, !options.then_load.empty(), {}};
+  // Ctrl+C or a polite kill ends the run as closing the window does: the profile is
+  // checkpointed and a recording is written.
+  g_stop_requested = 0;
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
+  FramePacer pacer(fe.window().refresh_rate());
+  // A menu that has not changed is not drawn again.
+  fe.renderer().set_skip_unchanged(!recording);
+  const auto epoch = Clock::now();
+  const bool adapting = options.quality < 0;
+  AdaptiveQuality adaptation;
+  auto last = Clock::now();
+  while (!fe.closed() && g_stop_requested == 0) {
+    const auto now = Clock::now();
+    // A long stall (a dragged window, a breakpoint) counts as one slow frame. While
+    // recording, every frame is the fixed step, as a replay runs it; the frames are
+    // paced to it below.
+    const double dt = recording ? kStep : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+    last = now;
+    fe.frame(runtime, dt, [&](Runtime& r) { rules.apply(r); });
+    if (!runtime.failure().empty()) {
+      return false;
+    }
+    if (adapting) {
+      // The frame's own work, presenting included, without the wait that paces it.
+      adapt_quality(runtime, adaptation, seconds_since(now));
+    }
+    if (recording) {
+      if (const double spent = seconds_since(now); spent < kStep) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kStep - spent));
+      }
+    } else if (const double wait = pacer.wait_after(seconds_since(epoch)); wait > 0.0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -701,43 +788,8 @@ int run_desktop(const CommandLine& options) {
   if (options.bench > 0.0) {
     return run_bench(*fe, runtime, options);
   }
-  FrameRules rules{options, !options.then_load.empty(), {}};
-  // Ctrl+C or a polite kill ends the run as closing the window does: the profile is
-  // checkpointed and a recording is written.
-  g_stop_requested = 0;
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
-  // Frames are paced to the display (the swap may not wait for it), and, unless the
-  // command line holds a level, the quality adapts to hold the frame budget.
-  FramePacer pacer(fe->window().refresh_rate());
-  // A menu that has not changed is not drawn again.
-  fe->renderer().set_skip_unchanged(!recording);
-  const auto epoch = Clock::now();
-  const bool adapting = options.quality < 0;
-  AdaptiveQuality adaptation;
-  auto last = Clock::now();
-  while (!fe->closed() && g_stop_requested == 0) {
-    const auto now = Clock::now();
-    // A long stall (a dragged window, a breakpoint) counts as one slow frame. While
-    // recording, every frame is the fixed step, as a replay runs it; the frames are
-    // paced to it below.
-    const double dt = recording ? kStep : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
-    last = now;
-    fe->frame(runtime, dt, [&](Runtime& r) { rules.apply(r); });
-    if (!runtime.failure().empty()) {
-      return stop_with_failure();
-    }
-    if (adapting) {
-      // The frame's own work, presenting included, without the wait that paces it.
-      adapt_quality(runtime, adaptation, seconds_since(now));
-    }
-    if (recording) {
-      if (const double spent = seconds_since(now); spent < kStep) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(kStep - spent));
-      }
-    } else if (const double wait = pacer.wait_after(seconds_since(epoch)); wait > 0.0) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    }
+  if (!play_in_window(*fe, runtime, options, recording)) {
+    return stop_with_failure();
   }
   log_info("window closed: quitting");
   if (recording) {
