@@ -14,9 +14,10 @@ namespace tr {
 namespace {
 
 constexpr std::array<const char*, kLitUniformCount> kLitUniformNames{
-    "u_view_proj",     "u_to_sun", "u_main",          "u_ambient",          "u_sun_color",
-    "u_fog_color",     "u_fog",    "u_points",        "u_point_colors",     "u_shadow_map",
-    "u_shadow_matrix", "u_shadow", "u_projector_map", "u_projector_matrix", "u_projector_color"};
+    "u_view_proj",      "u_to_sun", "u_main",        "u_ambient",       "u_sun_color",
+    "u_fog_color",      "u_fog",    "u_points",      "u_point_colors",  "u_shadow_map",
+    "u_shadow_matrix",  "u_shadow", "u_shadow_lift", "u_projector_map", "u_projector_matrix",
+    "u_projector_color"};
 
 // The shader's name for each feature bit.
 constexpr std::array<std::pair<unsigned, const char*>, 6> kFeatureDefines{{{kTextured, "TEXTURED"},
@@ -111,6 +112,7 @@ LitVariant* LitPrograms::use(unsigned features) {
     gl.Uniform4fv(v->at[kPointColors], kMaxPointLights, f.point_colors.data());
     set_uniform(v->at[kShadowMatrix], f.shadow_matrix);
     gl.Uniform4f(v->at[kShadow], f.shadow.x, f.shadow.y, f.shadow.z, f.shadow.w);
+    gl.Uniform1f(v->at[kShadowLift], f.shadow_lift);
     set_uniform(v->at[kProjectorMatrix], f.projector_matrix);
     gl.Uniform4f(v->at[kProjectorColor], f.projector_color.r, f.projector_color.g, f.projector_color.b,
                  f.projector_color.a);

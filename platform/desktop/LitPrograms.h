@@ -35,6 +35,7 @@ enum LitUniform : std::size_t {
   kShadowMap,
   kShadowMatrix,
   kShadow,
+  kShadowLift,
   kProjectorMap,
   kProjectorMatrix,
   kProjectorColor,
@@ -63,6 +64,7 @@ struct LitFrame {
   std::array<float, 4 * kMaxPointLights> point_colors{};     // rgb, unused
   glm::mat4 shadow_matrix{1.0F};
   glm::vec4 shadow{0.0F};
+  float shadow_lift = 0.0F;  // metres out along the normal the map is read from
   glm::mat4 projector_matrix{1.0F};
   glm::vec4 projector_color{1.0F};
 };

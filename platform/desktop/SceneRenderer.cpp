@@ -201,6 +201,23 @@ void SceneRenderer::ensure_target(Target& target, int width, int height, int sam
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+namespace {
+
+// A square depth texture of `size` with a framebuffer that draws into it alone. The
+// texture stays bound, for the caller to set how it is sampled.
+void make_depth_target(GlTexture& depth, GlFramebuffer& framebuffer, int size) {
+  depth = make_texture();
+  framebuffer = make_framebuffer();
+  gl.BindTexture(GL_TEXTURE_2D, depth.id());
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.id(), 0);
+  gl.DrawBuffer(GL_NONE);
+  gl.ReadBuffer(GL_NONE);
+}
+
+}  // namespace
+
 void SceneRenderer::ensure_shadow_maps(int size) {
   if (shadow_size_ == size) {
     return;
@@ -208,30 +225,16 @@ void SceneRenderer::ensure_shadow_maps(int size) {
   shadow_size_ = size;
   for (ShadowMap& map : shadow_maps_) {
     map = ShadowMap{};
-    map.depth = make_texture();
-    map.framebuffer = make_framebuffer();
-    gl.BindTexture(GL_TEXTURE_2D, map.depth.id());
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    make_depth_target(map.depth, map.framebuffer, size);
     set_linear_clamped_sampling();
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depth.id(), 0);
-    gl.DrawBuffer(GL_NONE);
-    gl.ReadBuffer(GL_NONE);
   }
   fixed_shadow_ = FixedShadow{};
-  fixed_shadow_.depth = make_texture();
-  fixed_shadow_.framebuffer = make_framebuffer();
-  gl.BindTexture(GL_TEXTURE_2D, fixed_shadow_.depth.id());
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  make_depth_target(fixed_shadow_.depth, fixed_shadow_.framebuffer, size);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fixed_shadow_.framebuffer.id());
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, fixed_shadow_.depth.id(), 0);
-  gl.DrawBuffer(GL_NONE);
-  gl.ReadBuffer(GL_NONE);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -750,6 +753,11 @@ unsigned SceneRenderer::fill_lit_frame(const FrameView& frame, const ShadowMap* 
     const float fade_start = quality.shadow_distance * 0.8F;
     f.shadow = glm::vec4(1.0F / static_cast<float>(shadow_size_), quality.shadow_distance, fade_start,
                          1.0F / std::max(1.0F, quality.shadow_distance - fade_start));
+    // A texel and a half of the map in metres: the map spans 1 in its own units, and
+    // the matrix's first row says how many of them a metre is.
+    const float units_per_metre =
+        glm::length(Vec3(f.shadow_matrix[0][0], f.shadow_matrix[1][0], f.shadow_matrix[2][0]));
+    f.shadow_lift = units_per_metre > 0.0F ? 1.5F * f.shadow.x / units_per_metre : 0.0F;
   }
   if (projector_ != nullptr) {
     f.projector_matrix = projector_->projection_matrix() * projector_->view_matrix();

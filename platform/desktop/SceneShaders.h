@@ -37,7 +37,7 @@ uniform vec3 u_to_sun;
 flat out vec4 v_color;           // the instance's colour: the same over every triangle
 #ifdef SHADOWED
 uniform mat4 u_shadow_matrix;
-uniform vec4 u_shadow;           // texel size first (the fragment stage reads the rest)
+uniform float u_shadow_lift;     // a texel and a half of the map, in metres
 out vec4 v_shadow;               // shadow map coordinates, and the sun's diffuse share in w
 #else
 out float v_sun;
@@ -76,10 +76,9 @@ void main() {
 #ifdef SHADOWED
   // The map is read a texel and more to each side of the point (the filter's taps),
   // where a surface that slants away from the sun stands nearer the sun than the point
-  // and would shadow it in specks. Reading from a texel out along the normal keeps the
-  // taps in front of the surface they lie on.
-  float metres_per_unit = 1.0 / length(vec3(u_shadow_matrix[0][0], u_shadow_matrix[1][0], u_shadow_matrix[2][0]));
-  vec3 lifted = world.xyz + n * (u_shadow.x * metres_per_unit * 1.5);
+  // and would shadow it in specks. Reading from a texel and a half out along the normal
+  // keeps the taps in front of the surface they lie on.
+  vec3 lifted = world.xyz + n * u_shadow_lift;
   v_shadow = vec4((u_shadow_matrix * vec4(lifted, 1.0)).xyz, sun);
 #else
   v_sun = sun;

@@ -694,19 +694,12 @@ void ProfileStore::write(std::string_view key, bool is_integer, std::int32_t num
   cached.number = number;
   cached.text.assign(is_integer ? std::string_view() : text);
   if (committer_.joinable() && pending_.fits(key, is_integer ? sizeof(number) : text.size())) {
-    bool asked = false;
     while (!pending_.append(key, is_integer, number, text)) {
       // The committer is far behind (only an unbroken stream of writes does that).
       std::unique_lock lock(wake_mutex_);
       commit_now_ = true;
-      asked = true;
       wake_.notify_one();
       applied_.wait_for(lock, std::chrono::milliseconds(1));
-    }
-    if (asked) {
-      // The ring has room again; what is left is committed at the usual pace.
-      std::lock_guard lock(wake_mutex_);
-      commit_now_ = false;
     }
     return;
   }

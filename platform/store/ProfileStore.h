@@ -97,9 +97,10 @@ class ProfileStore final : public KeyValueStore {
   // into memory), or that it was damaged and set aside (what could still be read was
   // copied into the fresh one).
   [[nodiscard]] const std::string& notice() const { return notice_; }
-  // Whether the committer has been asked to commit at once and not yet answered. Only
-  // a caller waiting for the ring to drain asks, and the request ends with its wait:
-  // left standing, it would keep the committer from ever resting.
+  // Whether the committer has been asked to commit at once and not yet answered. A
+  // caller waiting for the ring to drain (or for room in it) asks; the committer's next
+  // pass answers, and a wait for the ring to drain ends its own request. Left standing,
+  // it would keep the committer from ever resting.
   [[nodiscard]] bool commit_requested() const;
 
  private:
