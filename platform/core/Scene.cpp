@@ -4,7 +4,8 @@
 
 namespace tr {
 
-Scene::~Scene() = default;
+// Its roots go with it.
+Scene::~Scene() { SceneObject::tree_changed(); }
 
 SceneObject& Scene::create_object(std::string name) {
   auto object = std::make_shared<SceneObject>(std::move(name));
@@ -18,6 +19,7 @@ void Scene::adopt(std::shared_ptr<SceneObject> object) {
   object->set_scene_recursive(this);
   SceneObject& ref = *object;
   roots_.push_back(std::move(object));
+  SceneObject::tree_changed();
   ref.refresh_active(live_);
 }
 
@@ -50,6 +52,7 @@ std::shared_ptr<SceneObject> Scene::release_root(SceneObject* object) {
   }
   std::shared_ptr<SceneObject> self = *it;
   roots_.erase(it);
+  SceneObject::tree_changed();
   return self;
 }
 

@@ -12,6 +12,8 @@
 
 namespace tr {
 
+std::atomic<std::uint64_t> SceneObject::tree_version_{0};
+
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
 SceneObject::~SceneObject() = default;
@@ -87,6 +89,7 @@ SceneObject& SceneObject::add_child(std::shared_ptr<SceneObject> child) {
   child->parent_ = this;
   child->set_scene_recursive(scene_);
   children_.push_back(std::move(child));
+  tree_changed();
   ref.refresh_active(active_in_hierarchy_);
   return ref;
 }
@@ -99,6 +102,7 @@ std::shared_ptr<SceneObject> SceneObject::detach_from_parent() {
     std::shared_ptr<SceneObject> self = *it;
     siblings.erase(it);
     parent_ = nullptr;
+    tree_changed();
     return self;
   }
   if (scene_ != nullptr) {
@@ -124,6 +128,7 @@ void SceneObject::set_parent(SceneObject* parent) {
     parent_ = parent;
     set_scene_recursive(parent->scene_);
     parent->children_.push_back(self);
+    tree_changed();
   } else if (scene_ != nullptr) {
     scene_->adopt(self);
   }
@@ -192,6 +197,7 @@ void SceneObject::attach(std::shared_ptr<Component> component) {
   component->object_ = this;
   Component& attached = *component;
   components_.push_back(std::move(component));
+  tree_changed();
   if (active_in_hierarchy_) {
     scene_->runtime().component_live_changed(attached);
   }
@@ -216,6 +222,7 @@ void SceneObject::mark_survivor() {
   std::shared_ptr<SceneObject> self = root->detach_from_parent();
   set_scene_recursive(&runtime.survivors());
   runtime.survivors().roots_.push_back(self);
+  tree_changed();
   set_position(world_position);
   set_rotation(world_rotation);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -106,6 +107,12 @@ class SceneObject final : public Entity {
   [[nodiscard]] bool survivor() const { return survivor_; }
   [[nodiscard]] bool destroyed() const { return destroyed_; }
 
+  // A count that moves whenever any scene's tree changes shape: an object added,
+  // moved or removed, a component attached, a scene made or unmade. Transforms and the
+  // active and enabled flags do not move it. Whoever keeps a copy of a tree's shape
+  // (the renderer's walk) builds it again when the count has moved.
+  [[nodiscard]] static std::uint64_t tree_version() { return tree_version_.load(std::memory_order_relaxed); }
+
  private:
   friend class Runtime;
   friend class Scene;
@@ -124,6 +131,7 @@ class SceneObject final : public Entity {
       child->collect<T>(out, include_inactive);
     }
   }
+  static void tree_changed() { tree_version_.fetch_add(1, std::memory_order_relaxed); }
   void set_scene_recursive(Scene* scene);
   // Recomputes active_in_hierarchy_ below here and sends creation/enabled/disabled calls.
   void refresh_active(bool parent_active);
@@ -143,6 +151,7 @@ class SceneObject final : public Entity {
   Vec3 local_position_{0.0F};
   Quat local_rotation_{1.0F, 0.0F, 0.0F, 0.0F};
   Vec3 local_scale_{1.0F};
+  static std::atomic<std::uint64_t> tree_version_;
 };
 
 }  // namespace tr

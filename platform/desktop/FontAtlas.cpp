@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -165,12 +166,22 @@ const Glyph* FontAtlas::glyph(char32_t codepoint) const {
 }
 
 float FontAtlas::kerning(char32_t left, char32_t right) const {
-  if (glyphs_.empty() || glyph_index(left) < 0 || glyph_index(right) < 0) {
+  const int a = glyph_index(left);
+  const int b = glyph_index(right);
+  if (glyphs_.empty() || a < 0 || b < 0) {
     return 0.0F;
   }
-  return static_cast<float>(
-             stbtt_GetCodepointKernAdvance(&face_.impl_->info, static_cast<int>(left), static_cast<int>(right))) *
-         scale_;
+  const std::size_t count = glyphs_.size();
+  if (kerning_.empty()) {
+    kerning_.assign(count * count, std::numeric_limits<float>::quiet_NaN());
+  }
+  float& known = kerning_[static_cast<std::size_t>(a) * count + static_cast<std::size_t>(b)];
+  if (std::isnan(known)) {
+    known = static_cast<float>(
+                stbtt_GetCodepointKernAdvance(&face_.impl_->info, static_cast<int>(left), static_cast<int>(right))) *
+            scale_;
+  }
+  return known;
 }
 
 std::u32string decode_utf8(std::string_view text) {

@@ -66,6 +66,9 @@ class FontAtlas {
   int height_ = 0;
   std::vector<std::uint8_t> coverage_;
   std::vector<Glyph> glyphs_;  // code points 32..126 then 160..255
+  // The kerning of each pair of glyphs, filled as pairs are first asked for: the
+  // face's tables are slow to search, and the HUD lays its texts out every frame.
+  mutable std::vector<float> kerning_;
   float ascent_ = 0.0F;
   float descent_ = 0.0F;
   float line_height_ = 0.0F;

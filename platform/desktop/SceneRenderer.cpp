@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -266,63 +267,99 @@ void SceneRenderer::collect(Runtime& runtime) {
   blocks_.clear();
   sun_ = nullptr;
   projector_ = nullptr;
-  Camera* chosen = nullptr;
-  walk_.clear();
-  for (SceneObject* root : runtime.all_roots()) {
-    if (root->active_in_hierarchy()) {
-      walk_.push_back({root, glm::mat4(1.0F)});
-    }
+  if (walk_runtime_ != &runtime || walk_version_ != SceneObject::tree_version()) {
+    plan_walk(runtime);
   }
-  std::reverse(walk_.begin(), walk_.end());
-  walk(chosen, nullptr);
+  Camera* chosen = nullptr;
+  walk(0, static_cast<std::uint32_t>(walk_plan_.size()), chosen, nullptr);
   camera_ = chosen;
 }
 
-void SceneRenderer::walk(Camera*& chosen, CullBlock* block) {
+void SceneRenderer::plan_walk(Runtime& runtime) {
+  const Walk& kinds = walk_kinds();
+  walk_plan_.clear();
+  walk_components_.clear();
+  // Depth first, children in order: a node is kept once its subtree turns out to hold
+  // something to collect, and dropped with its subtree otherwise. Inactive objects are
+  // planned too; their flags are read each frame.
+  auto plan = [&](auto&& self, const SceneObject& object, std::uint32_t parent) -> void {
+    const auto index = static_cast<std::uint32_t>(walk_plan_.size());
+    WalkNode node;
+    node.object = &object;
+    node.parent = parent;
+    node.first_component = static_cast<std::uint32_t>(walk_components_.size());
+    for (const auto& component : object.components()) {
+      const TypeInfo* type = &component->type();
+      if (type == kinds.mesh || type == kinds.light || type == kinds.emitter || type == kinds.projector ||
+          type == kinds.camera || type == kinds.block) {
+        walk_components_.push_back(component.get());
+      }
+    }
+    node.end_component = static_cast<std::uint32_t>(walk_components_.size());
+    walk_plan_.push_back(node);
+    for (const auto& child : object.children()) {
+      self(self, *child, index);
+    }
+    if (walk_plan_.size() == index + 1U && node.end_component == node.first_component) {
+      walk_plan_.pop_back();
+      return;
+    }
+    walk_plan_[index].end = static_cast<std::uint32_t>(walk_plan_.size());
+  };
+  for (SceneObject* root : runtime.all_roots()) {
+    plan(plan, *root, kNoParent);
+  }
+  walk_world_.resize(walk_plan_.size());
+  walk_runtime_ = &runtime;
+  walk_version_ = SceneObject::tree_version();
+}
+
+void SceneRenderer::walk(std::uint32_t first, std::uint32_t end, Camera*& chosen, CullBlock* block) {
   // World matrices are built top-down along the walk, once per object. Outside a block,
   // an object with a CullBlock is put aside whole; inside one, every piece found grows
   // the block's sphere if it lies outside it.
   const Walk& kinds = walk_kinds();
   const std::size_t first_item = items_.size();
-  std::vector<WalkStep>& stack = walk_;
-  while (!stack.empty()) {
-    const WalkStep frame = stack.back();
-    stack.pop_back();
-    const SceneObject& object = *frame.object;
+  std::uint32_t i = first;
+  while (i < end) {
+    const WalkNode& node = walk_plan_[i];
+    const SceneObject& object = *node.object;
+    const bool root = node.parent == kNoParent;
+    // A root is walked while live in its scene, any other object while it is active
+    // itself (its parent was, or it would have been skipped with it).
+    if (root ? object.destroyed() || !object.active_in_hierarchy() : !object.active_self()) {
+      i = node.end;
+      continue;
+    }
+    const std::span<Component* const> components(walk_components_.data() + node.first_component,
+                                                 node.end_component - node.first_component);
     if (block == nullptr) {
-      CullBlock* found = nullptr;
-      for (const auto& component : object.components()) {
-        if (&component->type() == kinds.block && !component->destroyed() && component->enabled()) {
-          found = static_cast<CullBlock*>(component.get());
-          break;
-        }
-      }
-      if (found != nullptr) {
-        blocks_.push_back({&object, found, frame.parent});
+      const auto found = std::find_if(components.begin(), components.end(), [&](const Component* c) {
+        return &c->type() == kinds.block && !c->destroyed() && c->enabled();
+      });
+      if (found != components.end()) {
+        blocks_.push_back({i, static_cast<CullBlock*>(*found)});
+        i = node.end;
         continue;
       }
     }
-    const glm::mat4 world = frame.parent * object.local_matrix();
-    for (const auto& component : object.components()) {
+    const glm::mat4 world = root ? object.local_matrix() : walk_world_[node.parent] * object.local_matrix();
+    walk_world_[i] = world;
+    for (Component* component : components) {
       if (!component->destroyed() && component->enabled()) {
         collect_component(*component, world, chosen);
       }
     }
-    const auto& children = object.children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      if ((*it)->active_self()) {
-        stack.push_back({it->get(), world});
-      }
-    }
+    ++i;
   }
   if (block != nullptr && items_.size() > first_item) {
-    for (std::size_t i = first_item; i < items_.size(); ++i) {
-      items_[i].fixed = true;
+    for (std::size_t k = first_item; k < items_.size(); ++k) {
+      items_[k].fixed = true;
     }
     const glm::mat4 to_local = glm::inverse(block->object().world_matrix());
     const float shrink = 1.0F / std::max(1e-6F, max_scale(block->object().world_matrix()));
-    for (std::size_t i = first_item; i < items_.size(); ++i) {
-      block->take_in(Vec3(to_local * glm::vec4(items_[i].center, 1.0F)), items_[i].radius * shrink);
+    for (std::size_t k = first_item; k < items_.size(); ++k) {
+      block->take_in(Vec3(to_local * glm::vec4(items_[k].center, 1.0F)), items_[k].radius * shrink);
     }
   }
 }
@@ -341,16 +378,16 @@ void SceneRenderer::walk_blocks(const FrameView& frame, SceneFrameStats& stats) 
   Camera* ignored = camera_.get();  // the view is set: a camera inside a block is not drawn from
   stats.blocks = static_cast<int>(blocks_.size());
   for (const BlockStep& step : blocks_) {
-    const glm::mat4 world = step.parent * step.object->local_matrix();
+    const WalkNode& node = walk_plan_[step.node];
+    const glm::mat4 local = node.object->local_matrix();
+    const glm::mat4 world = node.parent == kNoParent ? local : walk_world_[node.parent] * local;
     CullBlock& block = *step.block;
     if (block.radius > 0.0F &&
         !CullBlock::seen(Vec3(world * glm::vec4(block.center, 1.0F)), block.radius * max_scale(world), view)) {
       ++stats.blocks_skipped;
       continue;
     }
-    walk_.clear();
-    walk_.push_back({step.object, step.parent});
-    walk(ignored, &block);
+    walk(step.node, node.end, ignored, &block);
   }
 }
 
@@ -512,6 +549,14 @@ void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
     in_view_before_.swap(in_view_);
     in_view_.clear();
   }
+  // Each point light's place and reach, once: an object's position is worked out
+  // along its parents.
+  std::array<glm::vec4, kMaxPointLights> reach{};
+  const std::size_t lights = std::min(point_lights_.size(), reach.size());
+  for (std::size_t l = 0; l < lights; ++l) {
+    const Light& light = *point_lights_[l];
+    reach[l] = glm::vec4(light.object().position(), std::max(0.01F, light.range));
+  }
   for (Item& item : items_) {
     item.distance = glm::distance(item.center, frame.eye);
     if (item.distance - item.radius > frame.far || !frustum.sphere_visible(item.center, item.radius)) {
@@ -536,9 +581,9 @@ void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
     // draws with the cheaper program.
     item.receive_shadows =
         item.receive_shadows && frame.shadows && item.distance - item.radius < quality.shadow_distance;
-    item.point_lit = std::any_of(point_lights_.begin(), point_lights_.end(), [&](const Light* light) {
-      return glm::distance(light->object().position(), item.center) < item.radius + std::max(0.01F, light->range);
-    });
+    item.point_lit = std::any_of(
+        reach.begin(), reach.begin() + static_cast<std::ptrdiff_t>(lights),
+        [&](const glm::vec4& light) { return glm::distance(Vec3(light), item.center) < item.radius + light.w; });
     if (item.color.a < 0.999F) {
       transparent_items_.push_back(&item);
       continue;
@@ -788,6 +833,9 @@ void SceneRenderer::draw_passes(const FrameView& frame, unsigned features, Scene
   draw_sky(frame.projection, frame.view, frame.to_sun, frame.sun_color, stats);
   draw_particles(*frame.camera, frame.view_proj, stats);
   draw_groups(transparent_, transparent_items_, true, features, stats);
+  // The pass's last portion goes to the rasteriser threads now, so they shade it while
+  // the UI is recorded rather than once the frame is presented.
+  gl.Flush();
 }
 
 void SceneRenderer::draw_nothing(bool translucent, bool& uploaded) {

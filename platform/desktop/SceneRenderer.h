@@ -233,7 +233,11 @@ class SceneRenderer {
   // 1: one walk of the scene collects meshes, lights, emitters, projector and camera.
   // Blocks (CullBlock) are put aside for walk_blocks, once the view is known.
   void collect(Runtime& runtime);
-  void walk(Camera*& chosen, CullBlock* block);
+  // Makes walk_plan_ again from the scene's tree (see WalkNode).
+  void plan_walk(Runtime& runtime);
+  // Walks the plan's nodes [first, end); outside a block (`block` null) a node with an
+  // enabled CullBlock is put aside whole.
+  void walk(std::uint32_t first, std::uint32_t end, Camera*& chosen, CullBlock* block);
   void collect_component(Component& component, const glm::mat4& world, Camera*& chosen);
   // 1b: the blocks the view or the shadow map may show, walked; the rest skipped whole.
   void walk_blocks(const FrameView& frame, SceneFrameStats& stats);
@@ -335,16 +339,30 @@ class SceneRenderer {
   int shadow_size_ = 0;
   int max_samples_ = 0;  // what the GL's multisampled targets allow
 
-  // Per frame, kept between frames so their memory is reused.
-  struct WalkStep {
-    const SceneObject* object;
-    glm::mat4 parent;
+  // The scene's tree as the walk reads it, made again whenever the tree changes shape
+  // (SceneObject::tree_version): in walk order, the objects holding a component the
+  // renderer collects, or holding one further down, each with the place of its parent
+  // (kNoParent for a root), the end of its subtree and the range of those components
+  // in walk_components_. Only the transforms and the active and enabled flags are read
+  // each frame, and whole subtrees with nothing to draw (the traffic's lanes, the
+  // pedestrians' walks) cost nothing.
+  static constexpr std::uint32_t kNoParent = ~std::uint32_t{0};
+  struct WalkNode {
+    const SceneObject* object = nullptr;
+    std::uint32_t parent = kNoParent;
+    std::uint32_t end = 0;
+    std::uint32_t first_component = 0;
+    std::uint32_t end_component = 0;
   };
-  std::vector<WalkStep> walk_;
+  std::vector<WalkNode> walk_plan_;
+  std::vector<Component*> walk_components_;
+  std::uint64_t walk_version_ = 0;
+  const Runtime* walk_runtime_ = nullptr;  // the plan's, null before the first
+  // Per frame, kept between frames so their memory is reused.
+  std::vector<glm::mat4> walk_world_;  // each node's world matrix, this frame
   struct BlockStep {
-    const SceneObject* object;
+    std::uint32_t node;  // in walk_plan_
     CullBlock* block;
-    glm::mat4 parent;
   };
   std::vector<BlockStep> blocks_;  // put aside by collect() for walk_blocks()
   std::vector<Item> items_;

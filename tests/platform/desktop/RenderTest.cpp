@@ -843,5 +843,82 @@ TEST_F(RenderTest, aBlocksShadowIsKeptWhileWhatMovesIsShadowedWhereItIs) {
   EXPECT_GT(darkening(p, Vec3(-6.0F, 0.0F, 5.0F)), 0.1F) << "no shadow where the block's pillar went";
 }
 
+// The renderer keeps its own copy of the scene's tree and makes it again when the tree
+// changes shape: what is added, given a mesh, moved under another object, hidden with
+// its parent or destroyed shows so in the very next frame, in the scene as a game
+// builds it and among the city's blocks alike.
+TEST_F(RenderTest, whatTheTreeGainsMovesOrLosesShowsInTheNextFrame) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
+  auto red = std::make_shared<Material>("Test Red", Color{1.0F, 0.0F, 0.0F, 1.0F});
+  runtime.assets().add(floor);
+  runtime.assets().add(red);
+  SceneObject* holder = nullptr;  // nothing to draw in it at first
+  SceneObject* shelf = nullptr;   // a block's piece with nothing to draw
+  SceneObject* block = nullptr;
+  runtime.register_scene("Changing", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                   Scene& scene = build.scene();
+                                                   add_eye_and_floor(scene, *floor);
+                                                   holder = &scene.create_object("Holder");
+                                                   holder->add_child("Empty");
+                                                   block = &scene.create_object("Block");
+                                                   block->add_component<CullBlock>();
+                                                   shelf = &block->add_child("Shelf");
+                                                 }});
+  ASSERT_TRUE(runtime.load_scene_now("Changing"));
+  ASSERT_NE(holder, nullptr);
+  hold_quality(2);
+  frames(2);
+  const auto red_at = [&](const Picture& p, const Vec3& at) {
+    const Vec3 c = p.seen_at(*active_camera(runtime), at);
+    return c.r > 0.2F && c.r > 3.0F * c.g && c.r > 3.0F * c.b;  // no light but the ambient: a dark red
+  };
+  const auto add_box = [&](SceneObject& parent, const Vec3& at) -> SceneObject& {
+    SceneObject& box = parent.add_child("Box");
+    box.set_position(at);
+    auto& r = box.add_component<MeshRenderer>();
+    r.mesh = PrimitiveMesh::Box;
+    r.material = red.get();
+    return box;
+  };
+  const Vec3 left(-3.0F, 0.5F, 0.0F);
+  const Vec3 right(3.0F, 0.5F, 0.0F);
+  Picture p = shoot("tree-start.png");
+  ASSERT_FALSE(red_at(p, left));
+
+  SceneObject& box = add_box(*holder, left);
+  p = shoot("tree-added.png");
+  EXPECT_TRUE(red_at(p, left)) << "a box added under an object with nothing to draw is not drawn";
+
+  SceneObject* empty = holder->find_child("Empty");
+  ASSERT_NE(empty, nullptr);
+  empty->set_position(right);
+  auto& late = empty->add_component<MeshRenderer>();
+  late.mesh = PrimitiveMesh::Box;
+  late.material = red.get();
+  p = shoot("tree-mesh-attached.png");
+  EXPECT_TRUE(red_at(p, right)) << "a mesh given to an object that had none is not drawn";
+
+  box.set_parent(empty);
+  empty->set_active(false);
+  p = shoot("tree-moved-hidden.png");
+  EXPECT_FALSE(red_at(p, left)) << "a box moved under a hidden object is still drawn";
+  EXPECT_FALSE(red_at(p, right));
+  empty->set_active(true);
+  p = shoot("tree-shown.png");
+  EXPECT_TRUE(red_at(p, left)) << "the moved box keeps its place in the world";
+
+  runtime.destroy(box);
+  runtime.destroy(*empty);
+  frames(1);
+  p = shoot("tree-destroyed.png");
+  EXPECT_FALSE(red_at(p, left)) << "a destroyed box is still drawn";
+  EXPECT_FALSE(red_at(p, right));
+
+  add_box(*shelf, right);
+  p = shoot("tree-block-piece.png");
+  EXPECT_TRUE(red_at(p, right)) << "a piece added to a block is not drawn";
+}
+
 }  // namespace
 }  // namespace tr
