@@ -496,6 +496,10 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
     }
     previous_start = start;
     previous_cpu = cpu;
+    // Only the frames the bare segment draws again keep a copy of their geometry, so
+    // the copying does not weigh on the others.
+    const bool keep = f >= warm_up && f < total && (f - warm_up) % keep_every == 0 && route.kept.size() < kBareFrames;
+    renderer.scene().set_keep_bare_frame(keep);
     fe.frame(runtime, kStep, [&](Runtime& r) {
       rules.apply(r);
       if (pilot == nullptr && CityBuilder::instance && !CityBuilder::instance->route().empty()) {
@@ -508,12 +512,12 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
       }
     });
     const GlRenderer::FrameStats& stats = renderer.last_frame();
-    previous_logic = std::max(0.0, fe.advance_seconds() - stats.cpu_seconds);
+    previous_logic = std::max(0.0, fe.advance_seconds() - stats.prepare_seconds);
     if (f < warm_up || f >= total) {
       continue;
     }
     record_frame(route, stats, runtime, fe.present_seconds());
-    if ((f - warm_up) % keep_every == 0 && route.kept.size() < kBareFrames && renderer.scene().last_frame().valid) {
+    if (keep && renderer.scene().last_frame().valid) {
       route.kept.push_back(renderer.scene().last_frame());
     }
   }
@@ -641,8 +645,8 @@ void print_night(const RouteFigures& route) {
 }
 
 int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
-  fe.renderer().scene().set_keep_bare_frame(true);
   const RouteFigures route = drive_route(fe, runtime, options);
+  fe.renderer().scene().set_keep_bare_frame(false);
   if (!runtime.failure().empty()) {
     std::cerr << "trashroute: " << runtime.failure() << "\n";
     return 1;

@@ -420,9 +420,23 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   if (before_frame) {
     before_frame(runtime);
   }
+  // The game's logic and the renderer's preparation of this frame run while the GL
+  // still shades the frame before, which is presented only then: a software GL's
+  // swap waits for every pixel, and would otherwise keep its threads idle through
+  // the logic. Then this frame is handed to the GL and left for it to finish.
   const auto advance_start = std::chrono::steady_clock::now();
   runtime.advance(seconds);
   advance_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - advance_start).count();
+  const auto start = std::chrono::steady_clock::now();
+  if (unpresented_) {
+    window_->swap();
+    unpresented_ = false;
+  }
+  present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (renderer_->prepared()) {
+    renderer_->draw();
+    unpresented_ = true;
+  }
   if (capture_) {
     capture_ = false;
     captured_ = renderer_->read_pixels();
@@ -435,11 +449,6 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     gl.Finish();
     finish_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - finish_start).count();
   }
-  const auto start = std::chrono::steady_clock::now();
-  if (!renderer_->skipped()) {
-    window_->swap();
-  }
-  present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (runtime.host().quit_requested()) {
     closed_ = true;
   }
@@ -449,7 +458,10 @@ void DesktopFrontEnd::finish_gl() { gl.Finish(); }
 
 void DesktopFrontEnd::flush_gl() { gl.Flush(); }
 
-void DesktopFrontEnd::present() { window_->swap(); }
+void DesktopFrontEnd::present() {
+  window_->swap();
+  unpresented_ = false;
+}
 
 const std::vector<std::uint8_t>& DesktopFrontEnd::captured(int& width, int& height) const {
   width = captured_width_;

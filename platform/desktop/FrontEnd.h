@@ -85,10 +85,13 @@ class DesktopFrontEnd {
   // (unless the settings say otherwise).
   void window_focus_lost(Runtime& runtime);
 
-  // Seconds the last frame took to run (Runtime::advance, its rendering included) and
-  // to present (the swap).
+  // Seconds the last frame took to run (Runtime::advance: the logic and the renderer's
+  // preparation) and to present the frame before it (the swap).
   [[nodiscard]] double advance_seconds() const { return advance_seconds_; }
   [[nodiscard]] double present_seconds() const { return present_seconds_; }
+  // A frame was drawn into the back buffer and is shown by the next frame() (or
+  // present()), whether that frame draws or is skipped.
+  [[nodiscard]] bool unpresented() const { return unpresented_; }
 
  private:
   DesktopFrontEnd() = default;
@@ -110,6 +113,7 @@ class DesktopFrontEnd {
   int captured_height_ = 0;
   bool finish_before_present_ = false;
   double finish_seconds_ = 0.0;
+  bool unpresented_ = false;  // the back buffer holds a frame drawn and not yet shown
   double advance_seconds_ = 0.0;
   double present_seconds_ = 0.0;
   int width_ = 1;  // drawable pixels

@@ -33,6 +33,7 @@ void GlRenderer::release_gl() {
 }
 
 void GlRenderer::render(Runtime& runtime) {
+  prepared_ = false;
   if (!enabled_ || scene_ == nullptr) {
     return;
   }
@@ -49,23 +50,37 @@ void GlRenderer::render(Runtime& runtime) {
     if (plain && drawn_plain_ && clear == drawn_clear_ && ui_->same_as_last()) {
       ui_->keep_undrawn();
       skipped_ = true;
-      stats.cpu_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      stats.prepare_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      stats.cpu_seconds = stats.prepare_seconds;
       last_ = stats;
       return;
     }
-    scene_->render_collected(runtime, width_, height_, stats.scene);
-    ui_->submit(stats.ui);
+    scene_->prepare_collected(runtime, width_, height_, stats.scene);
     drawn_plain_ = plain;
     drawn_clear_ = clear;
   } else {
-    scene_->render(runtime, width_, height_, stats.scene);
-    ui_->render(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_, stats.ui);
+    scene_->prepare(runtime, width_, height_, stats.scene);
+    ui_->record(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_);
     drawn_plain_ = false;
   }
+  stats.prepare_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  last_ = stats;
+  prepared_ = true;
+}
+
+void GlRenderer::draw() {
+  if (!prepared_) {
+    return;
+  }
+  prepared_ = false;
+  const auto start = std::chrono::steady_clock::now();
+  FrameStats& stats = last_;
+  scene_->draw(stats.scene);
+  ui_->submit(stats.ui);
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
   textures_->collect();
-  stats.cpu_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  last_ = stats;
+  stats.cpu_seconds =
+      stats.prepare_seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels() const {

@@ -17,8 +17,8 @@
 namespace tr {
 
 // The desktop's renderer, hooked into the frame as the last system: its render()
-// draws the loaded scene from the active camera and the UI above it into the
-// window's back buffer, which the front-end then presents. It needs the window's
+// works out the loaded scene from the active camera and the UI above it, and draw()
+// draws them into the window's back buffer, which the front-end then presents. It needs the window's
 // OpenGL 3.3 core context to be current, from creation to destruction.
 class GlRenderer final : public System {
  public:
@@ -26,7 +26,8 @@ class GlRenderer final : public System {
     int draw_calls = 0;
     SceneFrameStats scene;
     UiFrameStats ui;
-    double cpu_seconds = 0.0;  // spent inside render(), GL submission included
+    double prepare_seconds = 0.0;  // spent in render(), inside the runtime's frame
+    double cpu_seconds = 0.0;      // in render() and draw(), GL submission included
   };
 
   // Null, with the reason in `error`, when the renderer's programs cannot be built.
@@ -48,7 +49,14 @@ class GlRenderer final : public System {
   // that applies the profile's settings as it starts does not draw one frame with them.
   void set_before_render(std::function<void(Runtime&)> before) { before_render_ = std::move(before); }
 
+  // The runtime's rendering step: works out the frame (the scene's walk, culling,
+  // grouping, the UI's recording) without drawing it, so the front-end can present
+  // the frame before while this is done. draw() then hands the prepared frame to the
+  // GL; a skipped frame (below) draws nothing.
   void render(Runtime& runtime) override;
+  void draw();
+  // A frame was prepared and not drawn yet.
+  [[nodiscard]] bool prepared() const { return prepared_; }
   // In the play loop: a frame whose picture would be the same as the last one's (the
   // scene draws only a clear, of the same colour, and the UI is the same vertex for
   // vertex, at the same size) is not drawn, and skipped() tells the front-end not to
@@ -81,6 +89,7 @@ class GlRenderer final : public System {
   std::function<void(Runtime&)> before_render_;
   bool skip_unchanged_ = false;
   bool skipped_ = false;
+  bool prepared_ = false;
   bool drawn_plain_ = false;  // the last frame drawn was a plain clear, of drawn_clear_
   Color drawn_clear_;
   FrameStats last_;

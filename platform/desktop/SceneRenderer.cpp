@@ -1237,8 +1237,13 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
 // The frame, in the steps docs/architecture.md gives for the desktop renderer.
 
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
+  prepare(runtime, width, height, stats);
+  draw(stats);
+}
+
+void SceneRenderer::prepare(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   collect(runtime);  // 1
-  render_collected(runtime, width, height, stats);
+  prepare_collected(runtime, width, height, stats);
 }
 
 bool SceneRenderer::collect_plain(Runtime& runtime, Color& clear) {
@@ -1248,18 +1253,22 @@ bool SceneRenderer::collect_plain(Runtime& runtime, Color& clear) {
   return items_.empty() && blocks_.empty() && emitters_.empty();
 }
 
-void SceneRenderer::render_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
+void SceneRenderer::prepare_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   stats = SceneFrameStats{};
   bare_.valid = false;
   ++frame_number_;
-  lit_.begin_frame(frame_number_);
   const Camera* camera = camera_.get();
   if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
-    clear_only(camera, width, height);
+    frame_ = FrameView{};
+    frame_.camera = camera;
+    frame_.width = width;
+    frame_.height = height;
+    prepared_ = Prepared::Clear;
     return;
   }
   stats.camera = true;
-  const FrameView frame = frame_view(runtime, *camera, width, height);
+  frame_ = frame_view(runtime, *camera, width, height);
+  const FrameView& frame = frame_;
   stats.render_width = frame.rw;
   stats.render_height = frame.rh;
   stats.samples = frame.samples;
@@ -1271,6 +1280,21 @@ void SceneRenderer::render_collected(Runtime& runtime, int width, int height, Sc
   cull(frame, stats);
   group_opaque();
   group_transparent();
+  prepared_ = Prepared::Frame;
+}
+
+void SceneRenderer::draw(SceneFrameStats& stats) {
+  const Prepared prepared = prepared_;
+  prepared_ = Prepared::Nothing;
+  if (prepared == Prepared::Nothing) {
+    return;
+  }
+  lit_.begin_frame(frame_number_);
+  const FrameView& frame = frame_;
+  if (prepared == Prepared::Clear) {
+    clear_only(frame.camera, frame.width, frame.height);
+    return;
+  }
   set_pass_state();
   const ShadowMap* shadow = place_shadow_map(frame, stats);  // 3
   const bool direct = bind_pass_target(frame);               // 4
@@ -1278,7 +1302,7 @@ void SceneRenderer::render_collected(Runtime& runtime, int width, int height, Sc
   bind_frame_textures(shadow);
   draw_passes(frame, features, stats);
   if (!direct) {
-    present_target(frame.rw, frame.rh, width, height, stats);  // 5
+    present_target(frame.rw, frame.rh, frame.width, frame.height, stats);  // 5
   }
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);

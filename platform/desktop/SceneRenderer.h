@@ -81,13 +81,19 @@ class SceneRenderer {
   // False when a program failed to build (logged); render() then only clears.
   [[nodiscard]] bool ok() const { return ok_; }
 
-  // Draws into the default framebuffer, `width` × `height` pixels.
+  // Draws into the default framebuffer, `width` × `height` pixels: prepare(), then draw().
   void render(Runtime& runtime, int width, int height, SceneFrameStats& stats);
+  // A frame in two halves. prepare() reads the scene and works out what to draw, with
+  // no GL call that touches the window, so the front-end can run it while the GL still
+  // finishes the frame before; draw() hands it to the GL. Nothing may change the scene
+  // between the two.
+  void prepare(Runtime& runtime, int width, int height, SceneFrameStats& stats);
+  void draw(SceneFrameStats& stats);
   // Collects the scene; true when it draws nothing but a clear (no meshes, particles or
-  // camera-less content), with that clear's colour in `clear`. render_collected()
-  // then draws the frame without walking the scene again.
+  // camera-less content), with that clear's colour in `clear`. prepare_collected()
+  // then prepares the frame without walking the scene again.
   [[nodiscard]] bool collect_plain(Runtime& runtime, Color& clear);
-  void render_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats);
+  void prepare_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats);
 
   // The camera the last render() drew from; null when none (or it is gone since).
   [[nodiscard]] Camera* drawn_camera() const { return camera_.get(); }
@@ -336,6 +342,9 @@ class SceneRenderer {
   FixedShadow fixed_shadow_;
   HeldSquare held_square_;
   ShadowSquare square_;  // this frame's, when it has shadows
+  FrameView frame_;      // the prepared frame's
+  enum class Prepared : std::uint8_t { Nothing, Clear, Frame };
+  Prepared prepared_ = Prepared::Nothing;  // what draw() has to draw
   int shadow_size_ = 0;
   int max_samples_ = 0;  // what the GL's multisampled targets allow
 

@@ -35,10 +35,6 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   [[nodiscard]] bool ok() const { return ok_; }
-  void render(Runtime& runtime, int width, int height, const AdsOverlay& overlay, UiFrameStats& stats) {
-    record(runtime, width, height, overlay);
-    submit(stats);
-  }
   // Builds the frame's batches without drawing.
   void record(Runtime& runtime, int width, int height, const AdsOverlay& overlay);
   // Draws what record() built; the recording becomes the one same_as_last compares to.

@@ -261,6 +261,34 @@ TEST_F(RenderTest, drawsTheMainMenu) {
   EXPECT_GT(ink, 1500) << "the title has no ink";
 }
 
+// A frame is presented by the frame after it, once that one's logic and preparation
+// are done; at the idle menu, where unchanged frames are skipped, the last one drawn
+// must still reach the screen at the next frame, not wait for the menu to change.
+TEST_F(RenderTest, aDrawnFrameIsPresentedByTheNextFrameEvenWhenThatOneIsSkipped) {
+  start("MainMenu");
+  front_end_->renderer().set_skip_unchanged(true);
+  int drawn = 0;
+  int skipped = 0;
+  bool waiting = false;  // the frame before was drawn
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    if (front_end_->renderer().skipped()) {
+      ++skipped;
+      EXPECT_FALSE(front_end_->unpresented()) << "frame " << i << ": a skipped frame left the last drawn unshown";
+      if (waiting) {
+        EXPECT_GT(front_end_->present_seconds(), 0.0) << "frame " << i << ": nothing was presented";
+      }
+      waiting = false;
+    } else {
+      ++drawn;
+      EXPECT_TRUE(front_end_->unpresented()) << "frame " << i << ": drawn and presented at once";
+      waiting = true;
+    }
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_GT(skipped, 0) << "the idle menu never skipped a frame";
+}
+
 TEST_F(RenderTest, drawsTheCityWhereTheCameraLooks) {
   Runtime& runtime = start("Gameplay");
   hold_quality(5);
