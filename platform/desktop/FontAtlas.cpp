@@ -139,6 +139,20 @@ FontAtlas::FontAtlas(const FontFace& face, int pixel_size) : face_(face), pixel_
   }
   const float w = static_cast<float>(width_);
   const float h = static_cast<float>(height_);
+  // The packer fills rows from the top, so the bottom-right corner is free unless the
+  // glyphs only just fit; a glyph reaching into it leaves the atlas without a patch.
+  constexpr int kSolid = 4;
+  const int sx = width_ - kSolid;
+  const int sy = height_ - kSolid;
+  const bool corner_free = std::none_of(packed.begin(), packed.end(),
+                                        [&](const stbtt_packedchar& p) { return p.x1 + 1 > sx && p.y1 + 1 > sy; });
+  if (corner_free && sx > 0 && sy > 0) {
+    for (int y = sy; y < height_; ++y) {
+      std::fill_n(coverage_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + sx, kSolid, std::uint8_t{255});
+    }
+    has_solid_ = true;
+    solid_uv_ = Vec2((static_cast<float>(sx) + kSolid * 0.5F) / w, (static_cast<float>(sy) + kSolid * 0.5F) / h);
+  }
   glyphs_.reserve(packed.size());
   for (const stbtt_packedchar& p : packed) {
     Glyph g;

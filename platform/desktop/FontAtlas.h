@@ -58,6 +58,11 @@ class FontAtlas {
   // atlas is empty (the face could not be packed).
   [[nodiscard]] const Glyph* glyph(char32_t codepoint) const;
   [[nodiscard]] float kerning(char32_t left, char32_t right) const;
+  // Whether the bitmap has a fully covered patch beside the glyphs, and the atlas
+  // coordinates of its middle: a flat-coloured shape drawn with the glyphs' program
+  // samples it, so panels and their labels share one draw.
+  [[nodiscard]] bool has_solid() const { return has_solid_; }
+  [[nodiscard]] Vec2 solid_uv() const { return solid_uv_; }
 
  private:
   const FontFace& face_;
@@ -69,6 +74,8 @@ class FontAtlas {
   // The kerning of each pair of glyphs, filled as pairs are first asked for: the
   // face's tables are slow to search, and the HUD lays its texts out every frame.
   mutable std::vector<float> kerning_;
+  bool has_solid_ = false;
+  Vec2 solid_uv_{0.0F};
   float ascent_ = 0.0F;
   float descent_ = 0.0F;
   float line_height_ = 0.0F;

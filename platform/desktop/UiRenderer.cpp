@@ -168,7 +168,18 @@ void UiRenderer::use(glapi::Uint texture, bool coverage) {
     flush();
     texture_ = texture;
     coverage_ = coverage;
+    solid_ = false;
   }
+}
+
+Rect UiRenderer::use_flat() {
+  // A panel between two labels would otherwise cost a draw of its own, and a software
+  // GL pays for every draw on the frame's own thread.
+  if (coverage_ && solid_) {
+    return Rect{solid_uv_.x, solid_uv_.y, 0.0F, 0.0F};
+  }
+  use(textures_.white(), false);
+  return kWholeTexture;
 }
 
 void UiRenderer::clip(const Rect& rect) {
@@ -229,10 +240,10 @@ void UiRenderer::rounded(const Rect& rect, float radius, const Color& color) {
   if (rect.empty() || color.a <= 0.0F) {
     return;
   }
-  use(textures_.white(), false);
+  const Rect uv = use_flat();
   const float r = std::min({radius, rect.width * 0.5F, rect.height * 0.5F});
   if (r < 1.0F) {
-    quad(rect, kWholeTexture, color);
+    quad(rect, uv, color);
     return;
   }
   std::vector<Vec2> points;
@@ -249,12 +260,12 @@ void UiRenderer::rounded(const Rect& rect, float radius, const Color& color) {
     }
   }
   points.push_back(points[1]);
-  fan(points, std::vector<Vec2>(points.size(), Vec2(0.5F)), color);
+  fan(points, std::vector<Vec2>(points.size(), uv.center()), color);
 }
 
 void UiRenderer::solid(const Rect& rect, const Color& color) {
-  use(textures_.white(), false);
-  quad(rect, kWholeTexture, color);
+  const Rect uv = use_flat();
+  quad(rect, uv, color);
 }
 
 UiRenderer::Atlas* UiRenderer::atlas(int pixel_size) {
@@ -286,6 +297,8 @@ void UiRenderer::text(std::string_view content, const Rect& rect, float pixel_si
     return;
   }
   use(a->texture.id(), true);
+  solid_ = a->atlas->has_solid();
+  solid_uv_ = a->atlas->solid_uv();
   for (const PlacedGlyph& g : layout_text(*a->atlas, content, rect, alignment)) {
     quad(g.box, Rect::from_min_max(g.uv_min, g.uv_max), color);
     ++glyphs_;
@@ -315,7 +328,13 @@ void UiRenderer::draw_elements(Runtime& runtime) {
     const ButtonLook look = button != nullptr ? button->look() : ButtonLook::Normal;
     if (const Image* image = object->get_component<Image>(); image != nullptr && image->enabled()) {
       const Sprite* sprite = image->sprite.get();
-      use(sprite != nullptr ? textures_.get(sprite->texture()) : textures_.white(), false);
+      // Without a sprite the image is a flat colour, which may join the batch before it.
+      Vec2 flat_uv(0.0F);
+      if (sprite != nullptr) {
+        use(textures_.get(sprite->texture()), false);
+      } else {
+        flat_uv = use_flat().center();
+      }
       // The mouse over a button lights it up; held down, it sinks a little and darkens.
       const Rect& r = element.rect;
       const float sink = look == ButtonLook::Pressed ? std::min(r.width, r.height) * 0.04F : 0.0F;
@@ -326,6 +345,9 @@ void UiRenderer::draw_elements(Runtime& runtime) {
       Color color = times(image->color, tint);
       if (look == ButtonLook::Highlighted) {
         color = lighter(color, 0.22F);
+      }
+      if (sprite == nullptr) {
+        std::fill(shape.uvs.begin(), shape.uvs.end(), flat_uv);
       }
       fan(shape.points, shape.uvs, color);
       if (look == ButtonLook::Highlighted || look == ButtonLook::Pressed) {
@@ -484,6 +506,7 @@ void UiRenderer::record(Runtime& runtime, int width, int height, const AdsOverla
   unit_ = std::min(static_cast<float>(width) / 1280.0F, static_cast<float>(height) / 720.0F);
   texture_ = textures_.white();
   coverage_ = false;
+  solid_ = false;
   clipping_ = false;
   draw_elements(runtime);
   draw_immediate(runtime);

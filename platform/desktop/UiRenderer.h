@@ -71,6 +71,10 @@ class UiRenderer {
   void fan(const std::vector<Vec2>& points, const std::vector<Vec2>& uvs, const Color& color);
   void rounded(const Rect& rect, float radius, const Color& color);
   void solid(const Rect& rect, const Color& color);
+  // Readies the batch for a flat-coloured shape and returns the texture coordinates it
+  // takes: the bound glyph atlas's solid patch, or else the white texture in the flat
+  // program.
+  [[nodiscard]] Rect use_flat();
   void text(std::string_view text, const Rect& rect, float pixel_size, const Color& color, TextAlignment alignment);
   [[nodiscard]] Atlas* atlas(int pixel_size);
 
@@ -103,6 +107,8 @@ class UiRenderer {
   int glyphs_ = 0;
   glapi::Uint texture_ = 0;
   bool coverage_ = false;
+  bool solid_ = false;  // the bound glyph atlas has a fully covered patch, at solid_uv_
+  Vec2 solid_uv_{0.0F};
   Rect clip_;
   bool clipping_ = false;
   int width_ = 0;
