@@ -433,8 +433,7 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     unpresented_ = false;
   }
   present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (renderer_->prepared()) {
-    renderer_->draw();
+  if (renderer_->draw()) {
     unpresented_ = true;
   }
   if (capture_) {
@@ -442,12 +441,6 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     captured_ = renderer_->read_pixels();
     captured_width_ = renderer_->width();
     captured_height_ = renderer_->height();
-  }
-  finish_seconds_ = 0.0;
-  if (finish_before_present_) {
-    const auto finish_start = std::chrono::steady_clock::now();
-    gl.Finish();
-    finish_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - finish_start).count();
   }
   if (runtime.host().quit_requested()) {
     closed_ = true;

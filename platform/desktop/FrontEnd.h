@@ -58,10 +58,6 @@ class DesktopFrontEnd {
   void flush_gl();
   // Shows the window's back buffer (the bench's bare segment presents its frames).
   void present();
-  // Makes frame() wait for the GL to finish drawing before it presents, so the two
-  // can be timed apart (finish_seconds, present_seconds).
-  void set_finish_before_present(bool finish) { finish_before_present_ = finish; }
-  [[nodiscard]] double finish_seconds() const { return finish_seconds_; }
 
   // The window was closed (or the game asked to quit).
   [[nodiscard]] bool closed() const { return closed_; }
@@ -111,8 +107,6 @@ class DesktopFrontEnd {
   std::vector<std::uint8_t> captured_;
   int captured_width_ = 0;
   int captured_height_ = 0;
-  bool finish_before_present_ = false;
-  double finish_seconds_ = 0.0;
   bool unpresented_ = false;  // the back buffer holds a frame drawn and not yet shown
   double advance_seconds_ = 0.0;
   double present_seconds_ = 0.0;

@@ -47,30 +47,28 @@ void GlRenderer::render(Runtime& runtime) {
     Color clear;
     const bool plain = scene_->collect_plain(runtime, clear);
     ui_->record(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_);
-    if (plain && drawn_plain_ && clear == drawn_clear_ && ui_->same_as_last()) {
+    skipped_ = plain && drawn_plain_ && clear == drawn_clear_ && ui_->same_as_last();
+    if (skipped_) {
       ui_->keep_undrawn();
-      skipped_ = true;
-      stats.prepare_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      stats.cpu_seconds = stats.prepare_seconds;
-      last_ = stats;
-      return;
+    } else {
+      scene_->prepare_collected(runtime, width_, height_, stats.scene);
+      drawn_plain_ = plain;
+      drawn_clear_ = clear;
     }
-    scene_->prepare_collected(runtime, width_, height_, stats.scene);
-    drawn_plain_ = plain;
-    drawn_clear_ = clear;
   } else {
     scene_->prepare(runtime, width_, height_, stats.scene);
     ui_->record(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_);
     drawn_plain_ = false;
   }
   stats.prepare_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stats.cpu_seconds = stats.prepare_seconds;  // draw() adds its own
   last_ = stats;
-  prepared_ = true;
+  prepared_ = !skipped_;
 }
 
-void GlRenderer::draw() {
+bool GlRenderer::draw() {
   if (!prepared_) {
-    return;
+    return false;
   }
   prepared_ = false;
   const auto start = std::chrono::steady_clock::now();
@@ -81,6 +79,7 @@ void GlRenderer::draw() {
   textures_->collect();
   stats.cpu_seconds =
       stats.prepare_seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return true;
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels() const {

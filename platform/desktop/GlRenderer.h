@@ -54,9 +54,8 @@ class GlRenderer final : public System {
   // the frame before while this is done. draw() then hands the prepared frame to the
   // GL; a skipped frame (below) draws nothing.
   void render(Runtime& runtime) override;
-  void draw();
-  // A frame was prepared and not drawn yet.
-  [[nodiscard]] bool prepared() const { return prepared_; }
+  // False when there was no prepared frame to draw (skipped, or the renderer is off).
+  bool draw();
   // In the play loop: a frame whose picture would be the same as the last one's (the
   // scene draws only a clear, of the same colour, and the UI is the same vertex for
   // vertex, at the same size) is not drawn, and skipped() tells the front-end not to

@@ -153,6 +153,16 @@ void add_eye_and_floor(Scene& scene, Material& floor) {
   r.material = &floor;
 }
 
+// A shadow-casting sun up on the -x side, its light pointing at the origin.
+void add_sun(Scene& scene) {
+  SceneObject& sun = scene.create_object("Sun");
+  sun.set_position(Vec3(-1.0F, 2.0F, 0.0F));
+  sun.look_at(Vec3(0.0F));
+  auto& light = sun.add_component<Light>();
+  light.kind = LightKind::Directional;
+  light.cast_shadows = true;
+}
+
 class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -717,12 +727,7 @@ class RenderSunlitTest : public RenderTest {
                                                    auto& fr = far_floor.add_component<MeshRenderer>();
                                                    fr.mesh = PrimitiveMesh::Plane;
                                                    fr.material = floor.get();
-                                                   SceneObject& sun = scene.create_object("Sun");
-                                                   sun.set_position(Vec3(-1.0F, 2.0F, 0.0F));
-                                                   sun.look_at(Vec3(0.0F));
-                                                   auto& light = sun.add_component<Light>();
-                                                   light.kind = LightKind::Directional;
-                                                   light.cast_shadows = true;
+                                                   add_sun(scene);
                                                    for (const float x : {0.0F, 200.0F}) {
                                                      SceneObject& p = scene.create_object("Pillar");
                                                      p.set_position(Vec3(x, 2.0F, 0.0F));
@@ -825,12 +830,7 @@ TEST_F(RenderTest, aBlocksShadowIsKeptWhileWhatMovesIsShadowedWhereItIs) {
   runtime.register_scene("Sunlit Block", SceneRecipe{{}, [&](SceneBuild& build) {
                                                        Scene& scene = build.scene();
                                                        add_eye_and_floor(scene, *floor);
-                                                       SceneObject& sun = scene.create_object("Sun");
-                                                       sun.set_position(Vec3(-1.0F, 2.0F, 0.0F));
-                                                       sun.look_at(Vec3(0.0F));
-                                                       auto& light = sun.add_component<Light>();
-                                                       light.kind = LightKind::Directional;
-                                                       light.cast_shadows = true;
+                                                       add_sun(scene);
                                                        SceneObject& block = scene.create_object("Block");
                                                        block.add_component<CullBlock>();
                                                        fixed = &add_pillar(scene, &block, Vec3(-6.0F, 2.0F, 0.0F));
