@@ -530,11 +530,11 @@ void print_day(const RouteFigures& route, DesktopFrontEnd& fe, Runtime& runtime,
   GlRenderer& renderer = fe.renderer();
   const QualityLevel& quality = current_quality(runtime);
   const GlRenderer::FrameStats& last = renderer.last_frame();
-  std::printf("bench: %.0f s at %dx%d, quality %d (%s: %d%% resolution, %s, draw distance %.0f m, %d x MSAA)\n",
-              options.bench, renderer.width(), renderer.height(), runtime.globals().quality_level,
-              std::string(quality.name).c_str(), static_cast<int>(std::lround(quality.resolution_scale * 100.0F)),
+  std::printf("bench: %.0f s at %dx%d, quality %d (%s: %d%% resolution, %s, draw distance %.0f m, %s)\n", options.bench,
+              renderer.width(), renderer.height(), runtime.globals().quality_level, std::string(quality.name).c_str(),
+              static_cast<int>(std::lround(quality.resolution_scale * 100.0F)),
               quality.shadows ? ("shadows " + std::to_string(quality.shadow_resolution)).c_str() : "no shadows",
-              quality.draw_distance, last.scene.samples);
+              quality.draw_distance, last.scene.smooth_edges ? "edges smoothed" : "edges as drawn");
   std::printf("renderer: %s; %zu frames measured after the first second; driven %.0f m\n",
               fe.window().renderer_name().c_str(), route.frame.size(), route.day_distance);
   if (route.day_distance <= 0.0) {

@@ -421,14 +421,16 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     before_frame(runtime);
   }
   // The game's logic and the renderer's preparation of this frame run while the GL
-  // still shades the frame before, which is presented only then: a software GL's
-  // swap waits for every pixel, and would otherwise keep its threads idle through
-  // the logic. Then this frame is handed to the GL and left for it to finish.
+  // still shades the frame before, which is completed (see GlRenderer::finish) and
+  // presented only then: a software GL's swap waits for every pixel, and would
+  // otherwise keep its threads idle through the logic. Then this frame is handed to
+  // the GL and left for it to draw.
   const auto advance_start = std::chrono::steady_clock::now();
   runtime.advance(seconds);
   advance_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - advance_start).count();
   const auto start = std::chrono::steady_clock::now();
   if (unpresented_) {
+    renderer_->finish();
     window_->swap();
     unpresented_ = false;
   }
@@ -438,6 +440,7 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   }
   if (capture_) {
     capture_ = false;
+    renderer_->finish();
     captured_ = renderer_->read_pixels();
     captured_width_ = renderer_->width();
     captured_height_ = renderer_->height();
@@ -447,11 +450,15 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   }
 }
 
-void DesktopFrontEnd::finish_gl() { gl.Finish(); }
+void DesktopFrontEnd::finish_gl() {
+  renderer_->finish();
+  gl.Finish();
+}
 
 void DesktopFrontEnd::flush_gl() { gl.Flush(); }
 
 void DesktopFrontEnd::present() {
+  renderer_->finish();
   window_->swap();
   unpresented_ = false;
 }

@@ -26,87 +26,86 @@ using Intptr = long;
 using Ubyte = unsigned char;
 
 // X(return type, name without the gl prefix, official pointer type, parameters)
-#define TR_GL_FUNCTIONS(X)                                                                                            \
-  X(Enum, GetError, PFNGLGETERRORPROC, ())                                                                            \
-  X(const Ubyte*, GetString, PFNGLGETSTRINGPROC, (Enum))                                                              \
-  X(void, GetIntegerv, PFNGLGETINTEGERVPROC, (Enum, Int*))                                                            \
-  X(void, Viewport, PFNGLVIEWPORTPROC, (Int, Int, Sizei, Sizei))                                                      \
-  X(void, Scissor, PFNGLSCISSORPROC, (Int, Int, Sizei, Sizei))                                                        \
-  X(void, Clear, PFNGLCLEARPROC, (Bitfield))                                                                          \
-  X(void, ClearColor, PFNGLCLEARCOLORPROC, (Float, Float, Float, Float))                                              \
-  X(void, ClearDepth, PFNGLCLEARDEPTHPROC, (Double))                                                                  \
-  X(void, Enable, PFNGLENABLEPROC, (Enum))                                                                            \
-  X(void, Disable, PFNGLDISABLEPROC, (Enum))                                                                          \
-  X(void, DepthFunc, PFNGLDEPTHFUNCPROC, (Enum))                                                                      \
-  X(void, DepthMask, PFNGLDEPTHMASKPROC, (Boolean))                                                                   \
-  X(void, ColorMask, PFNGLCOLORMASKPROC, (Boolean, Boolean, Boolean, Boolean))                                        \
-  X(void, BlendFunc, PFNGLBLENDFUNCPROC, (Enum, Enum))                                                                \
-  X(void, BlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC, (Enum, Enum, Enum, Enum))                                    \
-  X(void, CullFace, PFNGLCULLFACEPROC, (Enum))                                                                        \
-  X(void, FrontFace, PFNGLFRONTFACEPROC, (Enum))                                                                      \
-  X(void, PolygonOffset, PFNGLPOLYGONOFFSETPROC, (Float, Float))                                                      \
-  X(void, PixelStorei, PFNGLPIXELSTOREIPROC, (Enum, Int))                                                             \
-  X(void, ReadPixels, PFNGLREADPIXELSPROC, (Int, Int, Sizei, Sizei, Enum, Enum, void*))                               \
-  X(void, Finish, PFNGLFINISHPROC, ())                                                                                \
-  X(void, Flush, PFNGLFLUSHPROC, ())                                                                                  \
-  X(void, GenBuffers, PFNGLGENBUFFERSPROC, (Sizei, Uint*))                                                            \
-  X(void, DeleteBuffers, PFNGLDELETEBUFFERSPROC, (Sizei, const Uint*))                                                \
-  X(void, BindBuffer, PFNGLBINDBUFFERPROC, (Enum, Uint))                                                              \
-  X(void, BufferData, PFNGLBUFFERDATAPROC, (Enum, Sizeiptr, const void*, Enum))                                       \
-  X(void, BufferSubData, PFNGLBUFFERSUBDATAPROC, (Enum, Intptr, Sizeiptr, const void*))                               \
-  X(void, GenVertexArrays, PFNGLGENVERTEXARRAYSPROC, (Sizei, Uint*))                                                  \
-  X(void, DeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC, (Sizei, const Uint*))                                      \
-  X(void, BindVertexArray, PFNGLBINDVERTEXARRAYPROC, (Uint))                                                          \
-  X(void, EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC, (Uint))                                          \
-  X(void, VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC, (Uint, Int, Enum, Boolean, Sizei, const void*))          \
-  X(void, VertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC, (Uint, Uint))                                            \
-  X(Uint, CreateShader, PFNGLCREATESHADERPROC, (Enum))                                                                \
-  X(void, ShaderSource, PFNGLSHADERSOURCEPROC, (Uint, Sizei, const Char* const*, const Int*))                         \
-  X(void, CompileShader, PFNGLCOMPILESHADERPROC, (Uint))                                                              \
-  X(void, GetShaderiv, PFNGLGETSHADERIVPROC, (Uint, Enum, Int*))                                                      \
-  X(void, GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC, (Uint, Sizei, Sizei*, Char*))                                  \
-  X(void, DeleteShader, PFNGLDELETESHADERPROC, (Uint))                                                                \
-  X(Uint, CreateProgram, PFNGLCREATEPROGRAMPROC, ())                                                                  \
-  X(void, AttachShader, PFNGLATTACHSHADERPROC, (Uint, Uint))                                                          \
-  X(void, BindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC, (Uint, Uint, const Char*))                                 \
-  X(void, LinkProgram, PFNGLLINKPROGRAMPROC, (Uint))                                                                  \
-  X(void, GetProgramiv, PFNGLGETPROGRAMIVPROC, (Uint, Enum, Int*))                                                    \
-  X(void, GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC, (Uint, Sizei, Sizei*, Char*))                                \
-  X(void, DeleteProgram, PFNGLDELETEPROGRAMPROC, (Uint))                                                              \
-  X(void, UseProgram, PFNGLUSEPROGRAMPROC, (Uint))                                                                    \
-  X(Int, GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC, (Uint, const Char*))                                        \
-  X(void, Uniform1i, PFNGLUNIFORM1IPROC, (Int, Int))                                                                  \
-  X(void, Uniform1f, PFNGLUNIFORM1FPROC, (Int, Float))                                                                \
-  X(void, Uniform2f, PFNGLUNIFORM2FPROC, (Int, Float, Float))                                                         \
-  X(void, Uniform3f, PFNGLUNIFORM3FPROC, (Int, Float, Float, Float))                                                  \
-  X(void, Uniform4f, PFNGLUNIFORM4FPROC, (Int, Float, Float, Float, Float))                                           \
-  X(void, Uniform4fv, PFNGLUNIFORM4FVPROC, (Int, Sizei, const Float*))                                                \
-  X(void, UniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC, (Int, Sizei, Boolean, const Float*))                           \
-  X(void, UniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC, (Int, Sizei, Boolean, const Float*))                           \
-  X(void, GenTextures, PFNGLGENTEXTURESPROC, (Sizei, Uint*))                                                          \
-  X(void, DeleteTextures, PFNGLDELETETEXTURESPROC, (Sizei, const Uint*))                                              \
-  X(void, BindTexture, PFNGLBINDTEXTUREPROC, (Enum, Uint))                                                            \
-  X(void, ActiveTexture, PFNGLACTIVETEXTUREPROC, (Enum))                                                              \
-  X(void, TexImage2D, PFNGLTEXIMAGE2DPROC, (Enum, Int, Int, Sizei, Sizei, Int, Enum, Enum, const void*))              \
-  X(void, TexSubImage2D, PFNGLTEXSUBIMAGE2DPROC, (Enum, Int, Int, Int, Sizei, Sizei, Enum, Enum, const void*))        \
-  X(void, TexParameteri, PFNGLTEXPARAMETERIPROC, (Enum, Enum, Int))                                                   \
-  X(void, GenerateMipmap, PFNGLGENERATEMIPMAPPROC, (Enum))                                                            \
-  X(void, GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC, (Sizei, Uint*))                                                  \
-  X(void, DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC, (Sizei, const Uint*))                                      \
-  X(void, BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, (Enum, Uint))                                                    \
-  X(void, FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC, (Enum, Enum, Enum, Uint, Int))                         \
-  X(void, FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC, (Enum, Enum, Enum, Uint))                        \
-  X(Enum, CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC, (Enum))                                            \
-  X(void, BlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC, (Int, Int, Int, Int, Int, Int, Int, Int, Bitfield, Enum))        \
-  X(void, DrawBuffer, PFNGLDRAWBUFFERPROC, (Enum))                                                                    \
-  X(void, ReadBuffer, PFNGLREADBUFFERPROC, (Enum))                                                                    \
-  X(void, GenRenderbuffers, PFNGLGENRENDERBUFFERSPROC, (Sizei, Uint*))                                                \
-  X(void, DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC, (Sizei, const Uint*))                                    \
-  X(void, BindRenderbuffer, PFNGLBINDRENDERBUFFERPROC, (Enum, Uint))                                                  \
-  X(void, RenderbufferStorageMultisample, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, (Enum, Sizei, Enum, Sizei, Sizei)) \
-  X(void, DrawArrays, PFNGLDRAWARRAYSPROC, (Enum, Int, Sizei))                                                        \
-  X(void, DrawElements, PFNGLDRAWELEMENTSPROC, (Enum, Sizei, Enum, const void*))                                      \
-  X(void, DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC, (Enum, Sizei, Enum, const void*, Sizei))             \
+#define TR_GL_FUNCTIONS(X)                                                                                     \
+  X(Enum, GetError, PFNGLGETERRORPROC, ())                                                                     \
+  X(const Ubyte*, GetString, PFNGLGETSTRINGPROC, (Enum))                                                       \
+  X(void, GetIntegerv, PFNGLGETINTEGERVPROC, (Enum, Int*))                                                     \
+  X(void, Viewport, PFNGLVIEWPORTPROC, (Int, Int, Sizei, Sizei))                                               \
+  X(void, Scissor, PFNGLSCISSORPROC, (Int, Int, Sizei, Sizei))                                                 \
+  X(void, Clear, PFNGLCLEARPROC, (Bitfield))                                                                   \
+  X(void, ClearColor, PFNGLCLEARCOLORPROC, (Float, Float, Float, Float))                                       \
+  X(void, ClearDepth, PFNGLCLEARDEPTHPROC, (Double))                                                           \
+  X(void, Enable, PFNGLENABLEPROC, (Enum))                                                                     \
+  X(void, Disable, PFNGLDISABLEPROC, (Enum))                                                                   \
+  X(void, DepthFunc, PFNGLDEPTHFUNCPROC, (Enum))                                                               \
+  X(void, DepthMask, PFNGLDEPTHMASKPROC, (Boolean))                                                            \
+  X(void, ColorMask, PFNGLCOLORMASKPROC, (Boolean, Boolean, Boolean, Boolean))                                 \
+  X(void, BlendFunc, PFNGLBLENDFUNCPROC, (Enum, Enum))                                                         \
+  X(void, BlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC, (Enum, Enum, Enum, Enum))                             \
+  X(void, CullFace, PFNGLCULLFACEPROC, (Enum))                                                                 \
+  X(void, FrontFace, PFNGLFRONTFACEPROC, (Enum))                                                               \
+  X(void, PolygonOffset, PFNGLPOLYGONOFFSETPROC, (Float, Float))                                               \
+  X(void, PixelStorei, PFNGLPIXELSTOREIPROC, (Enum, Int))                                                      \
+  X(void, ReadPixels, PFNGLREADPIXELSPROC, (Int, Int, Sizei, Sizei, Enum, Enum, void*))                        \
+  X(void, Finish, PFNGLFINISHPROC, ())                                                                         \
+  X(void, Flush, PFNGLFLUSHPROC, ())                                                                           \
+  X(void, GenBuffers, PFNGLGENBUFFERSPROC, (Sizei, Uint*))                                                     \
+  X(void, DeleteBuffers, PFNGLDELETEBUFFERSPROC, (Sizei, const Uint*))                                         \
+  X(void, BindBuffer, PFNGLBINDBUFFERPROC, (Enum, Uint))                                                       \
+  X(void, BufferData, PFNGLBUFFERDATAPROC, (Enum, Sizeiptr, const void*, Enum))                                \
+  X(void, BufferSubData, PFNGLBUFFERSUBDATAPROC, (Enum, Intptr, Sizeiptr, const void*))                        \
+  X(void, GenVertexArrays, PFNGLGENVERTEXARRAYSPROC, (Sizei, Uint*))                                           \
+  X(void, DeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC, (Sizei, const Uint*))                               \
+  X(void, BindVertexArray, PFNGLBINDVERTEXARRAYPROC, (Uint))                                                   \
+  X(void, EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC, (Uint))                                   \
+  X(void, VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC, (Uint, Int, Enum, Boolean, Sizei, const void*))   \
+  X(void, VertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC, (Uint, Uint))                                     \
+  X(Uint, CreateShader, PFNGLCREATESHADERPROC, (Enum))                                                         \
+  X(void, ShaderSource, PFNGLSHADERSOURCEPROC, (Uint, Sizei, const Char* const*, const Int*))                  \
+  X(void, CompileShader, PFNGLCOMPILESHADERPROC, (Uint))                                                       \
+  X(void, GetShaderiv, PFNGLGETSHADERIVPROC, (Uint, Enum, Int*))                                               \
+  X(void, GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC, (Uint, Sizei, Sizei*, Char*))                           \
+  X(void, DeleteShader, PFNGLDELETESHADERPROC, (Uint))                                                         \
+  X(Uint, CreateProgram, PFNGLCREATEPROGRAMPROC, ())                                                           \
+  X(void, AttachShader, PFNGLATTACHSHADERPROC, (Uint, Uint))                                                   \
+  X(void, BindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC, (Uint, Uint, const Char*))                          \
+  X(void, LinkProgram, PFNGLLINKPROGRAMPROC, (Uint))                                                           \
+  X(void, GetProgramiv, PFNGLGETPROGRAMIVPROC, (Uint, Enum, Int*))                                             \
+  X(void, GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC, (Uint, Sizei, Sizei*, Char*))                         \
+  X(void, DeleteProgram, PFNGLDELETEPROGRAMPROC, (Uint))                                                       \
+  X(void, UseProgram, PFNGLUSEPROGRAMPROC, (Uint))                                                             \
+  X(Int, GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC, (Uint, const Char*))                                 \
+  X(void, Uniform1i, PFNGLUNIFORM1IPROC, (Int, Int))                                                           \
+  X(void, Uniform1f, PFNGLUNIFORM1FPROC, (Int, Float))                                                         \
+  X(void, Uniform2f, PFNGLUNIFORM2FPROC, (Int, Float, Float))                                                  \
+  X(void, Uniform3f, PFNGLUNIFORM3FPROC, (Int, Float, Float, Float))                                           \
+  X(void, Uniform4f, PFNGLUNIFORM4FPROC, (Int, Float, Float, Float, Float))                                    \
+  X(void, Uniform4fv, PFNGLUNIFORM4FVPROC, (Int, Sizei, const Float*))                                         \
+  X(void, UniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC, (Int, Sizei, Boolean, const Float*))                    \
+  X(void, UniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC, (Int, Sizei, Boolean, const Float*))                    \
+  X(void, GenTextures, PFNGLGENTEXTURESPROC, (Sizei, Uint*))                                                   \
+  X(void, DeleteTextures, PFNGLDELETETEXTURESPROC, (Sizei, const Uint*))                                       \
+  X(void, BindTexture, PFNGLBINDTEXTUREPROC, (Enum, Uint))                                                     \
+  X(void, ActiveTexture, PFNGLACTIVETEXTUREPROC, (Enum))                                                       \
+  X(void, TexImage2D, PFNGLTEXIMAGE2DPROC, (Enum, Int, Int, Sizei, Sizei, Int, Enum, Enum, const void*))       \
+  X(void, TexSubImage2D, PFNGLTEXSUBIMAGE2DPROC, (Enum, Int, Int, Int, Sizei, Sizei, Enum, Enum, const void*)) \
+  X(void, TexParameteri, PFNGLTEXPARAMETERIPROC, (Enum, Enum, Int))                                            \
+  X(void, GenerateMipmap, PFNGLGENERATEMIPMAPPROC, (Enum))                                                     \
+  X(void, GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC, (Sizei, Uint*))                                           \
+  X(void, DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC, (Sizei, const Uint*))                               \
+  X(void, BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, (Enum, Uint))                                             \
+  X(void, FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC, (Enum, Enum, Enum, Uint, Int))                  \
+  X(void, FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC, (Enum, Enum, Enum, Uint))                 \
+  X(Enum, CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC, (Enum))                                     \
+  X(void, DrawBuffer, PFNGLDRAWBUFFERPROC, (Enum))                                                             \
+  X(void, ReadBuffer, PFNGLREADBUFFERPROC, (Enum))                                                             \
+  X(void, GenRenderbuffers, PFNGLGENRENDERBUFFERSPROC, (Sizei, Uint*))                                         \
+  X(void, DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC, (Sizei, const Uint*))                             \
+  X(void, BindRenderbuffer, PFNGLBINDRENDERBUFFERPROC, (Enum, Uint))                                           \
+  X(void, RenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC, (Enum, Enum, Sizei, Sizei))                       \
+  X(void, DrawArrays, PFNGLDRAWARRAYSPROC, (Enum, Int, Sizei))                                                 \
+  X(void, DrawElements, PFNGLDRAWELEMENTSPROC, (Enum, Sizei, Enum, const void*))                               \
+  X(void, DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC, (Enum, Sizei, Enum, const void*, Sizei))      \
   X(void, DrawArraysInstanced, PFNGLDRAWARRAYSINSTANCEDPROC, (Enum, Int, Sizei, Sizei))
 
 // The loaded entry points; every member is null until load_functions succeeds.

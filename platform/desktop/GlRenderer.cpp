@@ -27,6 +27,7 @@ void GlRenderer::set_drawable_size(int width, int height) {
 }
 
 void GlRenderer::release_gl() {
+  unfinished_ = false;
   ui_.reset();
   scene_.reset();
   textures_.reset();
@@ -49,7 +50,8 @@ void GlRenderer::render(Runtime& runtime) {
     ui_->record(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_);
     skipped_ = plain && drawn_plain_ && clear == drawn_clear_ && ui_->same_as_last();
     if (skipped_) {
-      ui_->keep_undrawn();
+      UiFrameStats unchanged;
+      ui_->hand_over(unchanged);
     } else {
       scene_->prepare_collected(runtime, width_, height_, stats.scene);
       drawn_plain_ = plain;
@@ -74,12 +76,25 @@ bool GlRenderer::draw() {
   const auto start = std::chrono::steady_clock::now();
   FrameStats& stats = last_;
   scene_->draw(stats.scene);
-  ui_->submit(stats.ui);
+  ui_->hand_over(stats.ui);
+  // The UI goes over the 3D pass's picture; when that waits for finish(), so does the UI.
+  unfinished_ = scene_->unfinished();
+  if (!unfinished_) {
+    ui_->submit();
+  }
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
   textures_->collect();
   stats.cpu_seconds =
       stats.prepare_seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return true;
+}
+
+void GlRenderer::finish() {
+  if (unfinished_ && scene_ != nullptr && ui_ != nullptr) {
+    scene_->finish();
+    ui_->submit();
+  }
+  unfinished_ = false;
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels() const {

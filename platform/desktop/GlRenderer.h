@@ -56,6 +56,10 @@ class GlRenderer final : public System {
   void render(Runtime& runtime) override;
   // False when there was no prepared frame to draw (skipped, or the renderer is off).
   bool draw();
+  // Completes the drawn frame in the back buffer, when draw() left the window's part
+  // of it (a 3D pass drawn into a target of its own, and the UI over it) for later:
+  // the front-end calls it just before it presents the frame or reads it back.
+  void finish();
   // In the play loop: a frame whose picture would be the same as the last one's (the
   // scene draws only a clear, of the same colour, and the UI is the same vertex for
   // vertex, at the same size) is not drawn, and skipped() tells the front-end not to
@@ -89,6 +93,7 @@ class GlRenderer final : public System {
   bool skip_unchanged_ = false;
   bool skipped_ = false;
   bool prepared_ = false;
+  bool unfinished_ = false;   // see finish()
   bool drawn_plain_ = false;  // the last frame drawn was a plain clear, of drawn_clear_
   Color drawn_clear_;
   FrameStats last_;

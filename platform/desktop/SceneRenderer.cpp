@@ -68,7 +68,6 @@ float max_scale(const glm::mat4& m) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(GlTextureCache& textures) : textures_(textures) {
-  gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples_);
   build_meshes();
   ok_ = build_programs();
   instance_buffer_ = make_buffer();
@@ -140,8 +139,9 @@ bool SceneRenderer::build_programs() {
   particle_ = make_program("particles", shaders::kParticleVertex, shaders::kParticleFragment, {});
   bare_program_ = make_program("bare pass", shaders::kBareVertex, shaders::kBareFragment, {});
   upscale_ = make_program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment, {});
+  edge_filter_ = make_program("edge filter", shaders::kUpscaleVertex, shaders::kEdgeFilterFragment, {});
   // The plainest lit variant must build; the others are made when first needed.
-  if (!depth_ || !depth_copy_ || !sky_ || !particle_ || !bare_program_ || !upscale_ || !lit_.init()) {
+  if (!depth_ || !depth_copy_ || !sky_ || !particle_ || !bare_program_ || !upscale_ || !edge_filter_ || !lit_.init()) {
     return false;
   }
   const GlProgram& s = sky_;
@@ -159,45 +159,35 @@ bool SceneRenderer::build_programs() {
   gl.Uniform1i(sky_at_.texture, 0);
   gl.UseProgram(upscale_.id());
   gl.Uniform1i(uniform(upscale_, "u_image"), 0);
+  gl.UseProgram(edge_filter_.id());
+  gl.Uniform1i(uniform(edge_filter_, "u_image"), 0);
+  edge_texel_at_ = uniform(edge_filter_, "u_texel");
+  gl.Uniform1i(uniform(edge_filter_, "u_search"), shaders::kEdgeSearchSteps);
   gl.UseProgram(depth_copy_.id());
   gl.Uniform1i(uniform(depth_copy_, "u_fixed"), kFixedShadowUnit);
   gl.UseProgram(0);
   return true;
 }
 
-void SceneRenderer::ensure_target(Target& target, int width, int height, int samples) {
-  if (target.framebuffer && target.width == width && target.height == height && target.samples == samples) {
+void SceneRenderer::ensure_target(Target& target, int width, int height) {
+  if (target.framebuffer && target.width == width && target.height == height) {
     return;
   }
   target.framebuffer = make_framebuffer();
-  target.color = GlRenderbuffer{};
-  target.image = GlTexture{};
+  target.image = make_texture();
   target.depth = make_renderbuffer();
   target.width = width;
   target.height = height;
-  target.samples = samples;
   gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
-  if (samples > 0) {
-    target.color = make_renderbuffer();
-    gl.BindRenderbuffer(GL_RENDERBUFFER, target.color.id());
-    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color.id());
-  } else {
-    target.image = make_texture();
-    gl.BindTexture(GL_TEXTURE_2D, target.image.id());
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    set_linear_clamped_sampling();
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.image.id(), 0);
-  }
+  gl.BindTexture(GL_TEXTURE_2D, target.image.id());
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  set_linear_clamped_sampling();
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.image.id(), 0);
   gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth.id());
-  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth.id());
   if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    report_error("renderer", "a ", width, " x ", height, " target with ", samples,
-                 " samples is not supported; drawing without multisampling");
-    if (samples > 0) {
-      ensure_target(target, width, height, 0);
-    }
+    report_error("renderer", "a ", width, " x ", height, " offscreen target is not supported by the GL");
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -471,8 +461,9 @@ SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camer
   v.height = height;
   v.rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolution_scale)));
   v.rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolution_scale)));
-  // Levels ask for more samples than some GLs have (llvmpipe stops at 4).
-  v.samples = std::clamp(quality.anti_aliasing, 0, std::max(0, max_samples_));
+  // The edge filter works on the window's own pixels; a scaled pass is smoothed by
+  // its bilinear upscale instead.
+  v.smooth_edges = quality.smooth_edges && v.rw == width && v.rh == height;
   // Nothing beyond the draw distance is drawn; fog hides the edge.
   v.far = std::max(camera.near_clip + 1.0F, std::min(camera.far_clip, quality.draw_distance));
   v.projection = glm::perspective(glm::radians(camera.field_of_view),
@@ -752,12 +743,12 @@ void SceneRenderer::set_pass_state() {
 
 bool SceneRenderer::bind_pass_target(const FrameView& frame) {
   // The 3D pass goes straight to the window when it is drawn at the window's size
-  // without multisampling; otherwise into a target of its own.
-  const bool direct = frame.rw == frame.width && frame.rh == frame.height && frame.samples == 0;
+  // and not filtered; otherwise into a target of its own.
+  const bool direct = frame.rw == frame.width && frame.rh == frame.height && !frame.smooth_edges;
   if (direct) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   } else {
-    ensure_target(scene_target_, frame.rw, frame.rh, frame.samples);
+    ensure_target(scene_target_, frame.rw, frame.rh);
     gl.BindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer.id());
   }
   gl.Viewport(0, 0, frame.rw, frame.rh);
@@ -1239,6 +1230,7 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   prepare(runtime, width, height, stats);
   draw(stats);
+  finish();
 }
 
 void SceneRenderer::prepare(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
@@ -1271,7 +1263,7 @@ void SceneRenderer::prepare_collected(Runtime& runtime, int width, int height, S
   const FrameView& frame = frame_;
   stats.render_width = frame.rw;
   stats.render_height = frame.rh;
-  stats.samples = frame.samples;
+  stats.smooth_edges = frame.smooth_edges;
   if (frame.shadows) {
     square_ = shadow_square(frame);
   }
@@ -1284,6 +1276,7 @@ void SceneRenderer::prepare_collected(Runtime& runtime, int width, int height, S
 }
 
 void SceneRenderer::draw(SceneFrameStats& stats) {
+  finish();  // a picture left on hold goes under this one rather than be lost
   const Prepared prepared = prepared_;
   prepared_ = Prepared::Nothing;
   if (prepared == Prepared::Nothing) {
@@ -1302,7 +1295,9 @@ void SceneRenderer::draw(SceneFrameStats& stats) {
   bind_frame_textures(shadow);
   draw_passes(frame, features, stats);
   if (!direct) {
-    present_target(frame.rw, frame.rh, frame.width, frame.height, stats);  // 5
+    held_ = HeldPicture{frame.width, frame.height, frame.rw, frame.rh, frame.smooth_edges};
+    on_hold_ = true;
+    ++stats.draw_calls;  // finish()'s
   }
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
@@ -1342,35 +1337,33 @@ void SceneRenderer::keep_bare_frame(const FrameView& frame) {
   bare_.valid = true;
 }
 
-void SceneRenderer::present_target(int rw, int rh, int width, int height, SceneFrameStats& stats) {
-  const Target* source = &scene_target_;
-  if (scene_target_.samples > 0) {
-    // At the window's size the samples resolve straight onto it; otherwise into a
-    // texture of the pass's size, which the upscale then reads.
-    const bool same_size = rw == width && rh == height;
-    if (!same_size) {
-      ensure_target(resolve_target_, rw, rh, 0);
-    }
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_target_.framebuffer.id());
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, same_size ? 0 : resolve_target_.framebuffer.id());
-    gl.BlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (same_size) {
-      return;
-    }
-    source = &resolve_target_;
+void SceneRenderer::finish() {
+  if (on_hold_) {
+    on_hold_ = false;
+    present_target(held_);  // 5
   }
-  // A textured triangle over the window, bilinearly filtered.
+}
+
+void SceneRenderer::present_target(const HeldPicture& frame) {
+  // A textured triangle over the window: the picture bilinearly scaled, or at the
+  // window's size through the edge filter.
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.Viewport(0, 0, width, height);
+  gl.Viewport(0, 0, frame.width, frame.height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
-  gl.UseProgram(upscale_.id());
+  if (frame.smooth_edges) {
+    gl.UseProgram(edge_filter_.id());
+    gl.Uniform2f(edge_texel_at_, 1.0F / static_cast<float>(frame.rw), 1.0F / static_cast<float>(frame.rh));
+  } else {
+    gl.UseProgram(upscale_.id());
+  }
   gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, source->image.id());
+  gl.BindTexture(GL_TEXTURE_2D, scene_target_.image.id());
   gl.BindVertexArray(empty_vao_.id());
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats.draw_calls;
+  // Left bound, the picture would be a texture the next pass both samples and draws
+  // into: a software GL then finishes the pass before every draw.
+  gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
 int SceneRenderer::render_bare(const BareFrame& frame, int width, int height, bool onto_window) {
@@ -1389,7 +1382,7 @@ int SceneRenderer::render_bare(const BareFrame& frame, int width, int height, bo
     it = bare_targets_.emplace(bare_targets_.end());
   }
   Target& target = *it;
-  ensure_target(target, w, h, 0);
+  ensure_target(target, w, h);
   gl.BindFramebuffer(GL_FRAMEBUFFER, onto_window ? 0 : target.framebuffer.id());
   gl.Viewport(0, 0, w, h);
   gl.ClearColor(frame.clear.x, frame.clear.y, frame.clear.z, 1.0F);

@@ -43,7 +43,7 @@ struct SceneFrameStats {
   bool camera = false;   // false: no active camera, only a clear
   int render_width = 0;  // the 3D pass's resolution after the quality's scale
   int render_height = 0;
-  int samples = 0;
+  bool smooth_edges = false;  // the picture went through the edge filter
 };
 
 // One instance as the bench's bare pass draws it: every mesh of the frame in one
@@ -81,7 +81,8 @@ class SceneRenderer {
   // False when a program failed to build (logged); render() then only clears.
   [[nodiscard]] bool ok() const { return ok_; }
 
-  // Draws into the default framebuffer, `width` × `height` pixels: prepare(), then draw().
+  // Draws into the default framebuffer, `width` × `height` pixels: prepare(), draw(),
+  // then finish().
   void render(Runtime& runtime, int width, int height, SceneFrameStats& stats);
   // A frame in two halves. prepare() reads the scene and works out what to draw, with
   // no GL call that touches the window, so the front-end can run it while the GL still
@@ -89,6 +90,13 @@ class SceneRenderer {
   // between the two.
   void prepare(Runtime& runtime, int width, int height, SceneFrameStats& stats);
   void draw(SceneFrameStats& stats);
+  // A 3D pass drawn into a target of its own (scaled, or through the edge filter) is
+  // put onto the window only by finish(), which the front-end calls just before it
+  // presents the frame: reading the target makes a software GL wait for every pixel of
+  // the pass, and by then the next frame's logic has given it the time to draw them.
+  // Anything drawn over the picture (the UI) comes after finish().
+  [[nodiscard]] bool unfinished() const { return on_hold_; }
+  void finish();
   // Collects the scene; true when it draws nothing but a clear (no meshes, particles or
   // camera-less content), with that clear's colour in `clear`. prepare_collected()
   // then prepares the frame without walking the scene again.
@@ -123,14 +131,13 @@ class SceneRenderer {
     GlBuffer indices;
     int index_count = 0;
   };
+  // An offscreen picture: its colour as a texture, for the upscale or the edge filter.
   struct Target {
     GlFramebuffer framebuffer;
-    GlRenderbuffer color;  // multisampled targets
-    GlTexture image;       // the others: their colour as a texture, for the upscale
+    GlTexture image;
     GlRenderbuffer depth;
     int width = 0;
     int height = 0;
-    int samples = 0;
   };
   struct Item {
     const Texture* texture = nullptr;  // the material's main texture; null when none
@@ -174,7 +181,7 @@ class SceneRenderer {
     int height = 0;
     int rw = 0;  // the 3D pass's, after the level's resolution scale
     int rh = 0;
-    int samples = 0;
+    bool smooth_edges = false;
     float far = 0.0F;
     glm::mat4 projection{1.0F};
     glm::mat4 view{1.0F};
@@ -199,7 +206,7 @@ class SceneRenderer {
 
   void build_meshes();
   bool build_programs();
-  void ensure_target(Target& target, int width, int height, int samples);
+  void ensure_target(Target& target, int width, int height);
   // The sun's shadow maps, two taking turns. Each frame draws one from this frame's
   // casters while its 3D pass reads the other, drawn the frame before: the rasteriser
   // threads then draw the new map while the pass is being set up, instead of the pass
@@ -302,8 +309,18 @@ class SceneRenderer {
   void draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun, const Vec3& sun_color,
                 SceneFrameStats& stats);
   void draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats);
-  // Puts the 3D pass (`rw` × `rh`, in scene_target_) onto the window.
-  void present_target(int rw, int rh, int width, int height, SceneFrameStats& stats);
+  // What finish() needs of the frame drawn into scene_target_, kept past the next
+  // frame's prepare().
+  struct HeldPicture {
+    int width = 0;  // the window's
+    int height = 0;
+    int rw = 0;  // the 3D pass's
+    int rh = 0;
+    bool smooth_edges = false;
+  };
+  // Puts the 3D pass (`rw` × `rh`, in scene_target_) onto the window: scaled, or
+  // through the edge filter at the levels that smooth their edges.
+  void present_target(const HeldPicture& picture);
 
   GlTextureCache& textures_;
   QualityLevel quality_;  // this frame's, adaptation applied
@@ -335,18 +352,20 @@ class SceneRenderer {
   GlProgram particle_;
   GlProgram bare_program_;
   GlProgram upscale_;
+  GlProgram edge_filter_;
+  glapi::Int edge_texel_at_ = -1;  // the edge filter's u_texel
   Target scene_target_;
-  Target resolve_target_;
   std::vector<Target> bare_targets_;
   std::array<ShadowMap, 2> shadow_maps_;  // see ShadowMap
   FixedShadow fixed_shadow_;
   HeldSquare held_square_;
   ShadowSquare square_;  // this frame's, when it has shadows
   FrameView frame_;      // the prepared frame's
+  HeldPicture held_;     // the drawn frame's, while on_hold_
+  bool on_hold_ = false;
   enum class Prepared : std::uint8_t { Nothing, Clear, Frame };
   Prepared prepared_ = Prepared::Nothing;  // what draw() has to draw
   int shadow_size_ = 0;
-  int max_samples_ = 0;  // what the GL's multisampled targets allow
 
   // The scene's tree as the walk reads it, made again whenever the tree changes shape
   // (SceneObject::tree_version): in walk order, the objects holding a component the

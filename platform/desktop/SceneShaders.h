@@ -338,6 +338,103 @@ out vec4 o_color;
 void main() { o_color = vec4(texture(u_image, v_uv).rgb, 1.0); }
 )";
 
+// The edge filter: the 3D pass's picture onto the window with the steps along its
+// outlines smoothed. Where a pixel's brightness differs enough from a neighbour's, it
+// finds which way the outline runs, follows it both ways to its ends (between the
+// pixel's row and the far side's, where the two sides average out), and blends the
+// pixel with its neighbour across by how near it is to the end where the outline steps
+// over to the pixel's side: half at a step, nothing midway along a straight run. A
+// pixel that stands out of its whole 3 × 3 neighbourhood (a thin line, a speck) is
+// blended by how much it does. Every lookup is a single texel: a software GL pays
+// several times as much for a filtered one.
+//
+// How far the outline is followed comes in as a uniform (kEdgeSearchSteps): with a
+// constant the compiler unrolls the loop, and a software GL then runs every step for
+// every pixel (twice the filter's cost on the bench route) instead of leaving the loop
+// once a block of pixels has found both ends, at once where nothing is an edge.
+inline constexpr int kEdgeSearchSteps = 8;  // strides 1, 1, 1, then 2: up to 14 pixels each way
+
+inline constexpr const char* kEdgeFilterFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_image;
+uniform vec2 u_texel;  // one texel of the image
+uniform int u_search;
+out vec4 o_color;
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+ivec2 last;  // the image's last texel: lookups past its sides read the side
+vec3 at(ivec2 p) { return texelFetch(u_image, clamp(p, ivec2(0), last), 0).rgb; }
+float luma_at(ivec2 p) { return dot(at(p), kLuma); }
+void main() {
+  last = textureSize(u_image, 0) - 1;
+  ivec2 p = ivec2(v_uv / u_texel);
+  vec3 centre = at(p);
+  vec3 north = at(p + ivec2(0, 1));
+  vec3 south = at(p - ivec2(0, 1));
+  vec3 east = at(p + ivec2(1, 0));
+  vec3 west = at(p - ivec2(1, 0));
+  float m = dot(centre, kLuma);
+  float n = dot(north, kLuma);
+  float s = dot(south, kLuma);
+  float e = dot(east, kLuma);
+  float w = dot(west, kLuma);
+  float ne = luma_at(p + ivec2(1, 1));
+  float sw = luma_at(p - ivec2(1, 1));
+  float nw = luma_at(p + ivec2(-1, 1));
+  float se = luma_at(p + ivec2(1, -1));
+  float high = max(m, max(max(n, s), max(e, w)));
+  float contrast = high - min(m, min(min(n, s), min(e, w)));
+  // Faint steps are left as drawn, and not followed.
+  bool edge = contrast >= max(0.05, high * 0.15);
+  // An outline along the rows changes brightness from south to north, and so on.
+  float across_rows = 2.0 * abs(n + s - 2.0 * m) + abs(ne + se - 2.0 * e) + abs(nw + sw - 2.0 * w);
+  float across_columns = 2.0 * abs(e + w - 2.0 * m) + abs(ne + nw - 2.0 * n) + abs(se + sw - 2.0 * s);
+  bool along_rows = across_rows >= across_columns;
+  // The far side is the neighbour across the outline that differs most.
+  bool back = along_rows ? abs(s - m) >= abs(n - m) : abs(w - m) >= abs(e - m);
+  ivec2 along = along_rows ? ivec2(1, 0) : ivec2(0, 1);
+  ivec2 across = (back ? -1 : 1) * along.yx;
+  vec3 far_side = along_rows ? (back ? south : north) : (back ? west : east);
+  float other = dot(far_side, kLuma);
+  float middle = 0.5 * (m + other);
+  float tolerance = 0.25 * abs(other - m);
+  // The first step each way lies in the neighbourhood: the pixels before and after
+  // this one along the outline, and the corners beside the far side.
+  float near_a = along_rows ? w : s;
+  float near_b = along_rows ? e : n;
+  float far_a = back ? sw : (along_rows ? nw : se);
+  float far_b = back ? (along_rows ? se : nw) : ne;
+  ivec2 a = p - along;
+  ivec2 b = p + along;
+  float da = 0.5 * (near_a + far_a) - middle;
+  float db = 0.5 * (near_b + far_b) - middle;
+  bool end_a = !edge || abs(da) >= tolerance;
+  bool end_b = !edge || abs(db) >= tolerance;
+  for (int i = 0; i < u_search && !(end_a && end_b); ++i) {
+    int stride = i < 3 ? 1 : 2;
+    if (!end_a) {
+      a -= stride * along;
+      da = 0.5 * (luma_at(a) + luma_at(a + across)) - middle;
+      end_a = abs(da) >= tolerance;
+    }
+    if (!end_b) {
+      b += stride * along;
+      db = 0.5 * (luma_at(b) + luma_at(b + across)) - middle;
+      end_b = abs(db) >= tolerance;
+    }
+  }
+  float to_a = float(dot(p - a, along));
+  float to_b = float(dot(b - p, along));
+  // Blend only towards the end where the outline steps over to this pixel's side:
+  // there the far side's brightness lies past the middle from this pixel's.
+  bool steps_here = ((to_a < to_b ? da : db) < 0.0) != (m < middle);
+  float offset = steps_here ? 0.5 - min(to_a, to_b) / (to_a + to_b) : 0.0;
+  float around = (2.0 * (n + s + e + w) + ne + nw + se + sw) / 12.0;
+  float lone = smoothstep(0.0, 1.0, clamp(abs(around - m) / max(contrast, 1e-4), 0.0, 1.0));
+  offset = edge ? max(offset, 0.75 * lone * lone) : 0.0;
+  o_color = vec4(mix(centre, far_side, offset), 1.0);
+}
+)";
+
 inline constexpr const char* kBareVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;

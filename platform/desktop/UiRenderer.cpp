@@ -522,39 +522,42 @@ bool UiRenderer::same_as_last() const {
           std::memcmp(frame_vertices_.data(), last_vertices_.data(), frame_vertices_.size() * sizeof(Vertex)) == 0);
 }
 
-void UiRenderer::keep_undrawn() {
+void UiRenderer::hand_over(UiFrameStats& stats) {
+  stats = UiFrameStats{};
+  stats.quads = quads_;
+  stats.glyphs = glyphs_;
+  stats.draw_calls = ok_ && width_ > 0 && height_ > 0 ? static_cast<int>(batches_.size()) : 0;
+  quads_ = 0;
+  glyphs_ = 0;
   last_batches_.swap(batches_);
   last_vertices_.swap(frame_vertices_);
   last_width_ = width_;
   last_height_ = height_;
 }
 
-void UiRenderer::submit(UiFrameStats& stats) {
-  stats = UiFrameStats{};
-  stats.quads = quads_;
-  stats.glyphs = glyphs_;
-  quads_ = 0;
-  glyphs_ = 0;
-  if (ok_ && width_ > 0 && height_ > 0 && !batches_.empty()) {
+void UiRenderer::submit() {
+  const int width = last_width_;
+  const int height = last_height_;
+  if (ok_ && width > 0 && height > 0 && !last_batches_.empty()) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, width_, height_);
+    gl.Viewport(0, 0, width, height);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (std::size_t i = 0; i < kPrograms; ++i) {
       gl.UseProgram(programs_[i].id());
-      gl.Uniform2f(screen_uniforms_[i], static_cast<float>(width_), static_cast<float>(height_));
+      gl.Uniform2f(screen_uniforms_[i], static_cast<float>(width), static_cast<float>(height));
     }
     std::size_t used = kPrograms;
     gl.BindVertexArray(vao_.id());
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_.id());
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_vertices_.size() * sizeof(Vertex)),
-                  frame_vertices_.data(), GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(last_vertices_.size() * sizeof(Vertex)),
+                  last_vertices_.data(), GL_STREAM_DRAW);
     gl.ActiveTexture(GL_TEXTURE0);
     bool clipping = false;
     gl.Disable(GL_SCISSOR_TEST);
-    for (const Batch& b : batches_) {
+    for (const Batch& b : last_batches_) {
       if (b.clipping) {
         if (!clipping) {
           gl.Enable(GL_SCISSOR_TEST);
@@ -577,14 +580,12 @@ void UiRenderer::submit(UiFrameStats& stats) {
         gl.BindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : textures_.white());
       }
       gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
-      ++stats.draw_calls;
     }
     gl.Disable(GL_SCISSOR_TEST);
     gl.Disable(GL_BLEND);
     gl.BindVertexArray(0);
     gl.UseProgram(0);
   }
-  keep_undrawn();
 }
 
 }  // namespace tr

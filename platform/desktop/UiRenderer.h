@@ -25,8 +25,9 @@ struct UiFrameStats {
 // fill and button look, raw images, sliders, texts), the immediate-mode buttons, the
 // toast, and the house ads' banner and full-screen panel on top of everything.
 // Vertices are batched; a batch ends where the texture or the clip changes. A frame is
-// first recorded (record: no drawing), then drawn (submit), so the caller can tell an
-// unchanged picture (same_as_last) and skip drawing it.
+// first recorded (record: no drawing), then handed over (hand_over) and drawn (submit),
+// so the caller can tell an unchanged picture (same_as_last) and skip drawing it, and
+// can draw a frame's UI after the next frame has been recorded.
 class UiRenderer {
  public:
   UiRenderer(GlTextureCache& textures, std::unique_ptr<FontFace> font);
@@ -37,11 +38,13 @@ class UiRenderer {
   [[nodiscard]] bool ok() const { return ok_; }
   // Builds the frame's batches without drawing.
   void record(Runtime& runtime, int width, int height, const AdsOverlay& overlay);
-  // Draws what record() built; the recording becomes the one same_as_last compares to.
-  void submit(UiFrameStats& stats);
-  // Keeps the recording as the last one without drawing it (the picture is unchanged).
-  void keep_undrawn();
-  // True when the recorded frame is the same, vertex for vertex, as the last one.
+  // Makes what record() built the recording submit() draws and same_as_last compares
+  // to; `stats` says what it holds and how many draws it takes.
+  void hand_over(UiFrameStats& stats);
+  // Draws the recording last handed over.
+  void submit();
+  // True when the recorded frame is the same, vertex for vertex, as the one last
+  // handed over.
   [[nodiscard]] bool same_as_last() const;
 
  private:

@@ -7,19 +7,16 @@ namespace tr {
 
 namespace {
 
-// The features given up, costliest first for a software GL: each multisample halving,
-// each shadow map halving, then the resolution, the shadowed distance, the drawn
+// The features given up, costliest for what they show first on a software GL: the
+// edge filter, each shadow map halving, then the resolution, the shadowed distance, the drawn
 // distance and the point lights, each straight to the floor's, and last the shadows
 // themselves when the floor has none.
-enum class Feature { Samples, ShadowSize, Resolution, ShadowDistance, DrawDistance, PointLights, Shadows };
-
-// Halves a sample count, never to a single sample: from two it goes to the floor's.
-int fewer_samples(int samples, int floor) { return samples / 2 >= 2 && samples / 2 > floor ? samples / 2 : floor; }
+enum class Feature { SmoothEdges, ShadowSize, Resolution, ShadowDistance, DrawDistance, PointLights, Shadows };
 
 std::vector<Feature> ladder(const QualityLevel& level, const QualityLevel& floor) {
   std::vector<Feature> steps;
-  for (int s = level.anti_aliasing; s > floor.anti_aliasing; s = fewer_samples(s, floor.anti_aliasing)) {
-    steps.push_back(Feature::Samples);
+  if (level.smooth_edges && !floor.smooth_edges) {
+    steps.push_back(Feature::SmoothEdges);
   }
   const int smallest = floor.shadows ? floor.shadow_resolution : 1024;
   for (int size = level.shadow_resolution; level.shadows && size > smallest; size /= 2) {
@@ -63,8 +60,8 @@ QualityLevel AdaptiveQuality::adapted(int index, int steps) {
   const auto taken = static_cast<std::size_t>(std::clamp(steps, 0, static_cast<int>(features.size())));
   for (std::size_t i = 0; i < taken; ++i) {
     switch (features[i]) {
-      case Feature::Samples:
-        q.anti_aliasing = fewer_samples(q.anti_aliasing, floor.anti_aliasing);
+      case Feature::SmoothEdges:
+        q.smooth_edges = false;
         break;
       case Feature::ShadowSize:
         q.shadow_resolution /= 2;

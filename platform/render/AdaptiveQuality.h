@@ -8,7 +8,7 @@
 namespace tr {
 
 // Holds the frame budget at the quality level the player chose: when frames stay over
-// it, the level gives up its costliest features one at a time (fewer samples, a
+// it, the level gives up its costliest features one at a time (the edge filter, a
 // smaller shadow map, less resolution, a shorter shadowed and drawn distance, fewer
 // point lights), never below the level's floor, and takes them back one at a time
 // when frames have room again. The stored level is untouched; the settings show it

@@ -18,8 +18,10 @@ struct QualityLevel {
   int shadow_resolution = 0;     // texels on a side of the shadow map
   float shadow_distance = 0.0F;  // shadows drawn up to this far from the camera
   float draw_distance = 0.0F;    // nothing farther than this (or the camera's far clip) is drawn
-  int anti_aliasing = 0;         // multisample count; 0 = off
-  int point_lights = 0;          // point lights (vehicle lights) shading pixels, the nearest first
+  // The 3D pass's picture goes through an edge filter on its way to the window,
+  // smoothing the steps along its outlines.
+  bool smooth_edges = false;
+  int point_lights = 0;  // point lights (vehicle lights) shading pixels, the nearest first
   // At night (a sun too dim to cast a shadow worth drawing) the shadow map is skipped
   // and its share of the frame goes to this many point lights (head lights, street
   // lights), those nearest the part of the view ahead of the camera first.

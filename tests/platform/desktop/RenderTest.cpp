@@ -948,5 +948,69 @@ TEST_F(RenderTest, whatTheTreeGainsMovesOrLosesShowsInTheNextFrame) {
   EXPECT_TRUE(red_at(p, right)) << "a piece added to a block is not drawn";
 }
 
+// The highest levels put the 3D pass through an edge filter: the steps along a dark
+// plate's slanting outline on a light floor are blended, while the plate's and the
+// floor's own pixels stay as drawn. The same level with the filter given up (the
+// adaptation's first step) draws the steps hard.
+TEST_F(RenderTest, theEdgeFilterBlendsTheStepsAlongAnOutlineAndLeavesFlatAreasAsDrawn) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{1.0F, 1.0F, 1.0F, 1.0F});
+  auto ink = std::make_shared<Material>("Test Ink", Color{0.0F, 0.0F, 0.0F, 1.0F});
+  runtime.assets().add(floor);
+  runtime.assets().add(ink);
+  runtime.register_scene("Plate", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                Scene& scene = build.scene();
+                                                add_eye_and_floor(scene, *floor);
+                                                SceneObject& plate = scene.create_object("Plate");
+                                                plate.set_position(Vec3(0.0F, 0.05F, 0.0F));
+                                                plate.set_euler_angles(Vec3(0.0F, 17.0F, 0.0F));
+                                                plate.set_local_scale(Vec3(4.0F, 0.1F, 4.0F));
+                                                auto& r = plate.add_component<MeshRenderer>();
+                                                r.mesh = PrimitiveMesh::Box;
+                                                r.material = ink.get();
+                                              }});
+  ASSERT_TRUE(runtime.load_scene_now("Plate"));
+  ASSERT_TRUE(quality_level(5).smooth_edges);
+  const auto shoot_at = [&](int steps, const std::string& file) {
+    hold_ = [steps](Runtime& r) {
+      (void)set_quality_level(r, 5);
+      r.globals().quality_steps = steps;
+    };
+    frames(2);
+    return shoot(file);
+  };
+  const Picture smooth = shoot_at(0, "edges-smoothed.png");
+  const Picture hard = shoot_at(1, "edges-hard.png");
+  const Camera& camera = *active_camera(runtime);
+  // Pixels neither the plate's nor the floor's colour, around the plate.
+  const auto between = [&](const Picture& p) {
+    const float dark = p.seen_at(camera, Vec3(0.0F, 0.1F, 0.0F)).g;
+    const float light = p.seen_at(camera, Vec3(4.5F, 0.0F, 0.0F)).g;
+    EXPECT_GT(light - dark, 0.1F) << "the plate does not stand out of the floor";
+    const Vec2 size(static_cast<float>(p.width), static_cast<float>(p.height));
+    const Vec3 low = camera.world_to_screen(Vec3(0.0F, 0.0F, -4.0F), size);
+    const Vec3 high = camera.world_to_screen(Vec3(0.0F, 0.0F, 4.0F), size);
+    const Vec3 side = camera.world_to_screen(Vec3(4.0F, 0.0F, -4.0F), size);
+    const int x0 = std::max(0, static_cast<int>(2.0F * low.x - side.x));
+    const int x1 = std::min(p.width, static_cast<int>(side.x));
+    int count = 0;
+    for (int y = std::max(0, static_cast<int>(low.y)); y < std::min(p.height, static_cast<int>(high.y)); ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const float t = (p.at(x, y).g - dark) / (light - dark);
+        count += t > 0.2F && t < 0.8F ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  const int blended = between(smooth);
+  const int stepped = between(hard);
+  EXPECT_GT(blended, 150) << "the plate's outline is not smoothed";
+  EXPECT_GT(blended, 4 * stepped + 40) << "the outline is no smoother with the filter than without";
+  for (const Vec3& flat : {Vec3(0.0F, 0.1F, 0.0F), Vec3(1.0F, 0.1F, 1.0F), Vec3(4.5F, 0.0F, 0.0F)}) {
+    EXPECT_LT(glm::distance(smooth.seen_at(camera, flat), hard.seen_at(camera, flat)), 0.01F)
+        << "the filter changed a flat area at " << flat.x << ", " << flat.z;
+  }
+}
+
 }  // namespace
 }  // namespace tr

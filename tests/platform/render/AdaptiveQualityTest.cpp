@@ -16,13 +16,14 @@ TEST(AdaptiveQualityTest, ultraGivesUpItsCostliestFeaturesFirstAndStopsAtItsFloo
   const QualityLevel ultra = quality_level(5);
   const QualityLevel floor = quality_level(AdaptiveQuality::floor_of(5));
   EXPECT_EQ(std::string(floor.name), "Medium");
-  // The samples go first, then the shadow map shrinks.
-  EXPECT_LT(AdaptiveQuality::adapted(5, 1).anti_aliasing, ultra.anti_aliasing);
+  // The edge filter goes first, then the shadow map shrinks.
+  ASSERT_TRUE(ultra.smooth_edges);
+  EXPECT_FALSE(AdaptiveQuality::adapted(5, 1).smooth_edges);
   EXPECT_EQ(AdaptiveQuality::adapted(5, 1).shadow_resolution, ultra.shadow_resolution);
   const int all = AdaptiveQuality::step_count(5);
   ASSERT_GT(all, 3);
   const QualityLevel lowest = AdaptiveQuality::adapted(5, all);
-  EXPECT_EQ(lowest.anti_aliasing, floor.anti_aliasing);
+  EXPECT_EQ(lowest.smooth_edges, floor.smooth_edges);
   EXPECT_EQ(lowest.shadow_resolution, floor.shadow_resolution);
   EXPECT_FLOAT_EQ(lowest.resolution_scale, floor.resolution_scale);
   EXPECT_FLOAT_EQ(lowest.draw_distance, floor.draw_distance);
@@ -32,10 +33,6 @@ TEST(AdaptiveQualityTest, ultraGivesUpItsCostliestFeaturesFirstAndStopsAtItsFloo
   const QualityLevel past = AdaptiveQuality::adapted(5, all + 5);
   EXPECT_EQ(past.shadow_resolution, lowest.shadow_resolution);
   EXPECT_EQ(std::string(past.name), "Ultra");
-  // A single sample is never asked for.
-  for (int s = 0; s <= all; ++s) {
-    EXPECT_NE(AdaptiveQuality::adapted(5, s).anti_aliasing, 1) << s;
-  }
   // Very Low is its own floor: nothing to give up.
   EXPECT_EQ(AdaptiveQuality::step_count(0), 0);
 }

@@ -15,13 +15,13 @@ TEST(QualityTest, everyLevelLooksDifferentFromItsNeighboursAndCostsNoLess) {
     SCOPED_TRACE(std::string(lo.name) + " -> " + std::string(hi.name));
     const bool differs = lo.resolution_scale != hi.resolution_scale || lo.shadows != hi.shadows ||
                          lo.shadow_resolution != hi.shadow_resolution || lo.shadow_distance != hi.shadow_distance ||
-                         lo.anti_aliasing != hi.anti_aliasing || lo.point_lights != hi.point_lights;
+                         lo.smooth_edges != hi.smooth_edges || lo.point_lights != hi.point_lights;
     EXPECT_TRUE(differs);
     EXPECT_LE(lo.resolution_scale, hi.resolution_scale);
     EXPECT_LE(lo.shadow_resolution, hi.shadow_resolution);
     EXPECT_LE(lo.shadow_distance, hi.shadow_distance);
     EXPECT_LT(lo.draw_distance, hi.draw_distance);
-    EXPECT_LE(lo.anti_aliasing, hi.anti_aliasing);
+    EXPECT_LE(lo.smooth_edges, hi.smooth_edges);
     EXPECT_LE(lo.point_lights, hi.point_lights);
     EXPECT_EQ(hi.shadows, hi.shadow_resolution > 0);
   }
