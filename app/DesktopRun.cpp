@@ -58,6 +58,18 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The machine's 1-minute load average, or a negative number where the system does not
+// tell it. Other processes share the cores with the software GL's threads, so the
+// bench's wall times move with it.
+double one_minute_load() {
+  std::ifstream in("/proc/loadavg");
+  double load = -1.0;
+  if (!(in >> load)) {
+    return -1.0;
+  }
+  return load;
+}
+
 // Applies what the command line asks of each frame: the held quality level, and the
 // --load request once the first scene runs.
 struct FrameRules {
@@ -645,6 +657,7 @@ void print_night(const RouteFigures& route) {
 }
 
 int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
+  const double load_before = one_minute_load();
   const RouteFigures route = drive_route(fe, runtime, options);
   fe.renderer().scene().set_keep_bare_frame(false);
   if (!runtime.failure().empty()) {
@@ -661,6 +674,14 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
                 menu.cores, kMenuSeconds, menu.drawn, menu.frames);
   } else {
     std::printf("menu idle:     the main menu did not load\n");
+  }
+  const double load_after = one_minute_load();
+  if (load_before >= 0.0 && load_after >= 0.0) {
+    std::printf(
+        "machine load:  1-minute average %.2f as the bench began, %.2f at its end (the wall times move with it)\n",
+        load_before, load_after);
+  } else {
+    std::printf("machine load:  not known here\n");
   }
   return 0;
 }
