@@ -161,7 +161,6 @@ bool SceneRenderer::build_programs() {
   gl.Uniform1i(uniform(upscale_, "u_image"), 0);
   gl.UseProgram(edge_filter_.id());
   gl.Uniform1i(uniform(edge_filter_, "u_image"), 0);
-  edge_texel_at_ = uniform(edge_filter_, "u_texel");
   gl.Uniform1i(uniform(edge_filter_, "u_search"), shaders::kEdgeSearchSteps);
   gl.UseProgram(depth_copy_.id());
   gl.Uniform1i(uniform(depth_copy_, "u_fixed"), kFixedShadowUnit);
@@ -1295,7 +1294,7 @@ void SceneRenderer::draw(SceneFrameStats& stats) {
   bind_frame_textures(shadow);
   draw_passes(frame, features, stats);
   if (!direct) {
-    held_ = HeldPicture{frame.width, frame.height, frame.rw, frame.rh, frame.smooth_edges};
+    held_ = HeldPicture{frame.width, frame.height, frame.smooth_edges};
     on_hold_ = true;
     ++stats.draw_calls;  // finish()'s
   }
@@ -1351,19 +1350,11 @@ void SceneRenderer::present_target(const HeldPicture& frame) {
   gl.Viewport(0, 0, frame.width, frame.height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
-  if (frame.smooth_edges) {
-    gl.UseProgram(edge_filter_.id());
-    gl.Uniform2f(edge_texel_at_, 1.0F / static_cast<float>(frame.rw), 1.0F / static_cast<float>(frame.rh));
-  } else {
-    gl.UseProgram(upscale_.id());
-  }
+  gl.UseProgram(frame.smooth_edges ? edge_filter_.id() : upscale_.id());
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, scene_target_.image.id());
   gl.BindVertexArray(empty_vao_.id());
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
-  // Left bound, the picture would be a texture the next pass both samples and draws
-  // into: a software GL then finishes the pass before every draw.
-  gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
 int SceneRenderer::render_bare(const BareFrame& frame, int width, int height, bool onto_window) {

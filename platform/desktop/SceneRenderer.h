@@ -314,12 +314,10 @@ class SceneRenderer {
   struct HeldPicture {
     int width = 0;  // the window's
     int height = 0;
-    int rw = 0;  // the 3D pass's
-    int rh = 0;
     bool smooth_edges = false;
   };
-  // Puts the 3D pass (`rw` × `rh`, in scene_target_) onto the window: scaled, or
-  // through the edge filter at the levels that smooth their edges.
+  // Puts the 3D pass (in scene_target_) onto the window: scaled, or through the edge
+  // filter at the levels that smooth their edges.
   void present_target(const HeldPicture& picture);
 
   GlTextureCache& textures_;
@@ -353,7 +351,6 @@ class SceneRenderer {
   GlProgram bare_program_;
   GlProgram upscale_;
   GlProgram edge_filter_;
-  glapi::Int edge_texel_at_ = -1;  // the edge filter's u_texel
   Target scene_target_;
   std::vector<Target> bare_targets_;
   std::array<ShadowMap, 2> shadow_maps_;  // see ShadowMap

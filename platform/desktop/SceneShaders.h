@@ -355,9 +355,7 @@ void main() { o_color = vec4(texture(u_image, v_uv).rgb, 1.0); }
 inline constexpr int kEdgeSearchSteps = 8;  // strides 1, 1, 1, then 2: up to 14 pixels each way
 
 inline constexpr const char* kEdgeFilterFragment = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_image;
-uniform vec2 u_texel;  // one texel of the image
+uniform sampler2D u_image;  // the window's size: one texel a pixel
 uniform int u_search;
 out vec4 o_color;
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
@@ -366,7 +364,7 @@ vec3 at(ivec2 p) { return texelFetch(u_image, clamp(p, ivec2(0), last), 0).rgb; 
 float luma_at(ivec2 p) { return dot(at(p), kLuma); }
 void main() {
   last = textureSize(u_image, 0) - 1;
-  ivec2 p = ivec2(v_uv / u_texel);
+  ivec2 p = ivec2(gl_FragCoord.xy);
   vec3 centre = at(p);
   vec3 north = at(p + ivec2(0, 1));
   vec3 south = at(p - ivec2(0, 1));
