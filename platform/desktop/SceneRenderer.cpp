@@ -936,14 +936,21 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, 
   gl.Enable(GL_SCISSOR_TEST);
   gl.Scissor(1, 1, shadow_size_ - 2, shadow_size_ - 2);
   gl.Viewport(0, 0, shadow_size_, shadow_size_);
-  refresh_fixed_shadow(light_matrix, signature, stats);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
-  if (map.fixed_version != fixed_shadow_.version) {
-    // Filled afresh: the whole map, its border included.
-    map.moved.assign(1, glm::ivec4(0, 0, shadow_size_, shadow_size_));
-    map.fixed_version = fixed_shadow_.version;
+  if (map.fixed.same(signature, light_matrix)) {
+    FixedShadow& fixed = fixed_shadow_;
+    if (!fixed.fixed.same(signature, light_matrix)) {
+      fixed.fixed = draw_fixed_casters(fixed.framebuffer, light_matrix, signature, stats);
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
+    restore_fixed(map.moved, stats);
+  } else {
+    // Drawing the fixed casters straight in costs less than copying the whole fixed
+    // map over, which runs a shader for every texel (at 4096 texels a side 7 ms
+    // against 11). The fixed map itself waits until a map needs rectangles put back:
+    // when the square steps, the two maps and it are drawn afresh in three frames in
+    // turn, not all in the first.
+    map.fixed = draw_fixed_casters(map.framebuffer, light_matrix, signature, stats);
   }
-  restore_fixed(map.moved, stats);
   moving_caster_rects(light_matrix, square.radius, map.moved);
   draw_casters(moving_order_, light_matrix, stats);
   stats.moving_casters = static_cast<int>(moving_order_.size());
@@ -1007,21 +1014,16 @@ std::uint64_t SceneRenderer::gather_casters(const ShadowSquare& square) {
   return signature;
 }
 
-void SceneRenderer::refresh_fixed_shadow(const glm::mat4& light_matrix, std::uint64_t signature,
-                                         SceneFrameStats& stats) {
-  FixedShadow& fixed = fixed_shadow_;
-  if (fixed.version != 0 && fixed.signature == signature && fixed.light_matrix == light_matrix) {
-    return;
-  }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fixed.framebuffer.id());
+SceneRenderer::FixedCasters SceneRenderer::draw_fixed_casters(const GlFramebuffer& framebuffer,
+                                                              const glm::mat4& light_matrix, std::uint64_t signature,
+                                                              SceneFrameStats& stats) {
+  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
   gl.Disable(GL_SCISSOR_TEST);
   gl.Clear(GL_DEPTH_BUFFER_BIT);
   gl.Enable(GL_SCISSOR_TEST);
   draw_casters(fixed_order_, light_matrix, stats);
-  fixed.light_matrix = light_matrix;
-  fixed.signature = signature;
-  ++fixed.version;
   stats.fixed_shadow_drawn = true;
+  return FixedCasters{true, signature, light_matrix};
 }
 
 void SceneRenderer::moving_caster_rects(const glm::mat4& light_matrix, float radius, std::vector<glm::ivec4>& rects) {

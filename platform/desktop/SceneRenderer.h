@@ -207,6 +207,16 @@ class SceneRenderer {
   void build_meshes();
   bool build_programs();
   void ensure_target(Target& target, int width, int height);
+  // What a map's fixed casters were drawn from: which pieces, at which detail, where
+  // (gather_casters' signature), and from where the sun saw them.
+  struct FixedCasters {
+    bool drawn = false;
+    std::uint64_t signature = 0;
+    glm::mat4 light_matrix{1.0F};
+    [[nodiscard]] bool same(std::uint64_t s, const glm::mat4& m) const {
+      return drawn && signature == s && light_matrix == m;
+    }
+  };
   // The sun's shadow maps, two taking turns. Each frame draws one from this frame's
   // casters while its 3D pass reads the other, drawn the frame before: the rasteriser
   // threads then draw the new map while the pass is being set up, instead of the pass
@@ -218,21 +228,20 @@ class SceneRenderer {
     Vec3 aim{0.0F};  // the square's aim (ShadowSquare::aim) when it was drawn
     Vec3 to_sun{0.0F};
     std::uint64_t frame = 0;  // the frame it was drawn in (frames count from 1)
-    // The fixed casters' map it was last filled from, and the texel rectangles (x0, y0,
-    // x1, y1) its moving casters covered then: what must be put back before the next.
-    std::uint64_t fixed_version = 0;
+    // Which fixed casters it holds under its moving ones, and the texel rectangles (x0,
+    // y0, x1, y1) its moving casters covered: what must be put back before the next.
+    FixedCasters fixed;
     std::vector<glm::ivec4> moved;
   };
   // The shadow of the fixed casters (the city blocks' pieces) alone, drawn again only
-  // when the square steps, the sun turns or those casters change. Each frame's map is
-  // this one with the moving casters drawn over it: the rectangles the map's moving
-  // casters covered last time are copied back from here, then this frame's are drawn.
+  // when the square steps, the sun turns or those casters change, and only once a map
+  // needs rectangles put back from it. Each frame's map is these casters with the
+  // moving ones drawn over them: the rectangles the map's moving casters covered last
+  // time are copied back from here, then this frame's are drawn.
   struct FixedShadow {
     GlFramebuffer framebuffer;
     GlTexture depth;  // read by texel, without the depth comparison
-    glm::mat4 light_matrix{1.0F};
-    std::uint64_t signature = 0;  // of the casters drawn in it
-    std::uint64_t version = 0;    // counts its redraws; 0: never drawn
+    FixedCasters fixed;
   };
   // Where the square is held: it moves in steps (see shadow_square).
   struct HeldSquare {
@@ -285,15 +294,17 @@ class SceneRenderer {
   void clear_only(const Camera* camera, int width, int height);
   // The copy of the frame's geometry for render_bare.
   void keep_bare_frame(const FrameView& frame);
-  // The sun's map for this frame: the fixed casters' map (drawn again only when they
-  // changed), the texels the moving casters covered last time put back from it, and
-  // the moving casters over it.
+  // The sun's map for this frame: the texels its moving casters covered last time put
+  // back from the fixed casters' map, or, when the fixed casters changed since it was
+  // drawn, the fixed casters drawn into it afresh; then the moving casters over it.
   void draw_shadow_map(ShadowMap& map, const ShadowSquare& square, SceneFrameStats& stats);
   // Picks the casters reaching into the square, each at its detail, sorted by mesh and
   // split into fixed_order_ and moving_order_; returns the fixed ones' signature.
   std::uint64_t gather_casters(const ShadowSquare& square);
-  // Draws the fixed casters' map again when their signature or the square changed.
-  void refresh_fixed_shadow(const glm::mat4& light_matrix, std::uint64_t signature, SceneFrameStats& stats);
+  // Clears the map bound at `framebuffer`, its border included, and draws the fixed
+  // casters into it.
+  FixedCasters draw_fixed_casters(const GlFramebuffer& framebuffer, const glm::mat4& light_matrix,
+                                  std::uint64_t signature, SceneFrameStats& stats);
   // Fills `rects` with the texel rectangles this frame's moving casters may cover
   // (`radius`: half the side of the map's square, in world units).
   void moving_caster_rects(const glm::mat4& light_matrix, float radius, std::vector<glm::ivec4>& rects);

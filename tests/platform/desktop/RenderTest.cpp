@@ -869,6 +869,25 @@ TEST_F(RenderTest, aBlocksShadowIsKeptWhileWhatMovesIsShadowedWhereItIs) {
   p = shoot("block-piece-moved.png");
   EXPECT_LT(std::abs(darkening(p, Vec3(-6.0F, 0.0F, 0.0F))), 0.03F) << "the block's old shadow was kept";
   EXPECT_GT(darkening(p, Vec3(-6.0F, 0.0F, 5.0F)), 0.1F) << "no shadow where the block's pillar went";
+
+  // When the block changes, the two maps are drawn afresh and the block's own map only
+  // once a map puts back what a moving caster covered: by then it must hold the block
+  // as it is. A caster stands between the pillar and where the pillar goes next, and
+  // leaves once it has gone there: where the caster stood, the pillar's old shadow must
+  // not come back and its new one must be there.
+  moving->set_position(Vec3(-6.0F, 2.0F, 6.5F));
+  frames(3);
+  fixed->set_position(Vec3(-6.0F, 2.0F, 8.0F));
+  frames(2);
+  moving->set_position(Vec3(5.0F, 2.0F, 0.0F));
+  frames(1);
+  for (const char* name : {"block-left-1.png", "block-left-2.png"}) {
+    SCOPED_TRACE(name);
+    p = shoot(name);
+    EXPECT_LT(std::abs(darkening(p, Vec3(-6.0F, 0.0F, 5.0F))), 0.03F) << "the block's old shadow came back";
+    EXPECT_GT(darkening(p, Vec3(-6.0F, 0.0F, 8.0F)), 0.1F) << "no shadow where the block's pillar went";
+    EXPECT_GT(darkening(p, Vec3(5.0F, 0.0F, 0.0F)), 0.1F) << "no shadow where the moving pillar went";
+  }
 }
 
 // The renderer keeps its own copy of the scene's tree and makes it again when the tree
