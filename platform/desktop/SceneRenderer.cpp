@@ -990,8 +990,12 @@ std::uint64_t SceneRenderer::gather_casters(const ShadowSquare& square) {
   for (std::size_t i = 0; i < caster_order_.size(); ++i) {
     caster_order_[i] = i;
   }
-  std::sort(caster_order_.begin(), caster_order_.end(),
-            [&](std::size_t a, std::size_t b) { return caster_slots_[a] < caster_slots_[b]; });
+  // Stable, so the fixed casters keep the walk's order among themselves whatever the
+  // moving ones do: the signature below follows that order, and a sort that shuffled
+  // equal slots differently as traffic came and went drew the fixed map again for
+  // nothing (at Ultra in two of every three of its redraws).
+  std::stable_sort(caster_order_.begin(), caster_order_.end(),
+                   [&](std::size_t a, std::size_t b) { return caster_slots_[a] < caster_slots_[b]; });
   fixed_order_.clear();
   moving_order_.clear();
   // What the fixed casters' map holds, to the bit: which pieces, at which detail, where.

@@ -890,6 +890,47 @@ TEST_F(RenderTest, aBlocksShadowIsKeptWhileWhatMovesIsShadowedWhereItIs) {
   }
 }
 
+// The blocks' shadow is drawn again when they change or the square steps, not when
+// traffic comes and goes: with many pieces of the same shape in the block and as many
+// moving ones, hiding the moving ones one by one draws the blocks' casters no more.
+TEST_F(RenderTest, theBlocksShadowIsNotDrawnAgainWhileOnlyWhatMovesComesAndGoes) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
+  runtime.assets().add(floor);
+  std::vector<MeshRenderer*> moving;
+  runtime.register_scene(
+      "Busy Block", SceneRecipe{{}, [&](SceneBuild& build) {
+                                  Scene& scene = build.scene();
+                                  add_eye_and_floor(scene, *floor);
+                                  add_sun(scene);
+                                  SceneObject& block = scene.create_object("Block");
+                                  block.add_component<CullBlock>();
+                                  for (int i = 0; i < 40; ++i) {
+                                    const Vec3 at(static_cast<float>(i % 8) * 2.0F - 8.0F, 0.5F,
+                                                  static_cast<float>(i / 8) * 2.0F - 4.0F);
+                                    for (const bool fixed : {true, false}) {
+                                      SceneObject& p = fixed ? block.add_child("Post") : scene.create_object("Walker");
+                                      p.set_position(at + (fixed ? Vec3(0.0F) : Vec3(1.0F, 0.0F, 1.0F)));
+                                      auto& r = p.add_component<MeshRenderer>();
+                                      r.mesh = PrimitiveMesh::Box;
+                                      r.material = floor.get();
+                                      if (!fixed) {
+                                        moving.push_back(&r);
+                                      }
+                                    }
+                                  }
+                                }});
+  ASSERT_TRUE(runtime.load_scene_now("Busy Block"));
+  ASSERT_EQ(moving.size(), 40U);
+  hold_quality(2);
+  frames(3);
+  for (std::size_t i = 0; i < moving.size(); i += 3) {
+    moving[i]->visible = false;
+    frames(1);
+    EXPECT_FALSE(front_end_->renderer().last_frame().scene.fixed_shadow_drawn) << "after hiding walker " << i;
+  }
+}
+
 // The renderer keeps its own copy of the scene's tree and makes it again when the tree
 // changes shape: what is added, given a mesh, moved under another object, hidden with
 // its parent or destroyed shows so in the very next frame, in the scene as a game
