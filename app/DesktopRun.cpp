@@ -374,7 +374,8 @@ void print_ms(const char* label, const std::vector<double>& seconds) {
 enum class BareRun { Window, Scaled, Finished };
 
 std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames,
-                              BareRun run, double& triangles, std::vector<double>* work = nullptr) {
+                              BareRun run, double& triangles, std::vector<double>* work = nullptr,
+                              std::vector<double>* submitting = nullptr) {
   std::vector<double> seconds;
   const bool overlapped = run != BareRun::Finished;
   const int width = run == BareRun::Scaled ? 0 : renderer.width();
@@ -384,7 +385,11 @@ std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const s
   auto start = Clock::now();
   double cpu = process_cpu_seconds();
   for (const BareFrame& f : frames) {
+    const auto submit_start = Clock::now();
     (void)renderer.scene().render_bare(f, width, height, run == BareRun::Window);
+    if (submitting != nullptr) {
+      submitting->push_back(seconds_since(submit_start));
+    }
     triangles += renderer.scene().bare_triangles();
     if (overlapped) {
       fe.present();
@@ -419,6 +424,10 @@ struct RouteFigures {
   std::vector<double> rendering;       // a frame's time less its logic
   std::vector<double> rendering_work;  // CPU of every thread a frame, the game's logic left out
   std::vector<double> presenting;
+  std::vector<double> preparing;  // the frame's own thread, by step (see print_main_thread)
+  std::vector<double> shadow_map;
+  std::vector<double> pass;
+  std::vector<double> ui;
   std::vector<double> draws;
   std::vector<double> instances;
   std::vector<double> triangles;
@@ -440,6 +449,10 @@ struct RouteFigures {
 // One measured day frame's renderer counts.
 void record_frame(RouteFigures& route, const GlRenderer::FrameStats& stats, Runtime& runtime, double presenting) {
   route.presenting.push_back(presenting);
+  route.preparing.push_back(stats.prepare_seconds);
+  route.shadow_map.push_back(stats.scene.shadow_seconds);
+  route.pass.push_back(stats.scene.pass_seconds);
+  route.ui.push_back(stats.ui_seconds);
   route.adapted_frames += runtime.globals().quality_steps > 0 ? 1 : 0;
   route.most_steps = std::max(route.most_steps, runtime.globals().quality_steps);
   route.draws.push_back(stats.draw_calls);
@@ -537,6 +550,24 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
   return route;
 }
 
+// Where the frame's own thread spends a frame, in means so that the steps add up to
+// the frame: a software GL sets up every vertex and triangle on the thread that hands
+// them over, so what this thread does bounds the frame more often than the GL's own
+// threads do.
+void print_main_thread(const RouteFigures& route) {
+  const double logic = mean(route.simulation) * 1e3;
+  const double preparing = mean(route.preparing) * 1e3;
+  const double shadow = mean(route.shadow_map) * 1e3;
+  const double pass = mean(route.pass) * 1e3;
+  const double ui = mean(route.ui) * 1e3;
+  const double presenting = mean(route.presenting) * 1e3;
+  std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f + UI %.2f\n",
+              "frame's thread", logic, preparing, shadow, pass, ui);
+  std::printf("%-14s + presenting %.2f = %.2f ms of the frame's %.2f; preparing: the walk, culling and grouping, and\n",
+              "", presenting, logic + preparing + shadow + pass + ui + presenting, mean(route.frame) * 1e3);
+  std::printf("%-14s the UI's layout; presenting: the swap, which waits for the GL to finish the frame before\n", "");
+}
+
 // The day's drive: the level, the adaptation, the times and the renderer's counts.
 void print_day(const RouteFigures& route, DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
   GlRenderer& renderer = fe.renderer();
@@ -582,6 +613,7 @@ void print_day(const RouteFigures& route, DesktopFrontEnd& fe, Runtime& runtime,
   print_ms("simulation", route.simulation);
   print_ms("rendering", route.rendering);
   print_ms("presenting", route.presenting);
+  print_main_thread(route);
   std::printf("%-14s mean %.0f   max %.0f   (3D instances drawn: mean %.0f, triangles: mean %.0f)\n", "draw calls",
               mean(route.draws), percentile(route.draws, 1.0), mean(route.instances), mean(route.triangles));
   const double frames = std::max<double>(1.0, static_cast<double>(route.draws.size()));
@@ -611,7 +643,9 @@ void run_bare_segment(const RouteFigures& route, DesktopFrontEnd& fe) {
   GlRenderer& renderer = fe.renderer();
   double bare_triangles = 0.0;
   std::vector<double> bare_work;
-  const std::vector<double> bare = time_bare(renderer, fe, route.kept, BareRun::Window, bare_triangles, &bare_work);
+  std::vector<double> bare_submitting;
+  const std::vector<double> bare =
+      time_bare(renderer, fe, route.kept, BareRun::Window, bare_triangles, &bare_work, &bare_submitting);
   const std::vector<double> bare_scaled = time_bare(renderer, fe, route.kept, BareRun::Scaled, bare_triangles);
   const std::vector<double> bare_finished = time_bare(renderer, fe, route.kept, BareRun::Finished, bare_triangles);
   const GlRenderer::FrameStats& last = renderer.last_frame();
@@ -622,6 +656,8 @@ void run_bare_segment(const RouteFigures& route, DesktopFrontEnd& fe) {
   print_ms("bare pass", bare);
   std::printf("%-14s onto the window at %dx%d, presented, overlapped as the play loop; %.0f triangles a frame\n", "",
               renderer.width(), renderer.height(), bare_triangles);
+  std::printf("%-14s handed to the GL in %.2f ms a frame (mean), where the game's 3D pass takes %.2f\n", "",
+              mean(bare_submitting) * 1e3, mean(route.pass) * 1e3);
   print_ms("bare, scaled", bare_scaled);
   std::printf("%-14s the same at the 3D pass's %dx%d, offscreen\n", "", last.scene.render_width,
               last.scene.render_height);

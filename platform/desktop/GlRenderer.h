@@ -28,6 +28,7 @@ class GlRenderer final : public System {
     UiFrameStats ui;
     double prepare_seconds = 0.0;  // spent in render(), inside the runtime's frame
     double cpu_seconds = 0.0;      // in render() and draw(), GL submission included
+    double ui_seconds = 0.0;       // handing the UI to the GL, when draw() does (not held)
   };
 
   // Null, with the reason in `error`, when the renderer's programs cannot be built.

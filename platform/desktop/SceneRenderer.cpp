@@ -3,6 +3,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -1293,12 +1294,17 @@ void SceneRenderer::draw(SceneFrameStats& stats) {
     clear_only(frame.camera, frame.width, frame.height);
     return;
   }
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
   set_pass_state();
   const ShadowMap* shadow = place_shadow_map(frame, stats);  // 3
-  const bool direct = bind_pass_target(frame);               // 4
+  const auto shadowed = Clock::now();
+  const bool direct = bind_pass_target(frame);  // 4
   const unsigned features = fill_lit_frame(frame, shadow);
   bind_frame_textures(shadow);
   draw_passes(frame, features, stats);
+  stats.shadow_seconds = std::chrono::duration<double>(shadowed - start).count();
+  stats.pass_seconds = std::chrono::duration<double>(Clock::now() - shadowed).count();
   if (!direct) {
     held_ = HeldPicture{frame.width, frame.height, frame.smooth_edges};
     on_hold_ = true;

@@ -44,6 +44,10 @@ struct SceneFrameStats {
   int render_width = 0;  // the 3D pass's resolution after the quality's scale
   int render_height = 0;
   bool smooth_edges = false;  // the picture went through the edge filter
+  // The frame's own thread, handing the frame to the GL: the sun's shadow map, and the
+  // 3D pass (the sky, the particles and the see-through meshes included).
+  double shadow_seconds = 0.0;
+  double pass_seconds = 0.0;
 };
 
 // One instance as the bench's bare pass draws it: every mesh of the frame in one
