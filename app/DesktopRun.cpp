@@ -554,18 +554,29 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
 // the frame: a software GL sets up every vertex and triangle on the thread that hands
 // them over, so what this thread does bounds the frame more often than the GL's own
 // threads do.
-void print_main_thread(const RouteFigures& route) {
+// A picture drawn into a target of its own (scaled, or through the edge filter) is held
+// until the next frame presents it, and the UI goes over it then: its time is presenting's.
+void print_main_thread(const RouteFigures& route, bool held) {
   const double logic = mean(route.simulation) * 1e3;
   const double preparing = mean(route.preparing) * 1e3;
   const double shadow = mean(route.shadow_map) * 1e3;
   const double pass = mean(route.pass) * 1e3;
   const double ui = mean(route.ui) * 1e3;
   const double presenting = mean(route.presenting) * 1e3;
-  std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f + UI %.2f\n",
-              "frame's thread", logic, preparing, shadow, pass, ui);
+  if (held) {
+    std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f\n", "frame's thread",
+                logic, preparing, shadow, pass);
+  } else {
+    std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f + UI %.2f\n",
+                "frame's thread", logic, preparing, shadow, pass, ui);
+  }
   std::printf("%-14s + presenting %.2f = %.2f ms of the frame's %.2f; preparing: the walk, culling and grouping, and\n",
               "", presenting, logic + preparing + shadow + pass + ui + presenting, mean(route.frame) * 1e3);
-  std::printf("%-14s the UI's layout; presenting: the swap, which waits for the GL to finish the frame before\n", "");
+  std::printf("%-14s the UI's layout; presenting: the swap, which waits for the GL to finish the frame before%s\n", "",
+              held ? "," : "");
+  if (held) {
+    std::printf("%-14s and the held picture put on the window with the UI over it\n", "");
+  }
 }
 
 // The day's drive: the level, the adaptation, the times and the renderer's counts.
@@ -613,7 +624,8 @@ void print_day(const RouteFigures& route, DesktopFrontEnd& fe, Runtime& runtime,
   print_ms("simulation", route.simulation);
   print_ms("rendering", route.rendering);
   print_ms("presenting", route.presenting);
-  print_main_thread(route);
+  print_main_thread(route, last.scene.smooth_edges || last.scene.render_width != renderer.width() ||
+                               last.scene.render_height != renderer.height());
   std::printf("%-14s mean %.0f   max %.0f   (3D instances drawn: mean %.0f, triangles: mean %.0f)\n", "draw calls",
               mean(route.draws), percentile(route.draws, 1.0), mean(route.instances), mean(route.triangles));
   const double frames = std::max<double>(1.0, static_cast<double>(route.draws.size()));
