@@ -553,9 +553,9 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
 // Where the frame's own thread spends a frame, in means so that the steps add up to
 // the frame: a software GL sets up every vertex and triangle on the thread that hands
 // them over, so what this thread does bounds the frame more often than the GL's own
-// threads do.
-// A picture drawn into a target of its own (scaled, or through the edge filter) is held
-// until the next frame presents it, and the UI goes over it then: its time is presenting's.
+// threads do. A picture drawn into a target of its own (scaled, or through the edge
+// filter) is `held` until the next frame presents it, and the UI goes over it then:
+// the UI's time is then presenting's.
 void print_main_thread(const RouteFigures& route, bool held) {
   const double logic = mean(route.simulation) * 1e3;
   const double preparing = mean(route.preparing) * 1e3;
@@ -563,13 +563,12 @@ void print_main_thread(const RouteFigures& route, bool held) {
   const double pass = mean(route.pass) * 1e3;
   const double ui = mean(route.ui) * 1e3;
   const double presenting = mean(route.presenting) * 1e3;
-  if (held) {
-    std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f\n", "frame's thread",
-                logic, preparing, shadow, pass);
-  } else {
-    std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f + UI %.2f\n",
-                "frame's thread", logic, preparing, shadow, pass, ui);
+  char ui_step[32] = "";
+  if (!held) {
+    std::snprintf(ui_step, sizeof ui_step, " + UI %.2f", ui);
   }
+  std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f%s\n", "frame's thread",
+              logic, preparing, shadow, pass, ui_step);
   std::printf("%-14s + presenting %.2f = %.2f ms of the frame's %.2f; preparing: the walk, culling and grouping, and\n",
               "", presenting, logic + preparing + shadow + pass + ui + presenting, mean(route.frame) * 1e3);
   std::printf("%-14s the UI's layout; presenting: the swap, which waits for the GL to finish the frame before%s\n", "",

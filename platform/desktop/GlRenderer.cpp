@@ -79,7 +79,6 @@ bool GlRenderer::draw() {
   ui_->hand_over(stats.ui);
   // The UI goes over the 3D pass's picture; when that waits for finish(), so does the UI.
   unfinished_ = scene_->unfinished();
-  stats.ui_seconds = 0.0;
   if (!unfinished_) {
     const auto ui_start = std::chrono::steady_clock::now();
     ui_->submit();
