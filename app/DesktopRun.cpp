@@ -373,10 +373,22 @@ void print_ms(const char* label, const std::vector<double>& seconds) {
 // one, offscreen at the window's size, as the bench measured it before.
 enum class BareRun { Window, Scaled, Finished };
 
+void time_bare_here(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames, BareRun run,
+                    double& triangles, std::vector<double>& seconds, std::vector<double>* work,
+                    std::vector<double>* submitting);
+
 std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames,
                               BareRun run, double& triangles, std::vector<double>* work = nullptr,
                               std::vector<double>* submitting = nullptr) {
   std::vector<double> seconds;
+  // On the GL's own thread, as the play loop's frames are drawn.
+  fe.run_on_gl([&] { time_bare_here(renderer, fe, frames, run, triangles, seconds, work, submitting); });
+  return seconds;
+}
+
+void time_bare_here(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames, BareRun run,
+                    double& triangles, std::vector<double>& seconds, std::vector<double>* work,
+                    std::vector<double>* submitting) {
   const bool overlapped = run != BareRun::Finished;
   const int width = run == BareRun::Scaled ? 0 : renderer.width();
   const int height = run == BareRun::Scaled ? 0 : renderer.height();
@@ -413,7 +425,6 @@ std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const s
     }
   }
   triangles /= std::max<double>(1.0, static_cast<double>(frames.size()));
-  return seconds;
 }
 
 // What the bench's two drives of the route gathered, frame by frame, for its report.
@@ -421,13 +432,15 @@ struct RouteFigures {
   std::vector<double> frame;           // the gap between the starts of two frames
   std::vector<double> after_ten;       // the same, after the first 10 s
   std::vector<double> simulation;      // the game's logic
-  std::vector<double> rendering;       // a frame's time less its logic
+  std::vector<double> rendering;       // see drive_route
   std::vector<double> rendering_work;  // CPU of every thread a frame, the game's logic left out
   std::vector<double> presenting;
-  std::vector<double> preparing;  // the frame's own thread, by step (see print_main_thread)
+  std::vector<double> preparing;  // the threads' steps (see print_threads)
   std::vector<double> shadow_map;
   std::vector<double> pass;
   std::vector<double> ui;
+  std::vector<double> gl_thread;  // the GL's thread's time a frame
+  std::vector<double> waiting;    // the game's thread waiting for it
   std::vector<double> draws;
   std::vector<double> instances;
   std::vector<double> triangles;
@@ -447,8 +460,11 @@ struct RouteFigures {
 };
 
 // One measured day frame's renderer counts.
-void record_frame(RouteFigures& route, const GlRenderer::FrameStats& stats, Runtime& runtime, double presenting) {
-  route.presenting.push_back(presenting);
+void record_frame(RouteFigures& route, const GlRenderer::FrameStats& stats, Runtime& runtime,
+                  const DesktopFrontEnd& fe) {
+  route.presenting.push_back(fe.present_seconds());
+  route.gl_thread.push_back(fe.render_seconds());
+  route.waiting.push_back(fe.wait_seconds());
   route.preparing.push_back(stats.prepare_seconds);
   route.shadow_map.push_back(stats.scene.shadow_seconds);
   route.pass.push_back(stats.scene.pass_seconds);
@@ -471,10 +487,12 @@ void record_frame(RouteFigures& route, const GlRenderer::FrameStats& stats, Runt
 
 // Drives the route by day, then from its start again by night (the street lights and
 // head lights on), so the two cost the same geometry. The play loop as it runs in the
-// window: no waiting for the GL inside it, so the GL finishes frame N while frame N + 1
-// is prepared. A frame's time is the gap between the starts of two frames; its
-// rendering is that less the game's logic. Without --quality the level adapts as it
-// does in play, fed the same frame times.
+// window: the GL's thread draws frame N while frame N + 1 runs and is prepared. A
+// frame's time is the gap between the starts of two frames. Its rendering is the
+// longer of the renderer's two steps: the GL's thread's time for a frame, or the
+// preparation's on the game's thread (where there is no GL thread, the frame's time
+// less its logic). Without --quality the level adapts as it does in play, fed the same
+// frame times.
 RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
   RouteFigures route;
   FrameRules rules{options, !options.then_load.empty(), {}};
@@ -489,6 +507,7 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
   auto previous_start = Clock::now();
   double previous_cpu = process_cpu_seconds();
   double previous_logic = 0.0;
+  double previous_rendering = -1.0;  // none known: the frame's time less its logic
   const bool adapting = options.quality < 0;
   AdaptiveQuality adaptation;
   for (std::size_t f = 0; f <= 2 * total && !fe.closed() && runtime.failure().empty(); ++f) {
@@ -499,15 +518,16 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
       adapt_quality(runtime, adaptation, std::chrono::duration<double>(start - previous_start).count());
     }
     const double whole = std::chrono::duration<double>(start - previous_start).count();
+    const double rendering = previous_rendering >= 0.0 ? previous_rendering : std::max(0.0, whole - previous_logic);
     if (night && f > total + warm_up) {
-      route.night_rendering.push_back(std::max(0.0, whole - previous_logic));
+      route.night_rendering.push_back(rendering);
     } else if (!night && f > warm_up) {
       route.frame.push_back(whole);
       if (static_cast<double>(f) * kStep > 10.0) {
         route.after_ten.push_back(whole);
       }
       route.simulation.push_back(previous_logic);
-      route.rendering.push_back(std::max(0.0, whole - previous_logic));
+      route.rendering.push_back(rendering);
       route.rendering_work.push_back(std::max(0.0, cpu - previous_cpu - previous_logic));
     }
     if (f == 2 * total) {
@@ -537,11 +557,13 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
       }
     });
     const GlRenderer::FrameStats& stats = renderer.last_frame();
-    previous_logic = std::max(0.0, fe.advance_seconds() - stats.prepare_seconds);
+    const double preparing = renderer.prepare_seconds();
+    previous_logic = std::max(0.0, fe.advance_seconds() - preparing);
+    previous_rendering = fe.threaded() ? std::max(fe.render_seconds(), preparing) : -1.0;
     if (f < warm_up || f >= total) {
       continue;
     }
-    record_frame(route, stats, runtime, fe.present_seconds());
+    record_frame(route, stats, runtime, fe);
     if (keep && renderer.scene().last_frame().valid) {
       route.kept.push_back(renderer.scene().last_frame());
     }
@@ -550,31 +572,49 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
   return route;
 }
 
-// Where the frame's own thread spends a frame, in means so that the steps add up to
-// the frame: a software GL sets up every vertex and triangle on the thread that hands
-// them over, so what this thread does bounds the frame more often than the GL's own
-// threads do. A picture drawn into a target of its own (scaled, or through the edge
-// filter) is `held` until the next frame presents it, and the UI goes over it then:
-// the UI's time is then presenting's.
-void print_main_thread(const RouteFigures& route, bool held) {
+// Where the two threads spend a frame, in means so that the steps add up: a software
+// GL sets up every vertex and triangle on the thread that hands them over, so what the
+// GL's thread does bounds the frame more often than the GL's own rasteriser threads
+// do, and the game's thread runs the logic and prepares the next frame meanwhile. A
+// picture drawn into a target of its own (scaled, or through the edge filter) is
+// `held` until the next frame presents it, and the UI goes over it then: the UI's time
+// is then presenting's.
+void print_threads(const RouteFigures& route, bool held, const DesktopFrontEnd& fe) {
   const double logic = mean(route.simulation) * 1e3;
   const double preparing = mean(route.preparing) * 1e3;
+  const double waiting = mean(route.waiting) * 1e3;
+  const double frame = mean(route.frame) * 1e3;
   const double shadow = mean(route.shadow_map) * 1e3;
   const double pass = mean(route.pass) * 1e3;
-  const double ui = mean(route.ui) * 1e3;
+  const double ui = held ? 0.0 : mean(route.ui) * 1e3;
   const double presenting = mean(route.presenting) * 1e3;
+  const double gl = mean(route.gl_thread) * 1e3;
+  std::printf("%-14s means a frame: logic %.2f + preparing %.2f + waiting for the GL's thread %.2f = %.2f ms\n",
+              "game's thread", logic, preparing, waiting, logic + preparing + waiting);
+  std::printf("%-14s of the frame's %.2f; preparing: the walk, culling and grouping, and the UI's layout\n", "", frame);
   char ui_step[32] = "";
   if (!held) {
     std::snprintf(ui_step, sizeof ui_step, " + UI %.2f", ui);
   }
-  std::printf("%-14s means a frame: logic %.2f + preparing %.2f + shadow map %.2f + 3D pass %.2f%s\n", "frame's thread",
-              logic, preparing, shadow, pass, ui_step);
-  std::printf("%-14s + presenting %.2f = %.2f ms of the frame's %.2f; preparing: the walk, culling and grouping, and\n",
-              "", presenting, logic + preparing + shadow + pass + ui + presenting, mean(route.frame) * 1e3);
-  std::printf("%-14s the UI's layout; presenting: the swap, which waits for the GL to finish the frame before%s\n", "",
-              held ? "," : "");
+  if (fe.presents_apart()) {
+    std::printf("%-14s means a frame: shadow map %.2f + 3D pass %.2f%s = %.2f ms of its %.2f (the rest: %s\n",
+                "GL's thread", shadow, pass, ui_step, shadow + pass + ui, gl,
+                held ? "the held picture" : "handing the picture");
+    std::printf("%-14s %son to the presenting thread, waiting for it when it is still at the frame before)\n", "",
+                held ? "and the UI put in the window's picture, and handing that " : "");
+    std::printf("%-14s means a frame: %.2f ms to wait for the picture, copy it onto the window and swap\n",
+                "presenting", presenting);
+    return;
+  }
+  std::printf("%-14s means a frame: shadow map %.2f + presenting the frame before %.2f + 3D pass %.2f%s\n",
+              fe.threaded() ? "GL's thread" : "then, drawing", shadow, presenting, pass, ui_step);
+  std::printf("%-14s = %.2f ms of its %.2f; presenting: the swap, which waits for the GL to finish that frame%s\n", "",
+              shadow + presenting + pass + ui, gl, held ? "," : "");
   if (held) {
-    std::printf("%-14s and the held picture put on the window with the UI over it\n", "");
+    std::printf("%-14s after its held picture is put on the window with the UI over it\n", "");
+  }
+  if (!fe.threaded()) {
+    std::printf("%-14s (no second GL context: drawn on the game's thread, after preparing)\n", "");
   }
 }
 
@@ -623,8 +663,10 @@ void print_day(const RouteFigures& route, DesktopFrontEnd& fe, Runtime& runtime,
   print_ms("simulation", route.simulation);
   print_ms("rendering", route.rendering);
   print_ms("presenting", route.presenting);
-  print_main_thread(route, last.scene.smooth_edges || last.scene.render_width != renderer.width() ||
-                               last.scene.render_height != renderer.height());
+  print_threads(route,
+                last.scene.smooth_edges || last.scene.render_width != renderer.width() ||
+                    last.scene.render_height != renderer.height(),
+                fe);
   std::printf("%-14s mean %.0f   max %.0f   (3D instances drawn: mean %.0f, triangles: mean %.0f)\n", "draw calls",
               mean(route.draws), percentile(route.draws, 1.0), mean(route.instances), mean(route.triangles));
   const double frames = std::max<double>(1.0, static_cast<double>(route.draws.size()));

@@ -150,9 +150,31 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
     }
     report_error("renderer", why);
   }
-  fe->renderer_ = GlRenderer::create(std::move(font), error);
+  // The drawing context moves to the GL's own thread; this one keeps the context that
+  // shares its textures, for the uploads of the frames it prepares.
+  Window* window = fe->window_.get();
+  if (window->shares_textures() && window->make_current(Window::Context::Uploading)) {
+    fe->gl_thread_ = std::make_unique<RenderThread>([window] { (void)window->make_current(Window::Context::Drawing); },
+                                                    [window] { (void)window->make_current(Window::Context::None); });
+  } else if (!window->make_current(Window::Context::Drawing)) {
+    error = std::string("the OpenGL context cannot be made current: ") + SDL_GetError();
+    return nullptr;
+  }
+  fe->run_on_gl([&] { fe->renderer_ = GlRenderer::create(std::move(font), error); });
   if (fe->renderer_ == nullptr) {
     return nullptr;
+  }
+  if (fe->gl_thread_ != nullptr) {
+    // Texels the frame being drawn may still read are changed only once it is done.
+    DesktopFrontEnd* self = fe.get();
+    fe->renderer_->textures()->set_before_change([self] { self->gl_thread_->wait(); });
+    if (window->presents_apart()) {
+      fe->present_thread_ =
+          std::make_unique<RenderThread>([window] { (void)window->make_current(Window::Context::Presenting); },
+                                         [window] { (void)window->make_current(Window::Context::None); });
+      fe->present_thread_->call([self, window] { self->presenter_ = std::make_unique<WindowPresenter>(*window); });
+      fe->renderer_->scene().set_window_offscreen(true);
+    }
   }
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
     log_info(std::string("no game controllers: ") + SDL_GetError());
@@ -172,8 +194,18 @@ DesktopFrontEnd::~DesktopFrontEnd() {
     // The runtime may keep the renderer a while longer; its GL objects go now, while
     // the context exists. Drawing stops with them.
     renderer_->set_enabled(false);
-    renderer_->release_gl();
+    try {
+      // The frame in hand is drawn and presented first (run_on_gl waits for both).
+      run_on_gl([this] { renderer_->release_gl(); });
+      if (present_thread_ != nullptr) {
+        present_thread_->call([this] { presenter_.reset(); });
+      }
+    } catch (const std::exception& e) {
+      report_error("renderer", "freeing the GL's objects failed: ", e.what());
+    }
   }
+  present_thread_.reset();
+  gl_thread_.reset();
   window_.reset();
   SDL_Quit();
 }
@@ -420,28 +452,27 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   if (before_frame) {
     before_frame(runtime);
   }
-  // The game's logic and the renderer's preparation of this frame run while the GL
-  // still shades the frame before, which is completed (see GlRenderer::finish) and
-  // presented only then: a software GL's swap waits for every pixel, and would
-  // otherwise keep its threads idle through the logic. Then this frame is handed to
-  // the GL and left for it to draw.
+  // The game's logic and the renderer's preparation of this frame run while the GL's
+  // thread draws the frame before and presents the one before that. Then this frame is
+  // handed over, and left for that thread to draw: its shadow map first, then the frame
+  // before is presented (a software GL's swap waits for every pixel of it, which its
+  // threads shade meanwhile), then its 3D pass and UI.
   const auto advance_start = std::chrono::steady_clock::now();
   runtime.advance(seconds);
   advance_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - advance_start).count();
   const auto start = std::chrono::steady_clock::now();
-  if (unpresented_) {
-    renderer_->finish();
-    window_->swap();
-    unpresented_ = false;
+  if (gl_thread_ != nullptr) {
+    gl_thread_->wait();
+    take_gl_times();
   }
-  present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (renderer_->draw()) {
-    unpresented_ = true;
-  }
+  wait_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  draw_frame(renderer_->hand_over());
   if (capture_) {
     capture_ = false;
-    renderer_->finish();
-    captured_ = renderer_->read_pixels();
+    run_on_gl([this] {
+      renderer_->finish();
+      captured_ = renderer_->read_pixels();
+    });
     captured_width_ = renderer_->width();
     captured_height_ = renderer_->height();
   }
@@ -450,16 +481,104 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   }
 }
 
-void DesktopFrontEnd::finish_gl() {
-  renderer_->finish();
-  gl.Finish();
+void DesktopFrontEnd::draw_frame(bool drawing) {
+  if (!drawing && !unpresented_) {
+    return;
+  }
+  if (gl_thread_ != nullptr && renderer_->uploads() != finished_uploads_) {
+    // What this thread uploaded is in the shared textures before the GL's thread reads it.
+    gl.Finish();
+    finished_uploads_ = renderer_->uploads();
+  }
+  if (present_thread_ != nullptr) {
+    // Drawn into the window's picture (the held 3D pass and the UI included), then
+    // handed to the presenting thread with a fence that says when the GL is done.
+    const int width = renderer_->width();
+    const int height = renderer_->height();
+    gl_thread_->post([this, width, height] {
+      (void)renderer_->draw();
+      renderer_->finish();
+      const glapi::Uint picture = renderer_->scene().window_picture();
+      const glapi::Sync drawn = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      gl.Flush();
+      present_thread_->post(
+          [this, picture, width, height, drawn] { presenter_->present(picture, width, height, drawn); });
+    });
+    return;
+  }
+  const bool present_first = unpresented_;
+  unpresented_ = drawing;
+  auto job = [this, drawing, present_first] {
+    job_present_seconds_ = 0.0;
+    const auto present = [this, present_first] {
+      if (present_first) {
+        const auto start = std::chrono::steady_clock::now();
+        renderer_->finish();
+        window_->swap();
+        job_present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+    };
+    if (!drawing || !renderer_->draw(present)) {
+      present();
+    }
+  };
+  if (gl_thread_ != nullptr) {
+    gl_thread_->post(std::move(job));
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  job();
+  render_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  present_seconds_ = job_present_seconds_;
+  renderer_->publish();
 }
 
-void DesktopFrontEnd::flush_gl() { gl.Flush(); }
+void DesktopFrontEnd::take_gl_times() {
+  render_seconds_ = gl_thread_->last_job_seconds();
+  present_seconds_ = present_thread_ != nullptr ? present_thread_->last_job_seconds() : job_present_seconds_;
+}
+
+void DesktopFrontEnd::wait_for_gl() {
+  if (gl_thread_ != nullptr) {
+    gl_thread_->wait();
+    if (present_thread_ != nullptr) {
+      present_thread_->wait();
+      presented_frames_ = presenter_->presented();
+    }
+    take_gl_times();
+  }
+  renderer_->publish();
+}
+
+void DesktopFrontEnd::run_on_gl(const std::function<void()>& job) {
+  if (gl_thread_ != nullptr) {
+    if (present_thread_ != nullptr && !gl_thread_->on_thread() && !present_thread_->on_thread()) {
+      // Nothing else goes to the window while the presenting thread may be at it.
+      gl_thread_->wait();
+      present_thread_->wait();
+    }
+    gl_thread_->call(job);
+  } else {
+    job();
+  }
+}
+
+void DesktopFrontEnd::finish_gl() {
+  run_on_gl([this] {
+    renderer_->finish();
+    gl.Finish();
+  });
+}
+
+void DesktopFrontEnd::flush_gl() {
+  run_on_gl([] { gl.Flush(); });
+}
 
 void DesktopFrontEnd::present() {
-  renderer_->finish();
-  window_->swap();
+  run_on_gl([this] {
+    renderer_->finish();
+    window_->swap();
+  });
   unpresented_ = false;
 }
 

@@ -10,7 +10,9 @@
 #include "platform/core/Runtime.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/RenderThread.h"
 #include "platform/desktop/Window.h"
+#include "platform/desktop/WindowPresenter.h"
 #include "platform/input/InputRouter.h"
 
 namespace tr {
@@ -54,6 +56,21 @@ class DesktopFrontEnd {
   void frame(Runtime& runtime, double seconds, const std::function<void(Runtime&)>& before_frame = {});
   // Waits for the GL to finish the frame (benchmarks measure whole frames).
   void finish_gl();
+  // Waits until the frame handed to the GL's thread is handed to the GL, and makes it
+  // the renderer's last_frame(). Frames do not wait for it: the game's next frame runs
+  // while the GL's thread draws the last one.
+  void wait_for_gl();
+  // Runs `job` where the GL's drawing context is current (the GL's thread, once the
+  // frame there is done) and waits for it.
+  void run_on_gl(const std::function<void()>& job);
+  // The frames are drawn on a thread of the GL's own (false where the driver gives no
+  // second context: each frame is then drawn on the calling thread, at its end).
+  [[nodiscard]] bool threaded() const { return gl_thread_ != nullptr; }
+  // The drawn pictures are put on the window by a third thread, with a GL context of
+  // its own, as soon as each is drawn (false: each is presented by the next frame).
+  [[nodiscard]] bool presents_apart() const { return present_thread_ != nullptr; }
+  // Frames put on the window so far by that thread (after wait_for_gl()).
+  [[nodiscard]] long presented_frames() const { return presented_frames_; }
   // Hands the GL what it was given so far without waiting for it.
   void flush_gl();
   // Shows the window's back buffer (the bench's bare segment presents its frames).
@@ -82,9 +99,15 @@ class DesktopFrontEnd {
   void window_focus_lost(Runtime& runtime);
 
   // Seconds the last frame took to run (Runtime::advance: the logic and the renderer's
-  // preparation) and to present the frame before it (the swap).
+  // preparation). Then, of the last frame the GL's thread is done with: the seconds it
+  // took there, all told (drawing, and presenting the frame before it), and the swap's
+  // (where frames are presented apart, the presenting thread's time for the last one it
+  // finished); and how long the last frame waited for the GL's thread before handing it
+  // its own.
   [[nodiscard]] double advance_seconds() const { return advance_seconds_; }
+  [[nodiscard]] double render_seconds() const { return render_seconds_; }
   [[nodiscard]] double present_seconds() const { return present_seconds_; }
+  [[nodiscard]] double wait_seconds() const { return wait_seconds_; }
   // A frame was drawn into the back buffer and is shown by the next frame() (or
   // present()), whether that frame draws or is skipped.
   [[nodiscard]] bool unpresented() const { return unpresented_; }
@@ -94,10 +117,20 @@ class DesktopFrontEnd {
   void resize(Runtime& runtime);
   [[nodiscard]] Vec2 to_screen(float x_points, float y_points) const;
   [[nodiscard]] int finger_pointer(std::int64_t finger, bool down);
+  // Hands the GL the frame the renderer has handed over (`drawing`), presenting the one
+  // before it first when that is still to be shown.
+  void draw_frame(bool drawing);
+  void take_gl_times();
 
   FrontEndSettings settings_;
   std::unique_ptr<Window> window_;
   std::shared_ptr<GlRenderer> renderer_;
+  std::unique_ptr<RenderThread> gl_thread_;       // null: drawn on the calling thread
+  std::unique_ptr<RenderThread> present_thread_;  // null: presented by the GL's thread
+  std::unique_ptr<WindowPresenter> presenter_;    // present_thread_'s
+  long presented_frames_ = 0;
+  std::uint64_t finished_uploads_ = 0;  // textures uploaded and waited for
+  double job_present_seconds_ = 0.0;    // written by the GL's thread
   std::unique_ptr<AudioDevice> audio_;
   InputRouter* router_ = nullptr;        // the attached runtime's
   std::map<int, void*> controllers_;     // SDL instance id -> SDL_GameController*
@@ -110,6 +143,8 @@ class DesktopFrontEnd {
   bool unpresented_ = false;  // the back buffer holds a frame drawn and not yet shown
   double advance_seconds_ = 0.0;
   double present_seconds_ = 0.0;
+  double render_seconds_ = 0.0;
+  double wait_seconds_ = 0.0;
   int width_ = 1;  // drawable pixels
   int height_ = 1;
 };

@@ -10,6 +10,9 @@
 // has exactly the type the official header gives it. The .cpp files that call GL take
 // the constants (GL_TRIANGLES...) from <GL/glcorearb.h> themselves.
 
+// The GL's fence type, declared as its own header declares it.
+struct __GLsync;  // NOLINT(bugprone-reserved-identifier)
+
 namespace tr::glapi {
 
 using Enum = unsigned int;
@@ -24,6 +27,9 @@ using Char = char;
 using Sizeiptr = long;
 using Intptr = long;
 using Ubyte = unsigned char;
+using Uint64 = std::uint64_t;
+// A fence: the GL's own opaque handle type, named as its header names it.
+using Sync = ::__GLsync*;
 
 // X(return type, name without the gl prefix, official pointer type, parameters)
 #define TR_GL_FUNCTIONS(X)                                                                                     \
@@ -106,7 +112,11 @@ using Ubyte = unsigned char;
   X(void, DrawArrays, PFNGLDRAWARRAYSPROC, (Enum, Int, Sizei))                                                 \
   X(void, DrawElements, PFNGLDRAWELEMENTSPROC, (Enum, Sizei, Enum, const void*))                               \
   X(void, DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC, (Enum, Sizei, Enum, const void*, Sizei))      \
-  X(void, DrawArraysInstanced, PFNGLDRAWARRAYSINSTANCEDPROC, (Enum, Int, Sizei, Sizei))
+  X(void, DrawArraysInstanced, PFNGLDRAWARRAYSINSTANCEDPROC, (Enum, Int, Sizei, Sizei))                        \
+  X(void, BlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC, (Int, Int, Int, Int, Int, Int, Int, Int, Bitfield, Enum)) \
+  X(Sync, FenceSync, PFNGLFENCESYNCPROC, (Enum, Bitfield))                                                     \
+  X(Enum, ClientWaitSync, PFNGLCLIENTWAITSYNCPROC, (Sync, Bitfield, Uint64))                                   \
+  X(void, DeleteSync, PFNGLDELETESYNCPROC, (Sync))
 
 // The loaded entry points; every member is null until load_functions succeeds.
 struct Functions {

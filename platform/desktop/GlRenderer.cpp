@@ -42,6 +42,9 @@ void GlRenderer::render(Runtime& runtime) {
     before_render_(runtime);
   }
   const auto start = std::chrono::steady_clock::now();
+  // GL copies of textures freed since the last frame go; a frame being drawn holds on
+  // to what it binds until it is done.
+  textures_->collect();
   FrameStats stats;
   skipped_ = false;
   if (skip_unchanged_) {
@@ -50,8 +53,7 @@ void GlRenderer::render(Runtime& runtime) {
     ui_->record(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_);
     skipped_ = plain && drawn_plain_ && clear == drawn_clear_ && ui_->same_as_last();
     if (skipped_) {
-      UiFrameStats unchanged;
-      ui_->hand_over(unchanged);
+      ui_->discard_recording();
     } else {
       scene_->prepare_collected(runtime, width_, height_, stats.scene);
       drawn_plain_ = plain;
@@ -64,28 +66,43 @@ void GlRenderer::render(Runtime& runtime) {
   }
   stats.prepare_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   stats.cpu_seconds = stats.prepare_seconds;  // draw() adds its own
-  last_ = stats;
+  prepared_stats_ = stats;
   prepared_ = !skipped_;
 }
 
-bool GlRenderer::draw() {
+bool GlRenderer::hand_over() {
+  publish();
   if (!prepared_) {
     return false;
   }
   prepared_ = false;
-  const auto start = std::chrono::steady_clock::now();
-  FrameStats& stats = last_;
-  scene_->draw(stats.scene);
-  ui_->hand_over(stats.ui);
-  // The UI goes over the 3D pass's picture; when that waits for finish(), so does the UI.
-  unfinished_ = scene_->unfinished();
-  if (!unfinished_) {
-    const auto ui_start = std::chrono::steady_clock::now();
-    ui_->submit();
-    stats.ui_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count();
+  scene_->hand_over();
+  drawn_ = prepared_stats_;
+  ui_->hand_over(drawn_.ui);
+  handed_over_ = true;
+  return true;
+}
+
+bool GlRenderer::draw(const std::function<void()>& before_pass) {
+  if (!handed_over_) {
+    return false;
   }
+  handed_over_ = false;
+  const auto start = std::chrono::steady_clock::now();
+  FrameStats& stats = drawn_;
+  scene_->draw(stats.scene, before_pass);
+  // The UI goes over the 3D pass's picture; when that waits for finish(), so does the
+  // UI, given to the GL now so that the next frame's may be handed over meanwhile.
+  unfinished_ = scene_->unfinished();
+  const auto ui_start = std::chrono::steady_clock::now();
+  if (unfinished_) {
+    ui_->upload();
+  } else {
+    ui_->submit(scene_->window_framebuffer());
+  }
+  stats.ui_seconds =
+      unfinished_ ? 0.0 : std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count();
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
-  textures_->collect();
   stats.cpu_seconds =
       stats.prepare_seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return true;
@@ -94,16 +111,21 @@ bool GlRenderer::draw() {
 void GlRenderer::finish() {
   if (unfinished_ && scene_ != nullptr && ui_ != nullptr) {
     scene_->finish();
-    ui_->submit();
+    ui_->draw_uploaded(scene_->window_framebuffer());
   }
   unfinished_ = false;
+}
+
+std::uint64_t GlRenderer::uploads() const {
+  return (textures_ != nullptr ? textures_->uploads() : 0) + (ui_ != nullptr ? ui_->atlas_count() : 0);
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels() const {
   const auto row = static_cast<std::size_t>(width_) * 4;
   std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height_));
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  gl.ReadBuffer(GL_BACK);
+  const glapi::Uint framebuffer = scene_ != nullptr ? scene_->window_framebuffer() : 0;
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  gl.ReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
   std::vector<std::uint8_t> top_down(bottom_up.size());

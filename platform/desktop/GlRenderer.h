@@ -17,9 +17,12 @@
 namespace tr {
 
 // The desktop's renderer, hooked into the frame as the last system: its render()
-// works out the loaded scene from the active camera and the UI above it, and draw()
-// draws them into the window's back buffer, which the front-end then presents. It needs the window's
-// OpenGL 3.3 core context to be current, from creation to destruction.
+// works out the loaded scene from the active camera and the UI above it, hand_over()
+// passes that frame on, and draw() draws it into the window's back buffer, which the
+// front-end then presents. draw() may run on a thread of its own, the GL's, while the
+// game's next frame runs and render() prepares it; render() itself calls the GL only to
+// upload textures, on a context that shares them. Everything else (creation, draw(),
+// finish(), read_pixels(), release_gl(), destruction) runs on the GL's thread.
 class GlRenderer final : public System {
  public:
   struct FrameStats {
@@ -51,12 +54,22 @@ class GlRenderer final : public System {
   void set_before_render(std::function<void(Runtime&)> before) { before_render_ = std::move(before); }
 
   // The runtime's rendering step: works out the frame (the scene's walk, culling,
-  // grouping, the UI's recording) without drawing it, so the front-end can present
-  // the frame before while this is done. draw() then hands the prepared frame to the
-  // GL; a skipped frame (below) draws nothing.
+  // grouping, the UI's recording) without drawing it, so the GL can draw the frame
+  // before while this is done. A skipped frame (below) prepares nothing.
   void render(Runtime& runtime) override;
-  // False when there was no prepared frame to draw (skipped, or the renderer is off).
-  bool draw();
+  // Makes the prepared frame the one draw() draws; false when there is none (skipped,
+  // or the renderer is off). Never while draw() runs. Publishes the frame draw() drew
+  // last as last_frame().
+  bool hand_over();
+  // Hands the frame handed over to the GL; false when there was none. `before_pass`
+  // runs between its shadow map and its 3D pass (see SceneRenderer::draw).
+  bool draw(const std::function<void()>& before_pass = {});
+  // Makes the frame draw() drew last the one last_frame() gives, once draw() is done.
+  void publish() { last_ = drawn_; }
+  // Counts the textures render() has uploaded so far (see GlTextureCache::uploads).
+  [[nodiscard]] std::uint64_t uploads() const;
+  // The texture cache, whose uploads may wait for the frame being drawn.
+  [[nodiscard]] GlTextureCache* textures() { return textures_.get(); }
   // Completes the drawn frame in the back buffer, when draw() left the window's part
   // of it (a 3D pass drawn into a target of its own, and the UI over it) for later:
   // the front-end calls it just before it presents the frame or reads it back.
@@ -72,7 +85,10 @@ class GlRenderer final : public System {
   // Frees every GL object now, while the context exists; the renderer draws nothing
   // afterwards. The runtime may hold the renderer past its window.
   void release_gl();
+  // The last frame drawn and published: its preparation's figures and its drawing's.
   [[nodiscard]] const FrameStats& last_frame() const { return last_; }
+  // The last render()'s time, that frame's preparation.
+  [[nodiscard]] double prepare_seconds() const { return prepared_stats_.prepare_seconds; }
 
   // The window's pixels as the last render() left them: RGBA, rows top first.
   [[nodiscard]] std::vector<std::uint8_t> read_pixels() const;
@@ -93,10 +109,13 @@ class GlRenderer final : public System {
   std::function<void(Runtime&)> before_render_;
   bool skip_unchanged_ = false;
   bool skipped_ = false;
-  bool prepared_ = false;
+  bool prepared_ = false;     // render() left a frame for hand_over()
+  bool handed_over_ = false;  // hand_over() left one for draw()
   bool unfinished_ = false;   // see finish()
   bool drawn_plain_ = false;  // the last frame drawn was a plain clear, of drawn_clear_
   Color drawn_clear_;
+  FrameStats prepared_stats_;  // render()'s
+  FrameStats drawn_;           // draw()'s: the handed-over frame's
   FrameStats last_;
 };
 

@@ -30,6 +30,10 @@ glapi::Uint GlTextureCache::get(const Texture& texture) {
   if (entry.revision == texture.revision()) {
     return entry.texture.id();
   }
+  if (!inserted && before_change_) {
+    before_change_();
+  }
+  ++uploads_;
   gl.BindTexture(GL_TEXTURE_2D, entry.texture.id());
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Rows are stored bottom first, which is how GL takes them.

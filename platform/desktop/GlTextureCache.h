@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -25,6 +26,12 @@ class GlTextureCache {
   // Frees the copies of textures that no longer exist.
   void collect();
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  // Runs before a texture the GL already holds is uploaded again: a frame drawn on
+  // another thread may still read the old texels, and the front-end waits for it.
+  void set_before_change(std::function<void()> before) { before_change_ = std::move(before); }
+  // Counts the uploads; a context that shares the textures sees them once this one is
+  // flushed after them.
+  [[nodiscard]] std::uint64_t uploads() const { return uploads_; }
 
  private:
   struct Entry {
@@ -35,6 +42,8 @@ class GlTextureCache {
     int height = 0;
   };
   GlTexture white_;
+  std::function<void()> before_change_;
+  std::uint64_t uploads_ = 0;
   std::unordered_map<const Texture*, Entry> entries_;
 };
 

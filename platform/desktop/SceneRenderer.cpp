@@ -251,7 +251,7 @@ const Walk& walk_kinds() {
 }  // namespace
 
 void SceneRenderer::collect(Runtime& runtime) {
-  items_.clear();
+  building_->items.clear();
   point_lights_.clear();
   emitters_.clear();
   blocks_.clear();
@@ -309,7 +309,7 @@ void SceneRenderer::walk(std::uint32_t first, std::uint32_t end, Camera*& chosen
   // an object with a CullBlock is put aside whole; inside one, every piece found grows
   // the block's sphere if it lies outside it.
   const Walk& kinds = walk_kinds();
-  const std::size_t first_item = items_.size();
+  const std::size_t first_item = building_->items.size();
   std::uint32_t i = first;
   while (i < end) {
     const WalkNode& node = walk_plan_[i];
@@ -342,14 +342,14 @@ void SceneRenderer::walk(std::uint32_t first, std::uint32_t end, Camera*& chosen
     }
     ++i;
   }
-  if (block != nullptr && items_.size() > first_item) {
-    for (std::size_t k = first_item; k < items_.size(); ++k) {
-      items_[k].fixed = true;
+  if (block != nullptr && building_->items.size() > first_item) {
+    for (std::size_t k = first_item; k < building_->items.size(); ++k) {
+      building_->items[k].fixed = true;
     }
     const glm::mat4 to_local = glm::inverse(block->object().world_matrix());
     const float shrink = 1.0F / std::max(1e-6F, max_scale(block->object().world_matrix()));
-    for (std::size_t k = first_item; k < items_.size(); ++k) {
-      block->take_in(Vec3(to_local * glm::vec4(items_[k].center, 1.0F)), items_[k].radius * shrink);
+    for (std::size_t k = first_item; k < building_->items.size(); ++k) {
+      block->take_in(Vec3(to_local * glm::vec4(building_->items[k].center, 1.0F)), building_->items[k].radius * shrink);
     }
   }
 }
@@ -362,8 +362,8 @@ void SceneRenderer::walk_blocks(const FrameView& frame, SceneFrameStats& stats) 
   view.margin = kBlockMargin;
   view.shadows = frame.shadows;
   if (frame.shadows) {
-    view.light_matrix = square_.light_matrix;
-    view.shadow_radius = square_.radius;
+    view.light_matrix = building_->square.light_matrix;
+    view.shadow_radius = building_->square.radius;
   }
   Camera* ignored = camera_.get();  // the view is set: a camera inside a block is not drawn from
   stats.blocks = static_cast<int>(blocks_.size());
@@ -387,7 +387,7 @@ void SceneRenderer::collect_component(Component& component, const glm::mat4& wor
   if (type == kinds.mesh) {
     const auto& renderer = static_cast<const MeshRenderer&>(component);
     if (renderer.drawn()) {
-      items_.push_back(item_of(renderer, world));
+      building_->items.push_back(item_of(renderer, world));
     }
   } else if (type == kinds.light) {
     const auto& light = static_cast<const Light&>(component);
@@ -448,14 +448,14 @@ bool SceneRenderer::Group::holds(const Item& item) const {
 }
 
 SceneRenderer::Group SceneRenderer::Group::of(const Item& item, std::size_t first) {
-  return Group{item.mesh, item.detail, item.texture, item.receive_shadows, item.point_lit, item.distance, first, 0};
+  return Group{item.mesh, item.detail, item.texture, 0, item.receive_shadows, item.point_lit, item.distance, first, 0};
 }
 
 SceneRenderer::FrameView SceneRenderer::frame_view(Runtime& runtime, const Camera& camera, int width, int height) {
   FrameView v;
   v.camera = &camera;
-  quality_ = current_quality(runtime);
-  v.quality = &quality_;
+  building_->quality = current_quality(runtime);
+  v.quality = &building_->quality;
   const QualityLevel& quality = *v.quality;
   v.width = width;
   v.height = height;
@@ -530,9 +530,9 @@ void SceneRenderer::light_the_night(const FrameView& frame, std::size_t budget) 
 }
 
 void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
-  opaque_.clear();
-  opaque_items_.clear();
-  transparent_items_.clear();
+  building_->opaque.clear();
+  building_->opaque_items.clear();
+  building_->transparent_items.clear();
   const Frustum frustum(frame.view_proj);
   const QualityLevel& quality = *frame.quality;
   if (record_switches_) {
@@ -548,7 +548,7 @@ void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
     const Light& light = *point_lights_[l];
     reach[l] = glm::vec4(light.object().position(), std::max(0.01F, light.range));
   }
-  for (Item& item : items_) {
+  for (Item& item : building_->items) {
     item.distance = glm::distance(item.center, frame.eye);
     if (item.distance - item.radius > frame.far || !frustum.sphere_visible(item.center, item.radius)) {
       continue;
@@ -576,20 +576,21 @@ void SceneRenderer::cull(const FrameView& frame, SceneFrameStats& stats) {
         reach.begin(), reach.begin() + static_cast<std::ptrdiff_t>(lights),
         [&](const glm::vec4& light) { return glm::distance(Vec3(light), item.center) < item.radius + light.w; });
     if (item.color.a < 0.999F) {
-      transparent_items_.push_back(&item);
+      building_->transparent_items.push_back(&item);
       continue;
     }
     // Opaque groups are made as their first item comes; the items are put in their
     // groups' order afterwards (group_opaque).
-    auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Group& g) { return g.holds(item); });
-    if (it == opaque_.end()) {
-      opaque_.push_back(Group::of(item, 0));
-      it = opaque_.end() - 1;
+    auto it =
+        std::find_if(building_->opaque.begin(), building_->opaque.end(), [&](const Group& g) { return g.holds(item); });
+    if (it == building_->opaque.end()) {
+      building_->opaque.push_back(Group::of(item, 0));
+      it = building_->opaque.end() - 1;
     }
     it->nearest = std::min(it->nearest, item.distance);
     ++it->count;
-    item.group = static_cast<std::uint32_t>(it - opaque_.begin());
-    opaque_items_.push_back(&item);
+    item.group = static_cast<std::uint32_t>(it - building_->opaque.begin());
+    building_->opaque_items.push_back(&item);
   }
 }
 
@@ -620,26 +621,26 @@ void SceneRenderer::note_switch(const FrameView& frame, const Item& item, DrawDe
 void SceneRenderer::group_opaque() {
   // Each group's items side by side, in the order they came.
   std::size_t first = 0;
-  for (Group& g : opaque_) {
+  for (Group& g : building_->opaque) {
     g.first = first;
     first += g.count;
     g.count = 0;
   }
-  sorting_.resize(opaque_items_.size());
-  for (const Item* item : opaque_items_) {
-    Group& g = opaque_[item->group];
+  sorting_.resize(building_->opaque_items.size());
+  for (const Item* item : building_->opaque_items) {
+    Group& g = building_->opaque[item->group];
     sorting_[g.first + g.count++] = item;
   }
-  opaque_items_.swap(sorting_);
+  building_->opaque_items.swap(sorting_);
   // Front to back, so the depth test spares the shading of what is hidden.
-  for (const Group& g : opaque_) {
-    const auto begin = opaque_items_.begin() + static_cast<std::ptrdiff_t>(g.first);
+  for (const Group& g : building_->opaque) {
+    const auto begin = building_->opaque_items.begin() + static_cast<std::ptrdiff_t>(g.first);
     std::sort(begin, begin + static_cast<std::ptrdiff_t>(g.count),
               [](const Item* a, const Item* b) { return a->distance < b->distance; });
   }
   // Flat pieces (roads, lawns, paint) lie under everything else: drawn last, most of
   // what covers them has already filled the depth buffer.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Group& a, const Group& b) {
+  std::sort(building_->opaque.begin(), building_->opaque.end(), [](const Group& a, const Group& b) {
     const bool a_flat = a.mesh == PrimitiveMesh::Plane;
     const bool b_flat = b.mesh == PrimitiveMesh::Plane;
     if (a_flat != b_flat) {
@@ -651,15 +652,15 @@ void SceneRenderer::group_opaque() {
 
 void SceneRenderer::group_transparent() {
   // See-through meshes back to front, in runs of the same mesh and texture.
-  transparent_.clear();
-  std::sort(transparent_items_.begin(), transparent_items_.end(),
+  building_->transparent.clear();
+  std::sort(building_->transparent_items.begin(), building_->transparent_items.end(),
             [](const Item* a, const Item* b) { return a->distance > b->distance; });
-  for (std::size_t i = 0; i < transparent_items_.size(); ++i) {
-    const Item& item = *transparent_items_[i];
-    if (transparent_.empty() || !transparent_.back().holds(item)) {
-      transparent_.push_back(Group::of(item, i));
+  for (std::size_t i = 0; i < building_->transparent_items.size(); ++i) {
+    const Item& item = *building_->transparent_items[i];
+    if (building_->transparent.empty() || !building_->transparent.back().holds(item)) {
+      building_->transparent.push_back(Group::of(item, i));
     }
-    ++transparent_.back().count;
+    ++building_->transparent.back().count;
   }
 }
 
@@ -677,10 +678,11 @@ const SceneRenderer::ShadowMap* SceneRenderer::place_shadow_map(const FrameView&
     return nullptr;
   }
   ensure_shadow_maps(frame.quality->shadow_resolution);
-  const ShadowSquare& square = square_;
+  const ShadowSquare& square = drawing_->square;
   const Vec3 to_sun = frame.to_sun;
-  ShadowMap& drawn = shadow_maps_[frame_number_ % 2];
-  const ShadowMap& previous = shadow_maps_[(frame_number_ + 1) % 2];
+  const std::uint64_t number = drawing_->number;
+  ShadowMap& drawn = shadow_maps_[number % 2];
+  const ShadowMap& previous = shadow_maps_[(number + 1) % 2];
   drawn.aim = square.aim;
   drawn.to_sun = to_sun;
   gl.CullFace(GL_FRONT);
@@ -689,7 +691,7 @@ const SceneRenderer::ShadowMap* SceneRenderer::place_shadow_map(const FrameView&
   // The frame before's map serves while the camera aims at nearly the same place: the
   // square's margin takes a step of the camera. After a cut, a sharp turn or a change
   // of sun, this frame's own map is read, and the pass waits for it.
-  const bool reuse = previous.frame + 1 == frame_number_ && glm::distance(previous.aim, square.aim) <= kShadowReuse &&
+  const bool reuse = previous.frame + 1 == number && glm::distance(previous.aim, square.aim) <= kShadowReuse &&
                      glm::dot(previous.to_sun, to_sun) > 0.99999F;
   return reuse ? &previous : &drawn;
 }
@@ -746,7 +748,7 @@ bool SceneRenderer::bind_pass_target(const FrameView& frame) {
   // and not filtered; otherwise into a target of its own.
   const bool direct = frame.rw == frame.width && frame.rh == frame.height && !frame.smooth_edges;
   if (direct) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, window_framebuffer());
   } else {
     ensure_target(scene_target_, frame.rw, frame.rh);
     gl.BindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer.id());
@@ -757,8 +759,10 @@ bool SceneRenderer::bind_pass_target(const FrameView& frame) {
   return direct;
 }
 
-unsigned SceneRenderer::fill_lit_frame(const FrameView& frame, const ShadowMap* shadow) {
-  LitFrame& f = lit_.frame();
+void SceneRenderer::light_frame(PreparedFrame& prepared) {
+  const FrameView& frame = prepared.view;
+  LitFrame& f = prepared.lit;
+  f = LitFrame{};
   f.view_proj = frame.view_proj;
   f.to_sun = frame.to_sun;
   f.sun_color = frame.sun_color;
@@ -767,8 +771,6 @@ unsigned SceneRenderer::fill_lit_frame(const FrameView& frame, const ShadowMap* 
   const float fog_start = frame.far * 0.45F;
   f.fog = Vec2(fog_start, 1.0F / std::max(1.0F, frame.far - fog_start));
   f.points = static_cast<int>(point_lights_.size());
-  f.point_positions.fill(0.0F);
-  f.point_colors.fill(0.0F);
   for (int i = 0; i < f.points; ++i) {
     const Light& light = *point_lights_[static_cast<std::size_t>(i)];
     const Vec3 p = light.object().position();
@@ -782,7 +784,39 @@ unsigned SceneRenderer::fill_lit_frame(const FrameView& frame, const ShadowMap* 
     f.point_colors[k + 1] = r.y;
     f.point_colors[k + 2] = r.z;
   }
-  const QualityLevel& quality = *frame.quality;
+  prepared.projector = projector_ != nullptr;
+  if (projector_ != nullptr) {
+    f.projector_matrix = projector_->projection_matrix() * projector_->view_matrix();
+    const Color pc = projector_->color();
+    f.projector_color = glm::vec4(pc.r, pc.g, pc.b, pc.a);
+  }
+}
+
+void SceneRenderer::look_up_textures(Runtime& runtime, PreparedFrame& prepared) {
+  // The GL copies are looked up (and uploaded where a texture changed) here, while the
+  // scene holds still; draw() only binds them.
+  for (auto* groups : {&prepared.opaque, &prepared.transparent}) {
+    for (Group& group : *groups) {
+      group.texture_name = group.texture != nullptr ? textures_.get(*group.texture) : 0;
+    }
+  }
+  prepared.projector_texture = projector_ != nullptr ? textures_.get(projector_->texture()) : 0;
+  const RenderSettings* settings = runtime.system<RenderSettings>();
+  const SkyMaterial sky = settings != nullptr ? settings->sky() : SkyMaterial{};
+  SkyLook& look = prepared.sky;
+  look.top = sky.top;
+  look.horizon = sky.horizon;
+  look.bottom = sky.bottom;
+  const Material* material = sky.material.get();
+  look.textured = material != nullptr;
+  look.tint = material != nullptr ? material->color : Color::white();
+  look.texture = material != nullptr ? textures_.get(material->main_texture()) : 0;
+}
+
+unsigned SceneRenderer::shade_frame(const PreparedFrame& prepared, const ShadowMap* shadow) {
+  LitFrame& f = lit_.frame();
+  f = prepared.lit;
+  const QualityLevel& quality = *prepared.view.quality;
   if (shadow != nullptr) {
     const glm::mat4 bias = glm::translate(glm::mat4(1.0F), Vec3(0.5F)) * glm::scale(glm::mat4(1.0F), Vec3(0.5F));
     f.shadow_matrix = bias * shadow->light_matrix;
@@ -795,12 +829,7 @@ unsigned SceneRenderer::fill_lit_frame(const FrameView& frame, const ShadowMap* 
         glm::length(Vec3(f.shadow_matrix[0][0], f.shadow_matrix[1][0], f.shadow_matrix[2][0]));
     f.shadow_lift = units_per_metre > 0.0F ? 1.5F * f.shadow.x / units_per_metre : 0.0F;
   }
-  if (projector_ != nullptr) {
-    f.projector_matrix = projector_->projection_matrix() * projector_->view_matrix();
-    const Color pc = projector_->color();
-    f.projector_color = glm::vec4(pc.r, pc.g, pc.b, pc.a);
-  }
-  return lit_frame_features(f.points, shadow != nullptr, quality.shadow_resolution >= 2048, projector_ != nullptr);
+  return lit_frame_features(f.points, shadow != nullptr, quality.shadow_resolution >= 2048, prepared.projector);
 }
 
 void SceneRenderer::bind_frame_textures(const ShadowMap* shadow) {
@@ -808,9 +837,9 @@ void SceneRenderer::bind_frame_textures(const ShadowMap* shadow) {
     gl.ActiveTexture(GL_TEXTURE1);
     gl.BindTexture(GL_TEXTURE_2D, shadow->depth.id());
   }
-  if (projector_ != nullptr) {
+  if (drawing_->projector) {
     gl.ActiveTexture(GL_TEXTURE2);
-    gl.BindTexture(GL_TEXTURE_2D, textures_.get(projector_->texture()));
+    gl.BindTexture(GL_TEXTURE_2D, drawing_->projector_texture);
   }
   gl.ActiveTexture(GL_TEXTURE0);
 }
@@ -820,10 +849,10 @@ void SceneRenderer::draw_passes(const FrameView& frame, unsigned features, Scene
   // The night's lights are warmed up by day too, so the switch to night does not stall.
   const int most_points = std::max(frame.quality->point_lights, frame.quality->night_point_lights);
   lit_.warm_up(features, most_points, [&](bool translucent) { draw_nothing(translucent, uploaded); });
-  draw_groups(opaque_, opaque_items_, false, features, stats);
-  draw_sky(frame.projection, frame.view, frame.to_sun, frame.sun_color, stats);
-  draw_particles(*frame.camera, frame.view_proj, stats);
-  draw_groups(transparent_, transparent_items_, true, features, stats);
+  draw_groups(drawing_->opaque, drawing_->opaque_items, false, features, stats);
+  draw_sky(*drawing_, stats);
+  draw_particles(*drawing_, stats);
+  draw_groups(drawing_->transparent, drawing_->transparent_items, true, features, stats);
   // The pass's last portion goes to the rasteriser threads now, so they shade it while
   // the UI is recorded rather than once the frame is presented.
   gl.Flush();
@@ -887,7 +916,7 @@ void SceneRenderer::draw_groups(const std::vector<Group>& groups, const std::vec
       }
     }
     if (group.texture != nullptr) {
-      gl.BindTexture(GL_TEXTURE_2D, textures_.get(*group.texture));
+      gl.BindTexture(GL_TEXTURE_2D, group.texture_name);
     }
     const Mesh& m = mesh_of(group.mesh, group.detail);
     gl.BindVertexArray(m.vao.id());
@@ -930,7 +959,7 @@ void SceneRenderer::draw_shadow_map(ShadowMap& map, const ShadowSquare& square, 
   const glm::mat4& light_matrix = square.light_matrix;
   const std::uint64_t signature = gather_casters(square);
   map.light_matrix = light_matrix;
-  map.frame = frame_number_;
+  map.frame = drawing_->number;
   stats.shadow_casters = static_cast<int>(casters_.size());
   // The map's outermost texels stay at the far plane: lookups past its sides clamp to
   // them and read as lit.
@@ -968,7 +997,7 @@ std::uint64_t SceneRenderer::gather_casters(const ShadowSquare& square) {
   casters_.clear();
   caster_slots_.clear();
   const float texels_per_unit = static_cast<float>(shadow_size_) / (2.0F * radius);
-  for (const Item& item : items_) {
+  for (const Item& item : drawing_->items) {
     if (!item.cast_shadows) {
       continue;
     }
@@ -1140,26 +1169,23 @@ void SceneRenderer::restore_fixed(const std::vector<glm::ivec4>& rects, SceneFra
   gl.Enable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun,
-                             const Vec3& sun_color, SceneFrameStats& stats) {
-  const RenderSettings* settings = Runtime::current().system<RenderSettings>();
-  const SkyMaterial sky = settings != nullptr ? settings->sky() : SkyMaterial{};
+void SceneRenderer::draw_sky(const PreparedFrame& prepared, SceneFrameStats& stats) {
+  const FrameView& frame = prepared.view;
+  const SkyLook& sky = prepared.sky;
   gl.UseProgram(sky_.id());
-  set_uniform(sky_at_.inverse_projection, glm::inverse(projection));
-  const glm::mat3 inverse_rotation = glm::transpose(glm::mat3(view));
+  set_uniform(sky_at_.inverse_projection, glm::inverse(frame.projection));
+  const glm::mat3 inverse_rotation = glm::transpose(glm::mat3(frame.view));
   gl.UniformMatrix3fv(sky_at_.inverse_rotation, 1, GL_FALSE, glm::value_ptr(inverse_rotation));
   set_color3(sky_at_.top, sky.top);
   set_color3(sky_at_.horizon, sky.horizon);
   set_color3(sky_at_.bottom, sky.bottom);
-  set_uniform(sky_at_.to_sun, to_sun);
-  set_uniform(sky_at_.sun_color, sun_color);
-  const Material* material = sky.material.get();
-  const Texture* texture = material != nullptr ? material->main_texture() : nullptr;
-  gl.Uniform1i(sky_at_.textured, material != nullptr ? 1 : 0);
-  if (material != nullptr) {
-    gl.Uniform4f(sky_at_.tint, material->color.r, material->color.g, material->color.b, material->color.a);
+  set_uniform(sky_at_.to_sun, frame.to_sun);
+  set_uniform(sky_at_.sun_color, frame.sun_color);
+  gl.Uniform1i(sky_at_.textured, sky.textured ? 1 : 0);
+  if (sky.textured) {
+    gl.Uniform4f(sky_at_.tint, sky.tint.r, sky.tint.g, sky.tint.b, sky.tint.a);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, textures_.get(texture));
+    gl.BindTexture(GL_TEXTURE_2D, sky.texture);
   }
   gl.DepthFunc(GL_LEQUAL);
   gl.DepthMask(GL_FALSE);
@@ -1170,11 +1196,12 @@ void SceneRenderer::draw_sky(const glm::mat4& projection, const glm::mat4& view,
   gl.DepthFunc(GL_LESS);
 }
 
-void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats) {
+void SceneRenderer::gather_particles(const Camera& camera, PreparedFrame& prepared) {
   // Two batches: particles that cover what is behind them (smoke, dust), then those
   // that add their light to it (fire), one instanced draw each.
-  instance_scratch_.clear();
-  std::size_t covering = 0;
+  std::vector<float>& out = prepared.particles;
+  out.clear();
+  prepared.covering = 0;
   for (const bool additive : {false, true}) {
     for (const ParticleEmitter* emitter : emitters_) {
       if (emitter->additive != additive) {
@@ -1184,26 +1211,32 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
         // Particles fade out over the last part of their life.
         const float life = p.lifetime > 0.0F ? std::clamp(1.0F - p.age / p.lifetime, 0.0F, 1.0F) : 0.0F;
         const float fade = std::min(1.0F, life * 3.0F);
-        instance_scratch_.insert(instance_scratch_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r,
-                                                           p.color.g, p.color.b, p.color.a * fade});
+        out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b,
+                               p.color.a * fade});
       }
     }
     if (!additive) {
-      covering = instance_scratch_.size() / 8;
+      prepared.covering = out.size() / 8;
     }
   }
-  const std::size_t count = instance_scratch_.size() / 8;
+  const Quat rotation = camera.object().rotation();
+  prepared.camera_right = rotation * Vec3(1.0F, 0.0F, 0.0F);
+  prepared.camera_up = rotation * Vec3(0.0F, 1.0F, 0.0F);
+}
+
+void SceneRenderer::draw_particles(const PreparedFrame& prepared, SceneFrameStats& stats) {
+  const std::size_t count = prepared.particles.size() / 8;
+  const std::size_t covering = prepared.covering;
   if (count == 0) {
     return;
   }
   gl.BindBuffer(GL_ARRAY_BUFFER, particle_buffer_.id());
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_scratch_.size() * sizeof(float)),
-                instance_scratch_.data(), GL_STREAM_DRAW);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(prepared.particles.size() * sizeof(float)),
+                prepared.particles.data(), GL_STREAM_DRAW);
   gl.UseProgram(particle_.id());
-  set_uniform(gl.GetUniformLocation(particle_.id(), "u_view_proj"), view_proj);
-  const Quat rotation = camera.object().rotation();
-  set_uniform(gl.GetUniformLocation(particle_.id(), "u_right"), rotation * Vec3(1.0F, 0.0F, 0.0F));
-  set_uniform(gl.GetUniformLocation(particle_.id(), "u_up"), rotation * Vec3(0.0F, 1.0F, 0.0F));
+  set_uniform(gl.GetUniformLocation(particle_.id(), "u_view_proj"), prepared.view.view_proj);
+  set_uniform(gl.GetUniformLocation(particle_.id(), "u_right"), prepared.camera_right);
+  set_uniform(gl.GetUniformLocation(particle_.id(), "u_up"), prepared.camera_up);
   begin_blending();
   gl.Disable(GL_CULL_FACE);
   gl.BindVertexArray(particle_vao_.id());
@@ -1235,6 +1268,7 @@ void SceneRenderer::draw_particles(const Camera& camera, const glm::mat4& view_p
 
 void SceneRenderer::render(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   prepare(runtime, width, height, stats);
+  hand_over();
   draw(stats);
   finish();
 }
@@ -1248,63 +1282,87 @@ bool SceneRenderer::collect_plain(Runtime& runtime, Color& clear) {
   collect(runtime);
   const Camera* camera = camera_.get();
   clear = camera != nullptr ? camera->background : Color::black();
-  return items_.empty() && blocks_.empty() && emitters_.empty();
+  return building_->items.empty() && blocks_.empty() && emitters_.empty();
 }
 
 void SceneRenderer::prepare_collected(Runtime& runtime, int width, int height, SceneFrameStats& stats) {
   stats = SceneFrameStats{};
   bare_.valid = false;
-  ++frame_number_;
+  PreparedFrame& prepared = *building_;
+  prepared.number = ++frame_number_;
   const Camera* camera = camera_.get();
   if (!ok_ || camera == nullptr || width <= 0 || height <= 0) {
-    frame_ = FrameView{};
-    frame_.camera = camera;
-    frame_.width = width;
-    frame_.height = height;
-    prepared_ = Prepared::Clear;
+    prepared.view = FrameView{};
+    prepared.view.width = width;
+    prepared.view.height = height;
+    prepared.clear = camera != nullptr ? camera->background : Color::black();
+    prepared.kind = Kind::Clear;
     return;
   }
   stats.camera = true;
-  frame_ = frame_view(runtime, *camera, width, height);
-  const FrameView& frame = frame_;
+  prepared.view = frame_view(runtime, *camera, width, height);
+  const FrameView& frame = prepared.view;
   stats.render_width = frame.rw;
   stats.render_height = frame.rh;
   stats.smooth_edges = frame.smooth_edges;
   if (frame.shadows) {
-    square_ = shadow_square(frame);
+    prepared.square = shadow_square(frame);
   }
   walk_blocks(frame, stats);
   choose_point_lights(frame);  // 2
   cull(frame, stats);
   group_opaque();
   group_transparent();
-  prepared_ = Prepared::Frame;
+  light_frame(prepared);
+  look_up_textures(runtime, prepared);
+  gather_particles(*camera, prepared);
+  if (keep_bare_) {
+    keep_bare_frame(prepared);
+  }
+  prepared.kind = Kind::Frame;
 }
 
-void SceneRenderer::draw(SceneFrameStats& stats) {
-  finish();  // a picture left on hold goes under this one rather than be lost
-  const Prepared prepared = prepared_;
-  prepared_ = Prepared::Nothing;
-  if (prepared == Prepared::Nothing) {
+void SceneRenderer::hand_over() {
+  std::swap(building_, drawing_);
+  building_->kind = Kind::Nothing;
+}
+
+void SceneRenderer::draw(SceneFrameStats& stats, const std::function<void()>& before_pass) {
+  const PreparedFrame& prepared = *drawing_;
+  const Kind kind = prepared.kind;
+  if (kind == Kind::Nothing) {
     return;
   }
-  lit_.begin_frame(frame_number_);
-  const FrameView& frame = frame_;
-  if (prepared == Prepared::Clear) {
-    clear_only(frame.camera, frame.width, frame.height);
-    return;
+  drawing_->kind = Kind::Nothing;
+  lit_.begin_frame(prepared.number);
+  const FrameView& frame = prepared.view;
+  if (offscreen_window_) {
+    window_index_ = (window_index_ + 1) % window_targets_.size();
+    ensure_target(window_targets_[window_index_], std::max(1, frame.width), std::max(1, frame.height));
   }
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  set_pass_state();
-  const ShadowMap* shadow = place_shadow_map(frame, stats);  // 3
+  const ShadowMap* shadow = nullptr;
+  if (kind == Kind::Frame) {
+    set_pass_state();
+    shadow = place_shadow_map(frame, stats);  // 3
+  }
   const auto shadowed = Clock::now();
+  if (before_pass) {
+    before_pass();
+  }
+  finish();  // a picture left on hold goes under this one rather than be lost
+  if (kind == Kind::Clear) {
+    clear_only(prepared.clear, frame.width, frame.height);
+    return;
+  }
+  const auto passing = Clock::now();
   const bool direct = bind_pass_target(frame);  // 4
-  const unsigned features = fill_lit_frame(frame, shadow);
+  const unsigned features = shade_frame(prepared, shadow);
   bind_frame_textures(shadow);
   draw_passes(frame, features, stats);
   stats.shadow_seconds = std::chrono::duration<double>(shadowed - start).count();
-  stats.pass_seconds = std::chrono::duration<double>(Clock::now() - shadowed).count();
+  stats.pass_seconds = std::chrono::duration<double>(Clock::now() - passing).count();
   if (!direct) {
     held_ = HeldPicture{frame.width, frame.height, frame.smooth_edges};
     on_hold_ = true;
@@ -1313,25 +1371,25 @@ void SceneRenderer::draw(SceneFrameStats& stats) {
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
-  if (keep_bare_) {
-    keep_bare_frame(frame);
-  }
 }
 
-void SceneRenderer::clear_only(const Camera* camera, int width, int height) {
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+glapi::Uint SceneRenderer::window_framebuffer() const {
+  return offscreen_window_ ? window_targets_[window_index_].framebuffer.id() : 0;
+}
+
+void SceneRenderer::clear_only(const Color& clear, int width, int height) {
+  gl.BindFramebuffer(GL_FRAMEBUFFER, window_framebuffer());
   gl.Viewport(0, 0, width, height);
-  const Color c = camera != nullptr ? camera->background : Color::black();
-  gl.ClearColor(c.r, c.g, c.b, 1.0F);
+  gl.ClearColor(clear.r, clear.g, clear.b, 1.0F);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void SceneRenderer::keep_bare_frame(const FrameView& frame) {
+void SceneRenderer::keep_bare_frame(const PreparedFrame& prepared) {
   for (auto& list : bare_.by_mesh) {
     list.clear();
   }
-  for (const auto& [groups, items] :
-       {std::pair{&opaque_, &opaque_items_}, std::pair{&transparent_, &transparent_items_}}) {
+  for (const auto& [groups, items] : {std::pair{&prepared.opaque, &prepared.opaque_items},
+                                      std::pair{&prepared.transparent, &prepared.transparent_items}}) {
     for (const Group& g : *groups) {
       for (std::size_t i = g.first; i < g.first + g.count; ++i) {
         const Item& item = *(*items)[i];
@@ -1340,6 +1398,7 @@ void SceneRenderer::keep_bare_frame(const FrameView& frame) {
       }
     }
   }
+  const FrameView& frame = prepared.view;
   bare_.view_proj = frame.view_proj;
   bare_.to_sun = frame.to_sun;
   bare_.clear = frame.fog_color;
@@ -1358,7 +1417,7 @@ void SceneRenderer::finish() {
 void SceneRenderer::present_target(const HeldPicture& frame) {
   // A textured triangle over the window: the picture bilinearly scaled, or at the
   // window's size through the edge filter.
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, window_framebuffer());
   gl.Viewport(0, 0, frame.width, frame.height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);

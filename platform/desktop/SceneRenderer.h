@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -85,22 +86,35 @@ class SceneRenderer {
   // False when a program failed to build (logged); render() then only clears.
   [[nodiscard]] bool ok() const { return ok_; }
 
-  // Draws into the default framebuffer, `width` × `height` pixels: prepare(), draw(),
-  // then finish().
+  // Draws into the default framebuffer, `width` × `height` pixels: prepare(),
+  // hand_over(), draw(), then finish().
   void render(Runtime& runtime, int width, int height, SceneFrameStats& stats);
-  // A frame in two halves. prepare() reads the scene and works out what to draw, with
-  // no GL call that touches the window, so the front-end can run it while the GL still
-  // finishes the frame before; draw() hands it to the GL. Nothing may change the scene
-  // between the two.
+  // A frame in three steps. prepare() reads the scene and works out what to draw into
+  // a frame of its own, with no GL call but texture uploads. hand_over() makes that
+  // frame the one draw() hands to the GL, and the other one free for the next
+  // prepare(). So a frame can be drawn on the GL's own thread while the game's next
+  // frame runs and is prepared: draw() reads nothing of the scene, only what prepare()
+  // copied out of it. hand_over() must not run while draw() does.
   void prepare(Runtime& runtime, int width, int height, SceneFrameStats& stats);
-  void draw(SceneFrameStats& stats);
+  void hand_over();
+  // `before_pass`, when given, runs between the shadow map and the 3D pass: the
+  // front-end presents the frame before there, so that the shadow map is handed over
+  // while the GL finishes that frame's last pixels.
+  void draw(SceneFrameStats& stats, const std::function<void()>& before_pass = {});
   // A 3D pass drawn into a target of its own (scaled, or through the edge filter) is
   // put onto the window only by finish(), which the front-end calls just before it
   // presents the frame: reading the target makes a software GL wait for every pixel of
-  // the pass, and by then the next frame's logic has given it the time to draw them.
-  // Anything drawn over the picture (the UI) comes after finish().
+  // the pass, and by then the shadow map of the next frame has given it the time to
+  // draw them. Anything drawn over the picture (the UI) comes after finish().
   [[nodiscard]] bool unfinished() const { return on_hold_; }
   void finish();
+  // Draws what would go onto the window into a picture of the window's size instead,
+  // two in turn, so that another context can put one on the window while the next is
+  // drawn. window_framebuffer() is what stands for the window (0 when it is itself),
+  // window_picture() the texture that holds the last frame drawn.
+  void set_window_offscreen(bool offscreen) { offscreen_window_ = offscreen; }
+  [[nodiscard]] glapi::Uint window_framebuffer() const;
+  [[nodiscard]] glapi::Uint window_picture() const { return window_targets_[window_index_].image.id(); }
   // Collects the scene; true when it draws nothing but a clear (no meshes, particles or
   // camera-less content), with that clear's colour in `clear`. prepare_collected()
   // then prepares the frame without walking the scene again.
@@ -168,6 +182,7 @@ class SceneRenderer {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     MeshDetail detail = MeshDetail::Full;
     const Texture* texture = nullptr;
+    glapi::Uint texture_name = 0;  // its GL copy, looked up by prepare()
     bool receive_shadows = true;
     bool point_lit = false;
     float nearest = 0.0F;
@@ -206,6 +221,40 @@ class SceneRenderer {
     Vec3 center{0.0F};
     Vec3 aim{0.0F};       // the middle it would have if it followed the camera smoothly
     float radius = 1.0F;  // half its side, in world units
+  };
+
+  // What the sky looks like this frame.
+  struct SkyLook {
+    Color top;
+    Color horizon;
+    Color bottom;
+    bool textured = false;
+    Color tint = Color::white();
+    glapi::Uint texture = 0;
+  };
+  enum class Kind : std::uint8_t { Nothing, Clear, Frame };
+  // One frame as prepare() leaves it for draw(): everything draw() needs from the
+  // scene, copied, so the scene may change while it is drawn.
+  struct PreparedFrame {
+    Kind kind = Kind::Nothing;
+    std::uint64_t number = 0;  // frames count from 1
+    QualityLevel quality;      // the frame's, adaptation applied; view.quality points here
+    FrameView view;
+    Color clear;          // a Clear frame's colour
+    ShadowSquare square;  // when it has shadows
+    std::vector<Item> items;
+    std::vector<Group> opaque;
+    std::vector<Group> transparent;
+    std::vector<const Item*> opaque_items;  // by group (see Group)
+    std::vector<const Item*> transparent_items;
+    LitFrame lit;  // all but the shadow map's part, which draw() fills in
+    bool projector = false;
+    glapi::Uint projector_texture = 0;
+    SkyLook sky;
+    std::vector<float> particles;  // 8 floats each: the covering ones, then the additive ones
+    std::size_t covering = 0;
+    Vec3 camera_right{1.0F, 0.0F, 0.0F};
+    Vec3 camera_up{0.0F, 1.0F, 0.0F};
   };
 
   void build_meshes();
@@ -289,15 +338,18 @@ class SceneRenderer {
   void set_pass_state();
   bool bind_pass_target(const FrameView& frame);
   // Fills the lit programs' shared uniforms; returns the frame's lit features.
-  unsigned fill_lit_frame(const FrameView& frame, const ShadowMap* shadow);
+  void light_frame(PreparedFrame& frame);
+  void look_up_textures(Runtime& runtime, PreparedFrame& frame);
+  void gather_particles(const Camera& camera, PreparedFrame& frame);
+  [[nodiscard]] unsigned shade_frame(const PreparedFrame& frame, const ShadowMap* shadow);
   void bind_frame_textures(const ShadowMap* shadow);
   void draw_passes(const FrameView& frame, unsigned features, SceneFrameStats& stats);
   // The warm-up's draw with the bound variant (see LitPrograms::warm_up).
   void draw_nothing(bool translucent, bool& uploaded);
   // Without a camera (or a program): the window cleared, nothing more.
-  void clear_only(const Camera* camera, int width, int height);
+  void clear_only(const Color& clear, int width, int height);
   // The copy of the frame's geometry for render_bare.
-  void keep_bare_frame(const FrameView& frame);
+  void keep_bare_frame(const PreparedFrame& frame);
   // The sun's map for this frame: the texels its moving casters covered last time put
   // back from the fixed casters' map, or, when the fixed casters changed since it was
   // drawn, the fixed casters drawn into it afresh; then the moving casters over it.
@@ -321,9 +373,8 @@ class SceneRenderer {
   // One instanced draw per group, their items' instances uploaded at once.
   void draw_groups(const std::vector<Group>& groups, const std::vector<const Item*>& items, bool transparent,
                    unsigned frame_features, SceneFrameStats& stats);
-  void draw_sky(const glm::mat4& projection, const glm::mat4& view, const Vec3& to_sun, const Vec3& sun_color,
-                SceneFrameStats& stats);
-  void draw_particles(const Camera& camera, const glm::mat4& view_proj, SceneFrameStats& stats);
+  void draw_sky(const PreparedFrame& frame, SceneFrameStats& stats);
+  void draw_particles(const PreparedFrame& frame, SceneFrameStats& stats);
   // What finish() needs of the frame drawn into scene_target_, kept past the next
   // frame's prepare().
   struct HeldPicture {
@@ -336,7 +387,6 @@ class SceneRenderer {
   void present_target(const HeldPicture& picture);
 
   GlTextureCache& textures_;
-  QualityLevel quality_;  // this frame's, adaptation applied
   bool ok_ = false;
   bool keep_bare_ = false;
   int bare_triangles_ = 0;
@@ -371,12 +421,14 @@ class SceneRenderer {
   std::array<ShadowMap, 2> shadow_maps_;  // see ShadowMap
   FixedShadow fixed_shadow_;
   HeldSquare held_square_;
-  ShadowSquare square_;  // this frame's, when it has shadows
-  FrameView frame_;      // the prepared frame's
-  HeldPicture held_;     // the drawn frame's, while on_hold_
+  std::array<PreparedFrame, 2> frames_;
+  PreparedFrame* building_ = &frames_[0];  // prepare()'s
+  PreparedFrame* drawing_ = &frames_[1];   // draw()'s
+  HeldPicture held_;                       // the drawn frame's, while on_hold_
   bool on_hold_ = false;
-  enum class Prepared : std::uint8_t { Nothing, Clear, Frame };
-  Prepared prepared_ = Prepared::Nothing;  // what draw() has to draw
+  bool offscreen_window_ = false;  // see set_window_offscreen
+  std::array<Target, 2> window_targets_;
+  std::size_t window_index_ = 0;  // the last frame's
   int shadow_size_ = 0;
 
   // The scene's tree as the walk reads it, made again whenever the tree changes shape
@@ -404,12 +456,7 @@ class SceneRenderer {
     std::uint32_t node;  // in walk_plan_
     CullBlock* block;
   };
-  std::vector<BlockStep> blocks_;  // put aside by collect() for walk_blocks()
-  std::vector<Item> items_;
-  std::vector<Group> opaque_;
-  std::vector<Group> transparent_;
-  std::vector<const Item*> opaque_items_;  // by group (see Group)
-  std::vector<const Item*> transparent_items_;
+  std::vector<BlockStep> blocks_;     // put aside by collect() for walk_blocks()
   std::vector<const Item*> sorting_;  // group_opaque's second list
   std::vector<float> instance_scratch_;
   std::vector<const Item*> casters_;

@@ -535,57 +535,74 @@ void UiRenderer::hand_over(UiFrameStats& stats) {
   last_height_ = height_;
 }
 
-void UiRenderer::submit() {
-  const int width = last_width_;
-  const int height = last_height_;
-  if (ok_ && width > 0 && height > 0 && !last_batches_.empty()) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, width, height);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (std::size_t i = 0; i < kPrograms; ++i) {
-      gl.UseProgram(programs_[i].id());
-      gl.Uniform2f(screen_uniforms_[i], static_cast<float>(width), static_cast<float>(height));
-    }
-    std::size_t used = kPrograms;
-    gl.BindVertexArray(vao_.id());
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer_.id());
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(last_vertices_.size() * sizeof(Vertex)),
-                  last_vertices_.data(), GL_STREAM_DRAW);
-    gl.ActiveTexture(GL_TEXTURE0);
-    bool clipping = false;
-    gl.Disable(GL_SCISSOR_TEST);
-    for (const Batch& b : last_batches_) {
-      if (b.clipping) {
-        if (!clipping) {
-          gl.Enable(GL_SCISSOR_TEST);
-          clipping = true;
-        }
-        gl.Scissor(static_cast<GLint>(std::floor(b.clip.x)), static_cast<GLint>(std::floor(b.clip.y)),
-                   static_cast<GLsizei>(std::max(0.0F, std::ceil(b.clip.width))),
-                   static_cast<GLsizei>(std::max(0.0F, std::ceil(b.clip.height))));
-      } else if (clipping) {
-        gl.Disable(GL_SCISSOR_TEST);
-        clipping = false;
-      }
-      // Without a texture the batch is a flat colour (white would only multiply by one).
-      const std::size_t program = b.coverage ? kCoverage : b.texture != 0 ? kTinted : kFlat;
-      if (program != used) {
-        gl.UseProgram(programs_[program].id());
-        used = program;
-      }
-      if (program != kFlat) {
-        gl.BindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : textures_.white());
-      }
-      gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
-    }
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Disable(GL_BLEND);
-    gl.BindVertexArray(0);
-    gl.UseProgram(0);
+void UiRenderer::submit(glapi::Uint framebuffer) {
+  upload();
+  draw_uploaded(framebuffer);
+}
+
+void UiRenderer::upload() {
+  uploaded_batches_.clear();
+  uploaded_width_ = last_width_;
+  uploaded_height_ = last_height_;
+  if (!ok_ || last_width_ <= 0 || last_height_ <= 0 || last_batches_.empty()) {
+    return;
   }
+  uploaded_batches_ = last_batches_;
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer_.id());
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(last_vertices_.size() * sizeof(Vertex)), last_vertices_.data(),
+                GL_STREAM_DRAW);
+}
+
+void UiRenderer::draw_uploaded(glapi::Uint framebuffer) {
+  const int width = uploaded_width_;
+  const int height = uploaded_height_;
+  if (uploaded_batches_.empty()) {
+    return;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gl.Viewport(0, 0, width, height);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (std::size_t i = 0; i < kPrograms; ++i) {
+    gl.UseProgram(programs_[i].id());
+    gl.Uniform2f(screen_uniforms_[i], static_cast<float>(width), static_cast<float>(height));
+  }
+  std::size_t used = kPrograms;
+  gl.BindVertexArray(vao_.id());
+  gl.ActiveTexture(GL_TEXTURE0);
+  bool clipping = false;
+  gl.Disable(GL_SCISSOR_TEST);
+  for (const Batch& b : uploaded_batches_) {
+    if (b.clipping) {
+      if (!clipping) {
+        gl.Enable(GL_SCISSOR_TEST);
+        clipping = true;
+      }
+      gl.Scissor(static_cast<GLint>(std::floor(b.clip.x)), static_cast<GLint>(std::floor(b.clip.y)),
+                 static_cast<GLsizei>(std::max(0.0F, std::ceil(b.clip.width))),
+                 static_cast<GLsizei>(std::max(0.0F, std::ceil(b.clip.height))));
+    } else if (clipping) {
+      gl.Disable(GL_SCISSOR_TEST);
+      clipping = false;
+    }
+    // Without a texture the batch is a flat colour (white would only multiply by one).
+    const std::size_t program = b.coverage ? kCoverage : b.texture != 0 ? kTinted : kFlat;
+    if (program != used) {
+      gl.UseProgram(programs_[program].id());
+      used = program;
+    }
+    if (program != kFlat) {
+      gl.BindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : textures_.white());
+    }
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+  }
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_BLEND);
+  gl.BindVertexArray(0);
+  gl.UseProgram(0);
+  uploaded_batches_.clear();
 }
 
 }  // namespace tr

@@ -41,8 +41,20 @@ class UiRenderer {
   // Makes what record() built the recording submit() draws and same_as_last compares
   // to; `stats` says what it holds and how many draws it takes.
   void hand_over(UiFrameStats& stats);
-  // Draws the recording last handed over.
-  void submit();
+  // Drops what record() built, for a frame that is not drawn (the same as the last).
+  void discard_recording() {
+    quads_ = 0;
+    glyphs_ = 0;
+  }
+  // Draws the recording last handed over: upload(), then draw_uploaded().
+  void submit(glapi::Uint framebuffer = 0);
+  // Hands the recording last handed over to the GL without drawing it, so the next
+  // hand_over() may come before draw_uploaded() draws it (over a held 3D picture).
+  void upload();
+  // Over the picture in `framebuffer` (0: the window).
+  void draw_uploaded(glapi::Uint framebuffer = 0);
+  // Font atlases made so far (each one a texture upload).
+  [[nodiscard]] std::size_t atlas_count() const { return atlases_.size(); }
   // True when the recorded frame is the same, vertex for vertex, as the one last
   // handed over.
   [[nodiscard]] bool same_as_last() const;
@@ -106,6 +118,9 @@ class UiRenderer {
   std::vector<Batch> last_batches_;
   int last_width_ = 0;
   int last_height_ = 0;
+  std::vector<Batch> uploaded_batches_;  // what upload() gave the GL, at this size:
+  int uploaded_width_ = 0;
+  int uploaded_height_ = 0;
   int quads_ = 0;  // counted while recording, for the stats
   int glyphs_ = 0;
   glapi::Uint texture_ = 0;

@@ -92,11 +92,56 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   log_info(std::string("window: OpenGL ") + (version != nullptr ? reinterpret_cast<const char*>(version) : "?") +
            " on " + w->renderer_name_);
   (void)w->set_vsync(settings.vsync);
+  // The second context is made while the first is current, to share its objects; the
+  // first stays current on this thread until the caller moves it.
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  w->uploads_ = SDL_GL_CreateContext(w->window_);
+  if (w->uploads_ == nullptr) {
+    log_info(std::string("window: no second GL context (") + SDL_GetError() + "); drawing on one thread");
+  } else if (SDL_GL_MakeCurrent(w->window_, w->context_) == 0) {
+    w->presents_ = SDL_GL_CreateContext(w->window_);
+    if (w->presents_ != nullptr) {
+      // The context that swaps is the one whose swaps wait for the refresh.
+      (void)w->set_vsync(settings.vsync);
+    }
+  }
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  if (SDL_GL_MakeCurrent(w->window_, w->context_) != 0) {
+    error = std::string("the OpenGL context cannot be made current: ") + SDL_GetError();
+    return nullptr;
+  }
   return w;
+}
+
+bool Window::make_current(Context context) {
+  void* chosen = nullptr;
+  switch (context) {
+    case Context::Drawing:
+      chosen = context_;
+      break;
+    case Context::Uploading:
+      chosen = uploads_;
+      break;
+    case Context::Presenting:
+      chosen = presents_;
+      break;
+    case Context::None:
+      break;
+  }
+  if (context != Context::None && chosen == nullptr) {
+    return false;
+  }
+  return SDL_GL_MakeCurrent(window_, chosen) == 0;
 }
 
 Window::~Window() {
   keep_screen_awake(false);
+  if (presents_ != nullptr) {
+    SDL_GL_DeleteContext(presents_);
+  }
+  if (uploads_ != nullptr) {
+    SDL_GL_DeleteContext(uploads_);
+  }
   if (context_ != nullptr) {
     SDL_GL_DeleteContext(context_);
   }

@@ -18,7 +18,10 @@ struct WindowSettings {
 };
 
 // The game's window with its OpenGL 3.3 core context, current on the thread that
-// opened it, and the GL entry points loaded. Fullscreen is the desktop's own mode
+// opened it, and the GL entry points loaded. Where the driver allows, two more contexts
+// share the first one's textures and fences: one for a thread that uploads textures
+// while another draws, one for a thread that puts the drawn pictures on the window
+// (see make_current). Fullscreen is the desktop's own mode
 // (no change of the display's resolution). Closing goes with the object.
 class Window {
  public:
@@ -42,6 +45,14 @@ class Window {
   // The refresh rate of the display the window is on, in Hz; 0 when it is not known.
   [[nodiscard]] int refresh_rate() const;
   void swap();
+  // Makes the drawing context (or the one that shares its textures) current on the
+  // calling thread; none with `Context::None`. False when it cannot be.
+  enum class Context { Drawing, Uploading, Presenting, None };
+  bool make_current(Context context);
+  // There is a second context for uploads.
+  [[nodiscard]] bool shares_textures() const { return uploads_ != nullptr; }
+  // There is a third context, for presenting (its swaps wait for the display's refresh).
+  [[nodiscard]] bool presents_apart() const { return presents_ != nullptr; }
   [[nodiscard]] std::uint32_t id() const;
   [[nodiscard]] SDL_Window* handle() const { return window_; }
   // "llvmpipe (LLVM 15.0.6, 256 bits)", for the log and the benchmark.
@@ -51,6 +62,8 @@ class Window {
   Window() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  void* uploads_ = nullptr;
+  void* presents_ = nullptr;
   bool video_ = false;
   bool awake_ = false;
   std::string renderer_name_;

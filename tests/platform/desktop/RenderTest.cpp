@@ -217,9 +217,12 @@ class RenderTest : public ::testing::Test {
     hold_ = [level](Runtime& r) { (void)set_quality_level(r, level); };
   }
 
+  // Each frame is waited for on the GL's threads, so what a test reads after it (the
+  // renderer's figures, the window) is that frame's.
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       front_end_->frame(*game_->runtime(), 1.0 / 60.0, hold_);
+      front_end_->wait_for_gl();
     }
   }
 
@@ -271,10 +274,10 @@ TEST_F(RenderTest, drawsTheMainMenu) {
   EXPECT_GT(ink, 1500) << "the title has no ink";
 }
 
-// A frame is presented by the frame after it, once that one's logic and preparation
-// are done; at the idle menu, where unchanged frames are skipped, the last one drawn
-// must still reach the screen at the next frame, not wait for the menu to change.
-TEST_F(RenderTest, aDrawnFrameIsPresentedByTheNextFrameEvenWhenThatOneIsSkipped) {
+// At the idle menu, where unchanged frames are skipped, the last frame drawn must still
+// reach the screen, not wait for the menu to change: presented by a thread of its own
+// as soon as it is drawn, or else by the next frame, skipped or not.
+TEST_F(RenderTest, aDrawnFrameReachesTheWindowEvenWhenTheNextOneIsSkipped) {
   start("MainMenu");
   front_end_->renderer().set_skip_unchanged(true);
   int drawn = 0;
@@ -282,18 +285,21 @@ TEST_F(RenderTest, aDrawnFrameIsPresentedByTheNextFrameEvenWhenThatOneIsSkipped)
   bool waiting = false;  // the frame before was drawn
   for (int i = 0; i < 120; ++i) {
     frames(1);
-    if (front_end_->renderer().skipped()) {
-      ++skipped;
+    const bool was_skipped = front_end_->renderer().skipped();
+    drawn += was_skipped ? 0 : 1;
+    skipped += was_skipped ? 1 : 0;
+    if (front_end_->presents_apart()) {
+      EXPECT_FALSE(front_end_->unpresented()) << "frame " << i;
+      EXPECT_EQ(front_end_->presented_frames(), drawn) << "frame " << i << ": a drawn frame was not presented";
+    } else if (was_skipped) {
       EXPECT_FALSE(front_end_->unpresented()) << "frame " << i << ": a skipped frame left the last drawn unshown";
       if (waiting) {
         EXPECT_GT(front_end_->present_seconds(), 0.0) << "frame " << i << ": nothing was presented";
       }
-      waiting = false;
     } else {
-      ++drawn;
       EXPECT_TRUE(front_end_->unpresented()) << "frame " << i << ": drawn and presented at once";
-      waiting = true;
     }
+    waiting = !was_skipped;
   }
   EXPECT_GT(drawn, 0);
   EXPECT_GT(skipped, 0) << "the idle menu never skipped a frame";

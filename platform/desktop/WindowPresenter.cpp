@@ -1,0 +1,27 @@
+#include "platform/desktop/WindowPresenter.h"
+
+#include <GL/glcorearb.h>
+
+namespace tr {
+
+void WindowPresenter::present(glapi::Uint picture, int width, int height, glapi::Sync drawn) {
+  if (drawn != nullptr) {
+    (void)gl.ClientWaitSync(drawn, 0, GL_TIMEOUT_IGNORED);
+    gl.DeleteSync(drawn);
+  }
+  if (!source_) {
+    source_ = make_framebuffer();
+  }
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source_.id());
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.Viewport(0, 0, width, height);
+  gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // The picture is let go, so that a texture the drawing context frees is not kept.
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  window_.swap();
+  ++presented_;
+}
+
+}  // namespace tr
