@@ -717,14 +717,16 @@ void run_bare_segment(const RouteFigures& route, DesktopFrontEnd& fe) {
   print_ms("bare, finished", bare_finished);
   std::printf("%-14s offscreen at %dx%d, each frame finished before the next (as measured before frames overlapped)\n",
               "", renderer.width(), renderer.height());
-  const std::vector<double>& rendering = route.rendering;
-  const auto ratio = [&](const std::vector<double>& base, const char* label) {
-    const double at_medians = percentile(base, 0.5) > 0.0 ? percentile(rendering, 0.5) / percentile(base, 0.5) : 0.0;
-    const double of_means = mean(base) > 0.0 ? mean(rendering) / mean(base) : 0.0;
-    std::printf("%-14s %.2f at the medians, %.2f of the means\n", label, at_medians, of_means);
+  const auto ratio = [&](const std::vector<double>& of, const std::vector<double>& base, const char* label,
+                         const char* note) {
+    const double at_medians = percentile(base, 0.5) > 0.0 ? percentile(of, 0.5) / percentile(base, 0.5) : 0.0;
+    const double of_means = mean(base) > 0.0 ? mean(of) / mean(base) : 0.0;
+    std::printf("%-14s %.2f at the medians, %.2f of the means%s\n", label, at_medians, of_means, note);
   };
-  ratio(bare, "render / bare");
-  ratio(bare_scaled, "  (scaled)");
+  ratio(route.rendering, bare, "render / bare", "");
+  ratio(route.rendering, bare_scaled, "  (scaled)", "");
+  // The whole frame, the game's logic and all, against the bare frames.
+  ratio(route.frame, bare, "frame / bare", " (the whole frame, logic included)");
   // The same comparison in work done rather than time passed: what a loaded machine
   // does to the wall-clock figures above, it does not do to these.
   print_ms("render work", route.rendering_work);

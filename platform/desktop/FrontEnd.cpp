@@ -453,10 +453,9 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     before_frame(runtime);
   }
   // The game's logic and the renderer's preparation of this frame run while the GL's
-  // thread draws the frame before and presents the one before that. Then this frame is
-  // handed over, and left for that thread to draw: its shadow map first, then the frame
-  // before is presented (a software GL's swap waits for every pixel of it, which its
-  // threads shade meanwhile), then its 3D pass and UI.
+  // thread draws the frame before, and the presenting thread puts the one before that on
+  // the window. Once the GL's thread is done, this frame is handed over and posted there
+  // (draw_frame).
   const auto advance_start = std::chrono::steady_clock::now();
   runtime.advance(seconds);
   advance_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - advance_start).count();
@@ -481,6 +480,11 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   }
 }
 
+// With a presenting thread, the frame is drawn into the window's picture and passed on
+// to that thread. Without one, the GL's thread draws the frame's shadow map, then
+// presents the frame before (a software GL's swap waits for every pixel of it, which
+// its rasteriser threads shade meanwhile), then the frame's 3D pass and UI. Without a
+// GL thread, the same runs here and now.
 void DesktopFrontEnd::draw_frame(bool drawing) {
   if (!drawing && !unpresented_) {
     return;

@@ -1014,6 +1014,54 @@ TEST_F(RenderTest, whatTheTreeGainsMovesOrLosesShowsInTheNextFrame) {
   EXPECT_TRUE(red_at(p, right)) << "a piece added to a block is not drawn";
 }
 
+// A frame is drawn on the GL's thread while the game's next frame runs: what that frame
+// changes or frees in the scene (a texture painted over, a textured box destroyed with
+// its material and texture) must neither reach the frame being drawn half-way nor be
+// read by it afterwards, and the change shows in the next frame.
+TEST_F(RenderTest, theGameMayChangeAndFreeWhatTheFrameBeingDrawnShows) {
+  Runtime& runtime = start("MainMenu");
+  auto floor = std::make_shared<Material>("Test Floor", Color{0.7F, 0.7F, 0.7F, 1.0F});
+  runtime.assets().add(floor);
+  auto painted = Texture::create("Test Paint", 8, 8, Color{1.0F, 0.0F, 0.0F, 1.0F});
+  auto paint = std::make_shared<Material>("Test Painted", Color::white(), painted);
+  SceneObject* box = nullptr;
+  runtime.register_scene("Painted", SceneRecipe{{}, [&](SceneBuild& build) {
+                                                  Scene& scene = build.scene();
+                                                  add_eye_and_floor(scene, *floor);
+                                                  box = &scene.create_object("Box");
+                                                  box->set_position(Vec3(0.0F, 0.5F, 0.0F));
+                                                  box->set_local_scale(Vec3(3.0F));
+                                                  auto& r = box->add_component<MeshRenderer>();
+                                                  r.mesh = PrimitiveMesh::Box;
+                                                  r.material = paint.get();
+                                                }});
+  ASSERT_TRUE(runtime.load_scene_now("Painted"));
+  ASSERT_NE(box, nullptr);
+  hold_quality(2);
+  frames(2);
+  const Vec3 middle(0.0F, 0.5F, -1.5F);  // the box's face towards the camera
+  const auto colour_at = [&](const Picture& p) { return p.seen_at(*active_camera(runtime), middle); };
+  Picture p = shoot("changing-red.png");
+  EXPECT_GT(colour_at(p).r, 3.0F * colour_at(p).b) << "the box is not drawn red";
+
+  // Painted over while the frame before is still in hand.
+  front_end_->frame(runtime, 1.0 / 60.0, hold_);
+  for (Rgba8& t : painted->edit_texels()) {
+    t = Rgba8{0, 0, 255, 255};
+  }
+  p = shoot("changing-blue.png");
+  EXPECT_GT(colour_at(p).b, 3.0F * colour_at(p).r) << "the box's new paint does not show in the next frame";
+
+  // Destroyed, its material and texture freed, while the frame before is drawn.
+  front_end_->frame(runtime, 1.0 / 60.0, hold_);
+  runtime.destroy(*box);
+  paint.reset();
+  painted.reset();
+  frames(2);
+  p = shoot("changing-gone.png");
+  EXPECT_LT(colour_at(p).b, 1.5F * colour_at(p).r) << "the destroyed box is still drawn";
+}
+
 // The highest levels put the 3D pass through an edge filter: the steps along a dark
 // plate's slanting outline on a light floor are blended, while the plate's and the
 // floor's own pixels stay as drawn. The same level with the filter given up (the
