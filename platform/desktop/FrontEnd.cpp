@@ -153,7 +153,9 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
   // The drawing context moves to the GL's own thread; this one keeps the context that
   // shares its textures, for the uploads of the frames it prepares.
   Window* window = fe->window_.get();
-  if (window->shares_textures() && window->make_current(Window::Context::Uploading)) {
+  using Drawing = FrontEndSettings::Drawing;
+  if (settings.drawing != Drawing::OnTheGameThread && window->shares_textures() &&
+      window->make_current(Window::Context::Uploading)) {
     fe->gl_thread_ = std::make_unique<RenderThread>([window] { (void)window->make_current(Window::Context::Drawing); },
                                                     [window] { (void)window->make_current(Window::Context::None); });
   } else if (!window->make_current(Window::Context::Drawing)) {
@@ -168,7 +170,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
     // Texels the frame being drawn may still read are changed only once it is done.
     DesktopFrontEnd* self = fe.get();
     fe->renderer_->textures()->set_before_change([self] { self->gl_thread_->wait(); });
-    if (window->presents_apart()) {
+    if (settings.drawing == Drawing::OnAGlThreadPresentedApart && window->presents_apart()) {
       fe->present_thread_ =
           std::make_unique<RenderThread>([window] { (void)window->make_current(Window::Context::Presenting); },
                                          [window] { (void)window->make_current(Window::Context::None); });

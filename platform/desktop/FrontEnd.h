@@ -23,6 +23,11 @@ struct FrontEndSettings {
   // Losing the window's focus during gameplay presses the pause button, unless this
   // is off or the profile's "IgnoreFocusLoss" is 1.
   bool pause_on_focus_loss = true;
+  // The threads that draw: the game's own (each frame drawn at its end), a GL thread
+  // besides, or that and a presenting thread too. Fewer are used where the driver
+  // gives fewer GL contexts.
+  enum class Drawing { OnTheGameThread, OnAGlThread, OnAGlThreadPresentedApart };
+  Drawing drawing = Drawing::OnAGlThreadPresentedApart;
 };
 
 // The desktop front-end around a runtime: the window, the renderer, the sound device,

@@ -1357,6 +1357,7 @@ void SceneRenderer::draw(SceneFrameStats& stats, const std::function<void()>& be
     return;
   }
   const auto passing = Clock::now();
+  set_pass_state();                             // again: presenting the frame before leaves the GL's state as it needs
   const bool direct = bind_pass_target(frame);  // 4
   const unsigned features = shade_frame(prepared, shadow);
   bind_frame_textures(shadow);

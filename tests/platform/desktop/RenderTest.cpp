@@ -185,6 +185,17 @@ class RenderTest : public ::testing::Test {
       GTEST_SKIP() << "no X server for the renderer test: " << why_;
     }
     data_ = test::scratch_path_for_this_test("render");
+    open_game(FrontEndSettings{}.drawing);
+  }
+
+  void TearDown() override {
+    close_game();
+    std::error_code ec;
+    std::filesystem::remove_all(data_, ec);
+  }
+
+  // A fresh game and window, drawn by the threads `drawing` asks for.
+  void open_game(FrontEndSettings::Drawing drawing) {
     std::filesystem::remove_all(data_);
     GameOptions options;
     options.data_dir = data_;
@@ -194,16 +205,16 @@ class RenderTest : public ::testing::Test {
     settings.window.vsync = false;
     settings.window.resizable = false;
     settings.sound = false;
+    settings.drawing = drawing;
     std::string why;
     front_end_ = DesktopFrontEnd::open(settings, why);
     ASSERT_NE(front_end_, nullptr) << why;
   }
 
-  void TearDown() override {
+  void close_game() {
     front_end_.reset();  // before the game: it serves the game's runtime
     game_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
+    hold_ = {};
   }
 
   Runtime& start(const std::string& scene) {
@@ -1012,6 +1023,59 @@ TEST_F(RenderTest, whatTheTreeGainsMovesOrLosesShowsInTheNextFrame) {
   add_box(*shelf, right);
   p = shoot("tree-block-piece.png");
   EXPECT_TRUE(red_at(p, right)) << "a piece added to a block is not drawn";
+}
+
+// Pixels whose colour differs between two pictures of the same size by more than the
+// rounding of one step.
+int pixels_apart(const Picture& a, const Picture& b) {
+  int apart = 0;
+  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (std::abs(static_cast<int>(a.rgba[i + c]) - static_cast<int>(b.rgba[i + c])) > 1) {
+        ++apart;
+        break;
+      }
+    }
+  }
+  return apart;
+}
+
+// The window shows the same pictures whichever threads draw them (a driver may give
+// fewer GL contexts than the game asks for): the menu's UI alone, the sunlit pillar
+// drawn straight into the window's picture (Medium) and through the edge filter with
+// its UI over a held picture (Ultra).
+TEST_F(RenderSunlitTest, theWindowShowsTheSamePicturesWhicheverThreadsDrawThem) {
+  using Drawing = FrontEndSettings::Drawing;
+  const std::array<Drawing, 3> ways = {Drawing::OnAGlThreadPresentedApart, Drawing::OnAGlThread,
+                                       Drawing::OnTheGameThread};
+  const std::array<const char*, 3> names = {"apart", "gl-thread", "game-thread"};
+  std::array<std::array<Picture, 3>, 3> shots;
+  for (std::size_t w = 0; w < ways.size(); ++w) {
+    close_game();
+    open_game(ways[w]);
+    // Never more threads than asked for.
+    EXPECT_TRUE(w == 0 || !front_end_->presents_apart()) << names[w];
+    EXPECT_TRUE(w < 2 || !front_end_->threaded()) << names[w];
+    start("MainMenu");
+    frames(5);
+    shots[w][0] = shoot(std::string("threads-menu-") + names[w] + ".png");
+    close_game();
+    open_game(ways[w]);
+    (void)load_sunlit();
+    for (const int level : {2, 5}) {
+      hold_quality(level);
+      frames(4);
+      shots[w][level == 2 ? 1 : 2] = shoot("threads-sunlit-q" + std::to_string(level) + "-" + names[w] + ".png");
+    }
+  }
+  for (std::size_t w = 1; w < ways.size(); ++w) {
+    for (std::size_t shot = 0; shot < 3; ++shot) {
+      ASSERT_EQ(shots[w][shot].rgba.size(), shots[0][shot].rgba.size());
+      EXPECT_EQ(pixels_apart(shots[w][shot], shots[0][shot]), 0)
+          << names[w] << " against " << names[0] << ", picture " << shot;
+    }
+  }
+  expect_not_blank(shots[0][1]);
 }
 
 // A frame is drawn on the GL's thread while the game's next frame runs: what that frame
