@@ -42,9 +42,6 @@ void GlRenderer::render(Runtime& runtime) {
     before_render_(runtime);
   }
   const auto start = std::chrono::steady_clock::now();
-  // GL copies of textures freed since the last frame go; a frame being drawn holds on
-  // to what it binds until it is done.
-  textures_->collect();
   FrameStats stats;
   skipped_ = false;
   if (skip_unchanged_) {
@@ -72,6 +69,10 @@ void GlRenderer::render(Runtime& runtime) {
 
 bool GlRenderer::hand_over() {
   publish();
+  // No frame is being drawn now: GL copies of textures freed a while ago can go.
+  if (textures_ != nullptr) {
+    textures_->collect();
+  }
   if (!prepared_) {
     return false;
   }

@@ -20,6 +20,7 @@ glapi::Uint GlTextureCache::get(const Texture& texture) {
   Entry& entry = it->second;
   // The same address may now hold a different texture: the old one was freed.
   if (!inserted && entry.alive.expired()) {
+    retired_.push_back(std::move(entry.texture));
     entry = Entry{};
     inserted = true;
   }
@@ -51,7 +52,15 @@ glapi::Uint GlTextureCache::get(const Texture& texture) {
 }
 
 void GlTextureCache::collect() {
-  std::erase_if(entries_, [](const auto& kv) { return kv.second.alive.expired(); });
+  retired_.clear();
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.alive.expired()) {
+      retired_.push_back(std::move(it->second.texture));
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace tr

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/desktop/GlObjects.h"
 #include "platform/render/Texture.h"
@@ -23,7 +24,10 @@ class GlTextureCache {
   [[nodiscard]] glapi::Uint get(const Texture& texture);
   [[nodiscard]] glapi::Uint get(const Texture* texture) { return texture != nullptr ? get(*texture) : white(); }
   [[nodiscard]] glapi::Uint white() const { return white_.id(); }
-  // Frees the copies of textures that no longer exist.
+  // Frees the copies of textures that no longer exist. A copy goes at the second
+  // collect() after its texture went (or after another texture took its address), so a
+  // frame drawn on another thread in between may still bind it: the caller collects
+  // only while no frame is being drawn.
   void collect();
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   // Runs before a texture the GL already holds is uploaded again: a frame drawn on
@@ -45,6 +49,7 @@ class GlTextureCache {
   std::function<void()> before_change_;
   std::uint64_t uploads_ = 0;
   std::unordered_map<const Texture*, Entry> entries_;
+  std::vector<GlTexture> retired_;  // freed by the next collect()
 };
 
 }  // namespace tr
