@@ -18,7 +18,8 @@ namespace tr {
 
 // The desktop's renderer, hooked into the frame as the last system: its render()
 // works out the loaded scene from the active camera and the UI above it, hand_over()
-// passes that frame on, and draw() draws it into the window's back buffer, which the
+// passes that frame on, and draw() draws it into the window's back buffer (or the
+// picture that stands for it, see SceneRenderer::set_window_offscreen), which the
 // front-end then presents. draw() may run on a thread of its own, the GL's, while the
 // game's next frame runs and render() prepares it; render() itself calls the GL only to
 // upload textures, on a context that shares them. Everything else (creation, draw(),

@@ -102,10 +102,11 @@ class SceneRenderer {
   // while the GL finishes that frame's last pixels.
   void draw(SceneFrameStats& stats, const std::function<void()>& before_pass = {});
   // A 3D pass drawn into a target of its own (scaled, or through the edge filter) is
-  // put onto the window only by finish(), which the front-end calls just before it
-  // presents the frame: reading the target makes a software GL wait for every pixel of
-  // the pass, and by then the shadow map of the next frame has given it the time to
-  // draw them. Anything drawn over the picture (the UI) comes after finish().
+  // put onto the window (or its picture) only by finish(): reading the target makes a
+  // software GL wait for every pixel of the pass, so a front-end that presents each
+  // frame from the GL's thread calls it just before, once the next frame's shadow map
+  // has given the GL that time. Anything drawn over the picture (the UI) comes after
+  // finish().
   [[nodiscard]] bool unfinished() const { return on_hold_; }
   void finish();
   // Draws what would go onto the window into a picture of the window's size instead,
