@@ -373,22 +373,11 @@ void print_ms(const char* label, const std::vector<double>& seconds) {
 // one, offscreen at the window's size, as the bench measured it before.
 enum class BareRun { Window, Scaled, Finished };
 
-void time_bare_here(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames, BareRun run,
-                    double& triangles, std::vector<double>& seconds, std::vector<double>* work,
-                    std::vector<double>* submitting);
-
+// Runs where the GL's drawing context is current (see run_bare_segment).
 std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames,
                               BareRun run, double& triangles, std::vector<double>* work = nullptr,
                               std::vector<double>* submitting = nullptr) {
   std::vector<double> seconds;
-  // On the GL's own thread, as the play loop's frames are drawn.
-  fe.run_on_gl([&] { time_bare_here(renderer, fe, frames, run, triangles, seconds, work, submitting); });
-  return seconds;
-}
-
-void time_bare_here(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector<BareFrame>& frames, BareRun run,
-                    double& triangles, std::vector<double>& seconds, std::vector<double>* work,
-                    std::vector<double>* submitting) {
   const bool overlapped = run != BareRun::Finished;
   const int width = run == BareRun::Scaled ? 0 : renderer.width();
   const int height = run == BareRun::Scaled ? 0 : renderer.height();
@@ -425,6 +414,7 @@ void time_bare_here(GlRenderer& renderer, DesktopFrontEnd& fe, const std::vector
     }
   }
   triangles /= std::max<double>(1.0, static_cast<double>(frames.size()));
+  return seconds;
 }
 
 // What the bench's two drives of the route gathered, frame by frame, for its report.
@@ -697,10 +687,15 @@ void run_bare_segment(const RouteFigures& route, DesktopFrontEnd& fe) {
   double bare_triangles = 0.0;
   std::vector<double> bare_work;
   std::vector<double> bare_submitting;
-  const std::vector<double> bare =
-      time_bare(renderer, fe, route.kept, BareRun::Window, bare_triangles, &bare_work, &bare_submitting);
-  const std::vector<double> bare_scaled = time_bare(renderer, fe, route.kept, BareRun::Scaled, bare_triangles);
-  const std::vector<double> bare_finished = time_bare(renderer, fe, route.kept, BareRun::Finished, bare_triangles);
+  std::vector<double> bare;
+  std::vector<double> bare_scaled;
+  std::vector<double> bare_finished;
+  // On the GL's own thread, as the play loop's frames are drawn.
+  fe.run_on_gl([&] {
+    bare = time_bare(renderer, fe, route.kept, BareRun::Window, bare_triangles, &bare_work, &bare_submitting);
+    bare_scaled = time_bare(renderer, fe, route.kept, BareRun::Scaled, bare_triangles);
+    bare_finished = time_bare(renderer, fe, route.kept, BareRun::Finished, bare_triangles);
+  });
   const GlRenderer::FrameStats& last = renderer.last_frame();
   std::printf(
       "bare segment:  %zu of the route's frames drawn again after it, one instanced draw per shape and\n"

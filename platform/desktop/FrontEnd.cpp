@@ -125,6 +125,12 @@ std::optional<GamepadAxis> axis_of(Uint8 axis) {
   }
 }
 
+// A thread with one of the window's GL contexts current on it while it runs.
+std::unique_ptr<RenderThread> thread_with_context(Window& window, Window::Context context) {
+  return std::make_unique<RenderThread>([&window, context] { (void)window.make_current(context); },
+                                        [&window] { (void)window.make_current(Window::Context::None); });
+}
+
 }  // namespace
 
 std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& settings, std::string& error) {
@@ -156,8 +162,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
   using Drawing = FrontEndSettings::Drawing;
   if (settings.drawing != Drawing::OnTheGameThread && window->shares_textures() &&
       window->make_current(Window::Context::Uploading)) {
-    fe->gl_thread_ = std::make_unique<RenderThread>([window] { (void)window->make_current(Window::Context::Drawing); },
-                                                    [window] { (void)window->make_current(Window::Context::None); });
+    fe->gl_thread_ = thread_with_context(*window, Window::Context::Drawing);
   } else if (!window->make_current(Window::Context::Drawing)) {
     error = std::string("the OpenGL context cannot be made current: ") + SDL_GetError();
     return nullptr;
@@ -171,9 +176,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
     DesktopFrontEnd* self = fe.get();
     fe->renderer_->textures()->set_before_change([self] { self->gl_thread_->wait(); });
     if (settings.drawing == Drawing::OnAGlThreadPresentedApart && window->presents_apart()) {
-      fe->present_thread_ =
-          std::make_unique<RenderThread>([window] { (void)window->make_current(Window::Context::Presenting); },
-                                         [window] { (void)window->make_current(Window::Context::None); });
+      fe->present_thread_ = thread_with_context(*window, Window::Context::Presenting);
       fe->present_thread_->call([self, window] { self->presenter_ = std::make_unique<WindowPresenter>(*window); });
       fe->renderer_->scene().set_window_offscreen(true);
     }

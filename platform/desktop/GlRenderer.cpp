@@ -95,14 +95,13 @@ bool GlRenderer::draw(const std::function<void()>& before_pass) {
   // The UI goes over the 3D pass's picture; when that waits for finish(), so does the
   // UI, given to the GL now so that the next frame's may be handed over meanwhile.
   unfinished_ = scene_->unfinished();
-  const auto ui_start = std::chrono::steady_clock::now();
   if (unfinished_) {
     ui_->upload();
   } else {
+    const auto ui_start = std::chrono::steady_clock::now();
     ui_->submit(scene_->window_framebuffer());
+    stats.ui_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count();
   }
-  stats.ui_seconds =
-      unfinished_ ? 0.0 : std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count();
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
   stats.cpu_seconds =
       stats.prepare_seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
