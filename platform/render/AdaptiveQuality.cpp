@@ -91,9 +91,7 @@ QualityLevel AdaptiveQuality::adapted(int index, int steps) {
 void AdaptiveQuality::reset(int index) {
   level_ = std::clamp(index, 0, kQualityLevelCount - 1);
   steps_ = 0;
-  frames_ = 0;
-  over_ = 0;
-  roomy_ = 0;
+  start_windows();
   up_window_ = kUpWindow;
   since_up_ = -1;
 }
@@ -105,35 +103,52 @@ bool AdaptiveQuality::add_frame(double seconds) {
   if (since_up_ >= 0) {
     ++since_up_;
   }
+  const bool over = seconds > kBudget;
   ++frames_;
-  over_ += seconds > kBudget ? 1 : 0;
+  over_ += over ? 1 : 0;
+  ++steady_frames_;
+  steady_over_ += over ? 1 : 0;
   roomy_ = seconds <= kBudget * kRoom ? roomy_ + 1 : 0;
-  // Down: a third of a short window over budget.
+  // Down: a third of a short window over budget, or more than a few frames in every
+  // hundred of a long one.
+  bool down = false;
   if (frames_ >= kDownWindow) {
-    const bool down = over_ * 3 >= frames_ && steps_ < step_count(level_);
+    down = over_ * 3 >= frames_;
     frames_ = 0;
     over_ = 0;
-    if (down) {
-      // A step up that had to be taken back soon after waits longer next time.
-      if (since_up_ >= 0 && since_up_ < 2 * kUpWindow) {
-        up_window_ = std::min(kMaxUpWindow, up_window_ * 2);
-      }
-      since_up_ = -1;
-      ++steps_;
-      roomy_ = 0;
-      return true;
+  }
+  if (steady_frames_ >= kSteadyWindow) {
+    down = down || steady_over_ * kSteadyShare > steady_frames_;
+    steady_frames_ = 0;
+    steady_over_ = 0;
+  }
+  if (down && steps_ < step_count(level_)) {
+    // A step up that had to be taken back soon after waits longer next time.
+    if (since_up_ >= 0 && since_up_ < 2 * kUpWindow) {
+      up_window_ = std::min(kMaxUpWindow, up_window_ * 2);
     }
+    since_up_ = -1;
+    ++steps_;
+    start_windows();
+    return true;
   }
   // Up: a long run of frames with room to spare.
   if (roomy_ >= up_window_ && steps_ > 0) {
     --steps_;
-    roomy_ = 0;
-    frames_ = 0;
-    over_ = 0;
+    start_windows();
     since_up_ = 0;
     return true;
   }
   return false;
+}
+
+void AdaptiveQuality::start_windows() {
+  // Each window judges the steps in force for all of its frames.
+  frames_ = 0;
+  over_ = 0;
+  steady_frames_ = 0;
+  steady_over_ = 0;
+  roomy_ = 0;
 }
 
 }  // namespace tr

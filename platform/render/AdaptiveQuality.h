@@ -21,6 +21,11 @@ class AdaptiveQuality {
   static constexpr double kBudget = 1.0 / 60.0 + 0.0001;  // 16.7 ms
   // Frames per decision to step down: a third of them over budget steps down.
   static constexpr int kDownWindow = 30;
+  // A longer window for frames that go over budget now and then rather than in a run:
+  // more than one in kSteadyShare of them over budget steps down too, so the level
+  // does not settle where a few frames in every hundred are late.
+  static constexpr int kSteadyWindow = 300;
+  static constexpr int kSteadyShare = 40;
   // Frames in a row well within budget (kRoom of it) before stepping back up;
   // doubled each time a step up has to be taken back soon after, up to kMaxUpWindow.
   static constexpr int kUpWindow = 180;
@@ -45,11 +50,15 @@ class AdaptiveQuality {
   [[nodiscard]] QualityLevel quality() const { return adapted(level_, steps_); }
 
  private:
+  void start_windows();
+
   int level_ = -1;
   int steps_ = 0;
-  int frames_ = 0;  // in the current down window
-  int over_ = 0;    // of them, over budget
-  int roomy_ = 0;   // frames in a row within kRoom of the budget
+  int frames_ = 0;         // in the current down window
+  int over_ = 0;           // of them, over budget
+  int steady_frames_ = 0;  // in the current steady window
+  int steady_over_ = 0;    // of them, over budget
+  int roomy_ = 0;          // frames in a row within kRoom of the budget
   int up_window_ = kUpWindow;
   int since_up_ = -1;  // frames since the last step up; -1: none pending
 };

@@ -86,6 +86,64 @@ INSTANTIATE_TEST_SUITE_P(Frames, AdaptiveQualityRunTest,
                              FrameRun{"long_room_takes_every_step_back", kSlow, 60, kFast, 400, 0}),
                          [](const ::testing::TestParamInfo<FrameRun>& info) { return std::string(info.param.name); });
 
+// Frames mostly fast, with one over budget in every `every`: never a third of a short
+// window, so only the share over a long window can tell.
+struct ScatteredRun {
+  const char* name;
+  int every;
+  int frames;
+  int steps;  // in force at the end
+};
+
+TR_PRINT_CASE_BY_NAME(ScatteredRun)
+
+class AdaptiveQualityScatteredTest : public ::testing::TestWithParam<ScatteredRun> {};
+
+TEST_P(AdaptiveQualityScatteredTest, aFewLateFramesInEveryHundredStepDown) {
+  const ScatteredRun& r = GetParam();
+  AdaptiveQuality a;
+  a.reset(5);
+  for (int i = 0; i < r.frames; ++i) {
+    (void)a.add_frame(i % r.every == r.every - 1 ? kSlow : kNear);
+  }
+  EXPECT_EQ(a.steps(), r.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, AdaptiveQualityScatteredTest,
+                         ::testing::Values(
+                             // 5 % late: a step for every long window of them.
+                             ScatteredRun{"one_in_twenty_takes_a_step", 20, 300, 1},
+                             ScatteredRun{"one_in_twenty_for_long_takes_more", 20, 900, 3},
+                             ScatteredRun{"short_of_a_long_window_is_no_step", 20, 299, 0},
+                             // 2 % late is within what the level may show.
+                             ScatteredRun{"one_in_fifty_keeps_the_level", 50, 3000, 0}),
+                         [](const ::testing::TestParamInfo<ScatteredRun>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(AdaptiveQualityTest, aStepTakenBackBecauseOfScatteredLateFramesWaitsLongerToo) {
+  // One step down leaves room; the step up gives a late frame in every twenty again.
+  AdaptiveQuality a;
+  a.reset(5);
+  for (int i = 0; i < 30; ++i) {
+    (void)a.add_frame(kSlow);
+  }
+  ASSERT_EQ(a.steps(), 1);
+  int ups = 0;
+  int late = 0;
+  for (int frame = 0; frame < 6000; ++frame) {
+    const int before = a.steps();
+    const bool slow = a.steps() == 0 && frame % 20 == 0;
+    late += slow ? 1 : 0;
+    (void)a.add_frame(slow ? kSlow : kFast);
+    ups += a.steps() < before ? 1 : 0;
+  }
+  // Each try costs a long window at the level above; the waits between them double.
+  EXPECT_GE(ups, 2);
+  EXPECT_LE(ups, 5);
+  EXPECT_LT(late * 50, 6000);  // under 2 % of the frames late
+}
+
 TEST(AdaptiveQualityTest, aStepUpThatFailsWaitsTwiceAsLongBeforeTheNext) {
   // A machine where one step down is just enough: the step up overloads it again.
   AdaptiveQuality a;
