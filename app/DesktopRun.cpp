@@ -801,8 +801,10 @@ bool play_in_window(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& op
       return false;
     }
     if (adapting) {
-      // The frame's own work, presenting included, without the wait that paces it.
-      adapt_quality(runtime, adaptation, seconds_since(now));
+      // The frame's own work, presenting included, without the wait that paces it. Where
+      // the swaps wait for the display, every frame lasts a refresh or more whatever it
+      // cost, so what its threads worked on it stands in.
+      adapt_quality(runtime, adaptation, fe.display_paces() ? fe.busy_seconds() : seconds_since(now));
     }
     if (recording) {
       if (const double spent = seconds_since(now); spent < kStep) {

@@ -181,6 +181,8 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
       fe->renderer_->scene().set_window_offscreen(true);
     }
   }
+  fe->display_paces_ = window->swaps_wait_for_refresh(fe->present_thread_ != nullptr ? Window::Context::Presenting
+                                                                                     : Window::Context::Drawing);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
     log_info(std::string("no game controllers: ") + SDL_GetError());
   }
@@ -510,8 +512,10 @@ void DesktopFrontEnd::draw_frame(bool drawing) {
       const glapi::Uint picture = renderer_->scene().window_picture();
       const glapi::Sync drawn = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
       gl.Flush();
+      const auto handing = std::chrono::steady_clock::now();
       present_thread_->post(
           [this, picture, width, height, drawn] { presenter_->present(picture, width, height, drawn); });
+      job_hand_on_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - handing).count();
     });
     return;
   }
@@ -519,11 +523,21 @@ void DesktopFrontEnd::draw_frame(bool drawing) {
   unpresented_ = drawing;
   auto job = [this, drawing, present_first] {
     job_present_seconds_ = 0.0;
+    job_refresh_wait_seconds_ = 0.0;
     const auto present = [this, present_first] {
       if (present_first) {
         const auto start = std::chrono::steady_clock::now();
         renderer_->finish();
-        window_->swap();
+        if (display_paces_) {
+          // The GL's work is finished first, so that what the swap takes is the display's wait.
+          gl.Finish();
+          const auto swapping = std::chrono::steady_clock::now();
+          window_->swap();
+          job_refresh_wait_seconds_ =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - swapping).count();
+        } else {
+          window_->swap();
+        }
         job_present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       }
     };
@@ -539,12 +553,20 @@ void DesktopFrontEnd::draw_frame(bool drawing) {
   job();
   render_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   present_seconds_ = job_present_seconds_;
+  busy_seconds_ = std::max(0.0, advance_seconds_ + render_seconds_ - job_refresh_wait_seconds_);
   renderer_->publish();
 }
 
 void DesktopFrontEnd::take_gl_times() {
   render_seconds_ = gl_thread_->last_job_seconds();
-  present_seconds_ = present_thread_ != nullptr ? present_thread_->last_job_seconds() : job_present_seconds_;
+  if (present_thread_ != nullptr) {
+    present_seconds_ = present_thread_->last_job_seconds();
+    busy_seconds_ = std::max({advance_seconds_, render_seconds_ - job_hand_on_seconds_,
+                              present_seconds_ - presenter_->refresh_wait_seconds()});
+  } else {
+    present_seconds_ = job_present_seconds_;
+    busy_seconds_ = std::max(advance_seconds_, render_seconds_ - job_refresh_wait_seconds_);
+  }
 }
 
 void DesktopFrontEnd::wait_for_gl() {

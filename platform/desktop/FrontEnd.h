@@ -113,6 +113,13 @@ class DesktopFrontEnd {
   [[nodiscard]] double render_seconds() const { return render_seconds_; }
   [[nodiscard]] double present_seconds() const { return present_seconds_; }
   [[nodiscard]] double wait_seconds() const { return wait_seconds_; }
+  // The swaps wait for the display's refresh, which then paces the frames: a frame's
+  // length tells how often the display refreshes rather than how much the frame cost.
+  [[nodiscard]] bool display_paces() const { return display_paces_; }
+  // What the last frame cost: the longest that one of its threads worked on it (the
+  // game's, the GL's, the presenting one), leaving out what each waited for another and
+  // for the display's refresh.
+  [[nodiscard]] double busy_seconds() const { return busy_seconds_; }
   // A frame was drawn into the back buffer and is shown by the next frame() (or
   // present()), whether that frame draws or is skipped.
   [[nodiscard]] bool unpresented() const { return unpresented_; }
@@ -134,8 +141,11 @@ class DesktopFrontEnd {
   std::unique_ptr<RenderThread> present_thread_;  // null: presented by the GL's thread
   std::unique_ptr<WindowPresenter> presenter_;    // present_thread_'s
   long presented_frames_ = 0;
-  std::uint64_t finished_uploads_ = 0;  // textures uploaded and waited for
-  double job_present_seconds_ = 0.0;    // written by the GL's thread
+  std::uint64_t finished_uploads_ = 0;     // textures uploaded and waited for
+  double job_present_seconds_ = 0.0;       // written by the GL's thread
+  double job_refresh_wait_seconds_ = 0.0;  // of it, the swap's wait for the display
+  double job_hand_on_seconds_ = 0.0;       // the GL's thread's wait for the presenting one
+  bool display_paces_ = false;
   std::unique_ptr<AudioDevice> audio_;
   InputRouter* router_ = nullptr;        // the attached runtime's
   std::map<int, void*> controllers_;     // SDL instance id -> SDL_GameController*
@@ -150,6 +160,7 @@ class DesktopFrontEnd {
   double present_seconds_ = 0.0;
   double render_seconds_ = 0.0;
   double wait_seconds_ = 0.0;
+  double busy_seconds_ = 0.0;
   int width_ = 1;  // drawable pixels
   int height_ = 1;
 };

@@ -91,7 +91,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   w->renderer_name_ = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
   log_info(std::string("window: OpenGL ") + (version != nullptr ? reinterpret_cast<const char*>(version) : "?") +
            " on " + w->renderer_name_);
-  (void)w->set_vsync(settings.vsync);
+  w->drawing_waits_ = w->set_vsync(settings.vsync) && settings.vsync;
   // The second context is made while the first is current, to share its objects; the
   // first stays current on this thread until the caller moves it.
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
@@ -102,7 +102,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     w->presents_ = SDL_GL_CreateContext(w->window_);
     if (w->presents_ != nullptr) {
       // The context that swaps is the one whose swaps wait for the refresh.
-      (void)w->set_vsync(settings.vsync);
+      w->presenting_waits_ = w->set_vsync(settings.vsync) && settings.vsync;
     }
   }
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);

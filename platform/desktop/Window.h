@@ -38,7 +38,8 @@ class Window {
   [[nodiscard]] bool fullscreen() const;
   void set_fullscreen(bool fullscreen);
   void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
-  // Waits for the display's refresh when swapping; false when the driver refuses.
+  // Waits for the display's refresh when swapping (with the context current on the
+  // calling thread); false when the driver refuses.
   bool set_vsync(bool vsync);
   // Keeps the screen awake (no screensaver, no blanking) while true.
   void keep_screen_awake(bool awake);
@@ -53,6 +54,11 @@ class Window {
   [[nodiscard]] bool shares_textures() const { return uploads_ != nullptr; }
   // There is a third context, for presenting (its swaps wait for the display's refresh).
   [[nodiscard]] bool presents_apart() const { return presents_ != nullptr; }
+  // The swaps made with `context` (Drawing or Presenting) wait for the display's refresh:
+  // vsync was asked for and the driver took it.
+  [[nodiscard]] bool swaps_wait_for_refresh(Context context) const {
+    return context == Context::Presenting ? presenting_waits_ : drawing_waits_;
+  }
   [[nodiscard]] std::uint32_t id() const;
   [[nodiscard]] SDL_Window* handle() const { return window_; }
   // "llvmpipe (LLVM 15.0.6, 256 bits)", for the log and the benchmark.
@@ -66,6 +72,8 @@ class Window {
   void* presents_ = nullptr;
   bool video_ = false;
   bool awake_ = false;
+  bool drawing_waits_ = false;
+  bool presenting_waits_ = false;
   std::string renderer_name_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <GL/glcorearb.h>
 
+#include <chrono>
+
 namespace tr {
 
 void WindowPresenter::present(glapi::Uint picture, int width, int height, glapi::Sync drawn) {
@@ -20,7 +22,15 @@ void WindowPresenter::present(glapi::Uint picture, int width, int height, glapi:
   // The picture is let go, so that a texture the drawing context frees is not kept.
   gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  window_.swap();
+  if (window_.swaps_wait_for_refresh(Window::Context::Presenting)) {
+    // The copy is finished first, so that what the swap takes is the display's wait.
+    gl.Finish();
+    const auto start = std::chrono::steady_clock::now();
+    window_.swap();
+    refresh_wait_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } else {
+    window_.swap();
+  }
   ++presented_;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/desktop/GlFunctions.h"
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/Window.h"
@@ -20,11 +22,15 @@ class WindowPresenter {
   void present(glapi::Uint picture, int width, int height, glapi::Sync drawn);
   // Frames presented so far.
   [[nodiscard]] long presented() const { return presented_; }
+  // Seconds the last swap waited for the display's refresh (0 where swaps do not wait);
+  // may be read from another thread.
+  [[nodiscard]] double refresh_wait_seconds() const { return refresh_wait_seconds_.load(); }
 
  private:
   Window& window_;
   GlFramebuffer source_;  // reads the picture
   long presented_ = 0;
+  std::atomic<double> refresh_wait_seconds_{0.0};
 };
 
 }  // namespace tr
