@@ -100,6 +100,8 @@ bool GlRenderer::draw(const std::function<void()>& before_pass) {
   } else {
     const auto ui_start = std::chrono::steady_clock::now();
     ui_->submit(scene_->window_framebuffer());
+    // The frame goes to the GL's rasteriser threads now rather than with whatever comes next.
+    gl.Flush();
     stats.ui_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count();
   }
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;

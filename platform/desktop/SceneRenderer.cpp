@@ -853,9 +853,6 @@ void SceneRenderer::draw_passes(const FrameView& frame, unsigned features, Scene
   draw_sky(*drawing_, stats);
   draw_particles(*drawing_, stats);
   draw_groups(drawing_->transparent, drawing_->transparent_items, true, features, stats);
-  // The pass's last portion goes to the rasteriser threads now, so they shade it while
-  // the UI is recorded rather than once the frame is presented.
-  gl.Flush();
 }
 
 void SceneRenderer::draw_nothing(bool translucent, bool& uploaded) {
@@ -1362,6 +1359,12 @@ void SceneRenderer::draw(SceneFrameStats& stats, const std::function<void()>& be
   const unsigned features = shade_frame(prepared, shadow);
   bind_frame_textures(shadow);
   draw_passes(frame, features, stats);
+  if (!direct) {
+    // A held pass goes to the rasteriser threads now, so that they shade it while the
+    // picture waits to be finished. One drawn into the window's picture goes with the UI
+    // over it, in one batch of work rather than two.
+    gl.Flush();
+  }
   stats.shadow_seconds = std::chrono::duration<double>(shadowed - start).count();
   stats.pass_seconds = std::chrono::duration<double>(Clock::now() - passing).count();
   if (!direct) {
