@@ -472,13 +472,17 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
     take_gl_times();
   }
   wait_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  draw_frame(renderer_->hand_over());
-  if (capture_) {
-    capture_ = false;
+  const bool capture = capture_;
+  capture_ = false;
+  if (draw_frame(renderer_->hand_over(), capture)) {
+    gl_thread_->wait();  // the frame's job read it back
+  } else if (capture) {
     run_on_gl([this] {
       renderer_->finish();
       captured_ = renderer_->read_pixels();
     });
+  }
+  if (capture) {
     captured_width_ = renderer_->width();
     captured_height_ = renderer_->height();
   }
@@ -492,9 +496,9 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
 // presents the frame before (a software GL's swap waits for every pixel of it, which
 // its rasteriser threads shade meanwhile), then the frame's 3D pass and UI. Without a
 // GL thread, the same runs here and now.
-void DesktopFrontEnd::draw_frame(bool drawing) {
+bool DesktopFrontEnd::draw_frame(bool drawing, bool capture) {
   if (!drawing && !unpresented_) {
-    return;
+    return false;
   }
   if (gl_thread_ != nullptr && renderer_->uploads() != finished_uploads_) {
     // What this thread uploaded is in the shared textures before the GL's thread reads it.
@@ -506,18 +510,34 @@ void DesktopFrontEnd::draw_frame(bool drawing) {
     // handed to the presenting thread with a fence that says when the GL is done.
     const int width = renderer_->width();
     const int height = renderer_->height();
-    gl_thread_->post([this, width, height] {
+    gl_thread_->post([this, width, height, capture] {
       (void)renderer_->draw();
+      // A held picture is finished onto the window itself, which the presenting thread
+      // must be done showing the frame before; it then only swaps.
+      const bool onto_window = renderer_->unfinished();
+      auto handing = std::chrono::steady_clock::now();
+      if (onto_window) {
+        present_thread_->wait();
+      }
+      double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - handing).count();
       renderer_->finish();
+      if (capture) {
+        captured_ = renderer_->read_pixels();
+      }
       const glapi::Uint picture = renderer_->scene().window_picture();
       const glapi::Sync drawn = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
       gl.Flush();
-      const auto handing = std::chrono::steady_clock::now();
-      present_thread_->post(
-          [this, picture, width, height, drawn] { presenter_->present(picture, width, height, drawn); });
-      job_hand_on_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - handing).count();
+      handing = std::chrono::steady_clock::now();
+      if (onto_window) {
+        present_thread_->post([this, drawn] { presenter_->swap(drawn); });
+      } else {
+        present_thread_->post(
+            [this, picture, width, height, drawn] { presenter_->present(picture, width, height, drawn); });
+      }
+      waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - handing).count();
+      job_hand_on_seconds_ = waited;
     });
-    return;
+    return capture;
   }
   const bool present_first = unpresented_;
   unpresented_ = drawing;
@@ -547,7 +567,7 @@ void DesktopFrontEnd::draw_frame(bool drawing) {
   };
   if (gl_thread_ != nullptr) {
     gl_thread_->post(std::move(job));
-    return;
+    return false;
   }
   const auto start = std::chrono::steady_clock::now();
   job();
@@ -555,6 +575,7 @@ void DesktopFrontEnd::draw_frame(bool drawing) {
   present_seconds_ = job_present_seconds_;
   busy_seconds_ = std::max(0.0, advance_seconds_ + render_seconds_ - job_refresh_wait_seconds_);
   renderer_->publish();
+  return false;
 }
 
 void DesktopFrontEnd::take_gl_times() {

@@ -130,8 +130,9 @@ class DesktopFrontEnd {
   [[nodiscard]] Vec2 to_screen(float x_points, float y_points) const;
   [[nodiscard]] int finger_pointer(std::int64_t finger, bool down);
   // Hands the GL the frame the renderer has handed over (`drawing`), presenting the one
-  // before it first when that is still to be shown.
-  void draw_frame(bool drawing);
+  // before it first when that is still to be shown. True when the job it posted reads
+  // the frame back into captured_ (`capture`) before it is presented.
+  bool draw_frame(bool drawing, bool capture);
   void take_gl_times();
 
   FrontEndSettings settings_;

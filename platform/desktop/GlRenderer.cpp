@@ -95,6 +95,7 @@ bool GlRenderer::draw(const std::function<void()>& before_pass) {
   // The UI goes over the 3D pass's picture; when that waits for finish(), so does the
   // UI, given to the GL now so that the next frame's may be handed over meanwhile.
   unfinished_ = scene_->unfinished();
+  on_window_ = false;
   if (unfinished_) {
     ui_->upload();
   } else {
@@ -113,7 +114,8 @@ bool GlRenderer::draw(const std::function<void()>& before_pass) {
 void GlRenderer::finish() {
   if (unfinished_ && scene_ != nullptr && ui_ != nullptr) {
     scene_->finish();
-    ui_->draw_uploaded(scene_->window_framebuffer());
+    ui_->draw_uploaded(0);
+    on_window_ = true;
   }
   unfinished_ = false;
 }
@@ -125,7 +127,7 @@ std::uint64_t GlRenderer::uploads() const {
 std::vector<std::uint8_t> GlRenderer::read_pixels() const {
   const auto row = static_cast<std::size_t>(width_) * 4;
   std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height_));
-  const glapi::Uint framebuffer = scene_ != nullptr ? scene_->window_framebuffer() : 0;
+  const glapi::Uint framebuffer = scene_ != nullptr && !on_window_ ? scene_->window_framebuffer() : 0;
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   gl.ReadBuffer(framebuffer != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -73,8 +73,11 @@ class GlRenderer final : public System {
   [[nodiscard]] GlTextureCache* textures() { return textures_.get(); }
   // Completes the drawn frame in the back buffer, when draw() left the window's part
   // of it (a 3D pass drawn into a target of its own, and the UI over it) for later:
-  // the front-end calls it just before it presents the frame or reads it back.
+  // the front-end calls it just before it presents the frame or reads it back. It
+  // draws onto the window itself, even where a picture stands for the window.
   void finish();
+  // draw() left the frame for finish().
+  [[nodiscard]] bool unfinished() const { return unfinished_; }
   // In the play loop: a frame whose picture would be the same as the last one's (the
   // scene draws only a clear, of the same colour, and the UI is the same vertex for
   // vertex, at the same size) is not drawn, and skipped() tells the front-end not to
@@ -113,6 +116,7 @@ class GlRenderer final : public System {
   bool prepared_ = false;     // render() left a frame for hand_over()
   bool handed_over_ = false;  // hand_over() left one for draw()
   bool unfinished_ = false;   // see finish()
+  bool on_window_ = false;    // the last frame was finished onto the window itself
   bool drawn_plain_ = false;  // the last frame drawn was a plain clear, of drawn_clear_
   Color drawn_clear_;
   FrameStats prepared_stats_;  // render()'s

@@ -1420,8 +1420,10 @@ void SceneRenderer::finish() {
 
 void SceneRenderer::present_target(const HeldPicture& frame) {
   // A textured triangle over the window: the picture bilinearly scaled, or at the
-  // window's size through the edge filter.
-  gl.BindFramebuffer(GL_FRAMEBUFFER, window_framebuffer());
+  // window's size through the edge filter. It goes onto the window itself even where a
+  // picture stands for the window, since it writes every pixel there once either way
+  // and copying a picture would write them all again.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl.Viewport(0, 0, frame.width, frame.height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);

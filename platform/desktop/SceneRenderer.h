@@ -102,7 +102,7 @@ class SceneRenderer {
   // while the GL finishes that frame's last pixels.
   void draw(SceneFrameStats& stats, const std::function<void()>& before_pass = {});
   // A 3D pass drawn into a target of its own (scaled, or through the edge filter) is
-  // put onto the window (or its picture) only by finish(): reading the target makes a
+  // put onto the window itself (never its picture) only by finish(): reading the target makes a
   // software GL wait for every pixel of the pass, so a front-end that presents each
   // frame from the GL's thread calls it just before, once the next frame's shadow map
   // has given the GL that time. Anything drawn over the picture (the UI) comes after
@@ -111,8 +111,8 @@ class SceneRenderer {
   void finish();
   // Draws what would go onto the window into a picture of the window's size instead,
   // two in turn, so that another context can put one on the window while the next is
-  // drawn. window_framebuffer() is what stands for the window (0 when it is itself),
-  // window_picture() the texture that holds the last frame drawn.
+  // drawn (but for held pictures, which finish() puts onto the window itself). window_framebuffer() is what stands for
+  // the window (0 when it is itself), window_picture() the texture that holds the last frame drawn.
   void set_window_offscreen(bool offscreen) { offscreen_window_ = offscreen; }
   [[nodiscard]] glapi::Uint window_framebuffer() const;
   [[nodiscard]] glapi::Uint window_picture() const { return window_targets_[window_index_].image.id(); }

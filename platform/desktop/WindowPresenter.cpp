@@ -7,10 +7,7 @@
 namespace tr {
 
 void WindowPresenter::present(glapi::Uint picture, int width, int height, glapi::Sync drawn) {
-  if (drawn != nullptr) {
-    (void)gl.ClientWaitSync(drawn, 0, GL_TIMEOUT_IGNORED);
-    gl.DeleteSync(drawn);
-  }
+  wait_for(drawn);
   if (!source_) {
     source_ = make_framebuffer();
   }
@@ -22,6 +19,22 @@ void WindowPresenter::present(glapi::Uint picture, int width, int height, glapi:
   // The picture is let go, so that a texture the drawing context frees is not kept.
   gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  swap_window();
+}
+
+void WindowPresenter::swap(glapi::Sync drawn) {
+  wait_for(drawn);
+  swap_window();
+}
+
+void WindowPresenter::wait_for(glapi::Sync drawn) {
+  if (drawn != nullptr) {
+    (void)gl.ClientWaitSync(drawn, 0, GL_TIMEOUT_IGNORED);
+    gl.DeleteSync(drawn);
+  }
+}
+
+void WindowPresenter::swap_window() {
   if (window_.swaps_wait_for_refresh(Window::Context::Presenting)) {
     // The copy is finished first, so that what the swap takes is the display's wait.
     gl.Finish();

@@ -20,6 +20,9 @@ class WindowPresenter {
   // which it deletes; then copies `picture`, a texture of width × height, onto the
   // window and swaps.
   void present(glapi::Uint picture, int width, int height, glapi::Sync drawn);
+  // Waits for `drawn` as present() does, then swaps: for a picture drawn straight into
+  // the window's back buffer.
+  void swap(glapi::Sync drawn);
   // Frames presented so far.
   [[nodiscard]] long presented() const { return presented_; }
   // Seconds the last swap waited for the display's refresh (0 where swaps do not wait);
@@ -27,6 +30,9 @@ class WindowPresenter {
   [[nodiscard]] double refresh_wait_seconds() const { return refresh_wait_seconds_.load(); }
 
  private:
+  static void wait_for(glapi::Sync drawn);
+  void swap_window();
+
   Window& window_;
   GlFramebuffer source_;  // reads the picture
   long presented_ = 0;
