@@ -592,8 +592,8 @@ void print_threads(const RouteFigures& route, bool held, const DesktopFrontEnd& 
                 held ? "the held picture" : "handing the picture");
     std::printf("%-14s %son to the presenting thread, waiting for it when it is still at the frame before)\n", "",
                 held ? "and the UI put onto the window itself, and handing the frame " : "");
-    std::printf("%-14s means a frame: %.2f ms to wait for the picture, %sswap\n", "presenting", presenting,
-                held ? "" : "copy it onto the window and ");
+    std::printf("%-14s means a frame: %.2f ms to wait for the picture%sswap\n", "presenting", presenting,
+                held ? " and " : ", copy it onto the window and ");
     return;
   }
   std::printf("%-14s means a frame: shadow map %.2f + presenting the frame before %.2f + 3D pass %.2f%s\n",
