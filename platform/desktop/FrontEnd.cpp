@@ -125,6 +125,10 @@ std::optional<GamepadAxis> axis_of(Uint8 axis) {
   }
 }
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // A thread with one of the window's GL contexts current on it while it runs.
 std::unique_ptr<RenderThread> thread_with_context(Window& window, Window::Context context) {
   return std::make_unique<RenderThread>([&window, context] { (void)window.make_current(context); },
@@ -181,8 +185,6 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::open(const FrontEndSettings& s
       fe->renderer_->scene().set_window_offscreen(true);
     }
   }
-  fe->display_paces_ = window->swaps_wait_for_refresh(fe->present_thread_ != nullptr ? Window::Context::Presenting
-                                                                                     : Window::Context::Drawing);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
     log_info(std::string("no game controllers: ") + SDL_GetError());
   }
@@ -465,13 +467,13 @@ void DesktopFrontEnd::frame(Runtime& runtime, double seconds, const std::functio
   // (draw_frame).
   const auto advance_start = std::chrono::steady_clock::now();
   runtime.advance(seconds);
-  advance_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - advance_start).count();
+  advance_seconds_ = seconds_since(advance_start);
   const auto start = std::chrono::steady_clock::now();
   if (gl_thread_ != nullptr) {
     gl_thread_->wait();
     take_gl_times();
   }
-  wait_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  wait_seconds_ = seconds_since(start);
   const bool capture = capture_;
   capture_ = false;
   if (draw_frame(renderer_->hand_over(), capture)) {
@@ -515,27 +517,26 @@ bool DesktopFrontEnd::draw_frame(bool drawing, bool capture) {
       // A held picture is finished onto the window itself, which the presenting thread
       // must be done showing the frame before; it then only swaps.
       const bool onto_window = renderer_->unfinished();
-      auto handing = std::chrono::steady_clock::now();
+      const auto waiting = std::chrono::steady_clock::now();
       if (onto_window) {
         present_thread_->wait();
       }
-      double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - handing).count();
+      job_hand_on_seconds_ = seconds_since(waiting);
       renderer_->finish();
       if (capture) {
         captured_ = renderer_->read_pixels();
       }
-      const glapi::Uint picture = renderer_->scene().window_picture();
       const glapi::Sync drawn = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
       gl.Flush();
-      handing = std::chrono::steady_clock::now();
+      const auto handing = std::chrono::steady_clock::now();
       if (onto_window) {
         present_thread_->post([this, drawn] { presenter_->swap(drawn); });
       } else {
+        const glapi::Uint picture = renderer_->scene().window_picture();
         present_thread_->post(
             [this, picture, width, height, drawn] { presenter_->present(picture, width, height, drawn); });
       }
-      waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - handing).count();
-      job_hand_on_seconds_ = waited;
+      job_hand_on_seconds_ += seconds_since(handing);
     });
     return capture;
   }
@@ -548,17 +549,8 @@ bool DesktopFrontEnd::draw_frame(bool drawing, bool capture) {
       if (present_first) {
         const auto start = std::chrono::steady_clock::now();
         renderer_->finish();
-        if (display_paces_) {
-          // The GL's work is finished first, so that what the swap takes is the display's wait.
-          gl.Finish();
-          const auto swapping = std::chrono::steady_clock::now();
-          window_->swap();
-          job_refresh_wait_seconds_ =
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - swapping).count();
-        } else {
-          window_->swap();
-        }
-        job_present_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        job_refresh_wait_seconds_ = window_->swap_timing_refresh(Window::Context::Drawing);
+        job_present_seconds_ = seconds_since(start);
       }
     };
     if (!drawing || !renderer_->draw(present)) {
@@ -571,11 +563,16 @@ bool DesktopFrontEnd::draw_frame(bool drawing, bool capture) {
   }
   const auto start = std::chrono::steady_clock::now();
   job();
-  render_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  render_seconds_ = seconds_since(start);
   present_seconds_ = job_present_seconds_;
   busy_seconds_ = std::max(0.0, advance_seconds_ + render_seconds_ - job_refresh_wait_seconds_);
   renderer_->publish();
   return false;
+}
+
+bool DesktopFrontEnd::display_paces() const {
+  return window_->swaps_wait_for_refresh(present_thread_ != nullptr ? Window::Context::Presenting
+                                                                    : Window::Context::Drawing);
 }
 
 void DesktopFrontEnd::take_gl_times() {

@@ -115,7 +115,7 @@ class DesktopFrontEnd {
   [[nodiscard]] double wait_seconds() const { return wait_seconds_; }
   // The swaps wait for the display's refresh, which then paces the frames: a frame's
   // length tells how often the display refreshes rather than how much the frame cost.
-  [[nodiscard]] bool display_paces() const { return display_paces_; }
+  [[nodiscard]] bool display_paces() const;
   // What the last frame cost: the longest that one of its threads worked on it (the
   // game's, the GL's, the presenting one), leaving out what each waited for another and
   // for the display's refresh.
@@ -146,7 +146,6 @@ class DesktopFrontEnd {
   double job_present_seconds_ = 0.0;       // written by the GL's thread
   double job_refresh_wait_seconds_ = 0.0;  // of it, the swap's wait for the display
   double job_hand_on_seconds_ = 0.0;       // the GL's thread's wait for the presenting one
-  bool display_paces_ = false;
   std::unique_ptr<AudioDevice> audio_;
   InputRouter* router_ = nullptr;        // the attached runtime's
   std::map<int, void*> controllers_;     // SDL instance id -> SDL_GameController*

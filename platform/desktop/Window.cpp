@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,17 @@ int Window::refresh_rate() const {
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+double Window::swap_timing_refresh(Context context) {
+  if (!swaps_wait_for_refresh(context)) {
+    swap();
+    return 0.0;
+  }
+  gl.Finish();
+  const auto start = std::chrono::steady_clock::now();
+  swap();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
 

@@ -59,6 +59,10 @@ class Window {
   [[nodiscard]] bool swaps_wait_for_refresh(Context context) const {
     return context == Context::Presenting ? presenting_waits_ : drawing_waits_;
   }
+  // Swaps with `context` (Drawing or Presenting) current on the calling thread. Where
+  // its swaps wait for the display's refresh, the GL's work is finished first, so that
+  // the seconds returned are the display's wait alone; elsewhere it returns 0.
+  double swap_timing_refresh(Context context);
   [[nodiscard]] std::uint32_t id() const;
   [[nodiscard]] SDL_Window* handle() const { return window_; }
   // "llvmpipe (LLVM 15.0.6, 256 bits)", for the log and the benchmark.

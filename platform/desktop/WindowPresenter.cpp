@@ -2,8 +2,6 @@
 
 #include <GL/glcorearb.h>
 
-#include <chrono>
-
 namespace tr {
 
 void WindowPresenter::present(glapi::Uint picture, int width, int height, glapi::Sync drawn) {
@@ -35,15 +33,7 @@ void WindowPresenter::wait_for(glapi::Sync drawn) {
 }
 
 void WindowPresenter::swap_window() {
-  if (window_.swaps_wait_for_refresh(Window::Context::Presenting)) {
-    // The copy is finished first, so that what the swap takes is the display's wait.
-    gl.Finish();
-    const auto start = std::chrono::steady_clock::now();
-    window_.swap();
-    refresh_wait_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } else {
-    window_.swap();
-  }
+  refresh_wait_seconds_ = window_.swap_timing_refresh(Window::Context::Presenting);
   ++presented_;
 }
 
