@@ -417,6 +417,43 @@ std::vector<double> time_bare(GlRenderer& renderer, DesktopFrontEnd& fe, const s
   return seconds;
 }
 
+// The bare segments' frames, gathered over the day's drive.
+struct BareFigures {
+  std::size_t frames = 0;  // drawn again, over every segment
+  int segments = 0;
+  double triangles = 0.0;  // a frame's, summed over the frames
+  std::vector<double> window;
+  std::vector<double> scaled;
+  std::vector<double> finished;
+  std::vector<double> work;
+  std::vector<double> submitting;
+};
+
+// Draws `kept` again bare, each way, on the GL's own thread as the play loop's frames
+// are drawn, and adds the times to `bare`.
+void run_bare_segment(const std::vector<BareFrame>& kept, DesktopFrontEnd& fe, BareFigures& bare) {
+  if (kept.empty()) {
+    return;
+  }
+  GlRenderer& renderer = fe.renderer();
+  const auto append = [](std::vector<double>& to, const std::vector<double>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+  };
+  double triangles = 0.0;
+  fe.run_on_gl([&] {
+    std::vector<double> work;
+    std::vector<double> submitting;
+    append(bare.window, time_bare(renderer, fe, kept, BareRun::Window, triangles, &work, &submitting));
+    append(bare.work, work);
+    append(bare.submitting, submitting);
+    append(bare.scaled, time_bare(renderer, fe, kept, BareRun::Scaled, triangles));
+    append(bare.finished, time_bare(renderer, fe, kept, BareRun::Finished, triangles));
+  });
+  bare.triangles += triangles * static_cast<double>(kept.size());
+  bare.frames += kept.size();
+  ++bare.segments;
+}
+
 // What the bench's two drives of the route gathered, frame by frame, for its report.
 struct RouteFigures {
   std::vector<double> frame;           // the gap between the starts of two frames
@@ -446,7 +483,8 @@ struct RouteFigures {
   int most_steps = 0;
   double day_distance = 0.0;
   double night_distance = 0.0;
-  std::vector<BareFrame> kept;  // a sample of the day's frames for the bare segment
+  std::vector<BareFrame> kept;  // the day's frames the next bare segment draws again
+  BareFigures bare;
 };
 
 // One measured day frame's renderer counts.
@@ -483,15 +521,30 @@ void record_frame(RouteFigures& route, const GlRenderer::FrameStats& stats, Runt
 // preparation's on the game's thread (where there is no GL thread, the frame's time
 // less its logic). Without --quality the level adapts as it does in play, fed the same
 // frame times.
+//
+// The day's drive stops after each of its quarters to draw a sample of that quarter's
+// frames again as a bare pass (see run_bare_segment), so that the bare pass runs
+// under the same load as the frames it is set against, the other processes on the
+// machine coming and going; the frames those stops interrupt are not counted.
 RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options) {
   RouteFigures route;
   FrameRules rules{options, !options.then_load.empty(), {}};
   GlRenderer& renderer = fe.renderer();
   const auto total = static_cast<std::size_t>(std::lround(options.bench / kStep));
   const std::size_t warm_up = static_cast<std::size_t>(std::lround(1.0 / kStep));
-  // The bare segment redraws a sample of the route's frames, spread evenly over it.
+  // The bare segments redraw a sample of the route's frames, spread evenly over it.
   constexpr std::size_t kBareFrames = 240;
-  const std::size_t keep_every = std::max<std::size_t>(1, (total - std::min(total, warm_up)) / kBareFrames);
+  constexpr std::size_t kBareSegments = 4;
+  const std::size_t measured = total - std::min(total, warm_up);
+  const std::size_t keep_every = std::max<std::size_t>(1, measured / kBareFrames);
+  const auto ends_segment = [&](std::size_t f) {
+    const std::size_t into = f + 1 - warm_up;
+    return measured > 0 && into * kBareSegments / measured != (into - 1) * kBareSegments / measured;
+  };
+  std::size_t kept_total = 0;
+  // A frame whose gap holds a bare segment is not counted, nor the next, which starts
+  // with the GL idle rather than overlapped.
+  int uncounted = 0;
   Autopilot* pilot = nullptr;
   std::unique_ptr<Autopilot> owned;
   auto previous_start = Clock::now();
@@ -504,14 +557,16 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
     const bool night = f > total;
     const auto start = Clock::now();
     const double cpu = process_cpu_seconds();
-    if (f > 0 && adapting) {
+    const bool counted = uncounted == 0;
+    uncounted = std::max(0, uncounted - 1);
+    if (f > 0 && adapting && counted) {
       adapt_quality(runtime, adaptation, std::chrono::duration<double>(start - previous_start).count());
     }
     const double whole = std::chrono::duration<double>(start - previous_start).count();
     const double rendering = previous_rendering >= 0.0 ? previous_rendering : std::max(0.0, whole - previous_logic);
     if (night && f > total + warm_up) {
       route.night_rendering.push_back(rendering);
-    } else if (!night && f > warm_up) {
+    } else if (!night && f > warm_up && counted) {
       route.frame.push_back(whole);
       if (static_cast<double>(f) * kStep > 10.0) {
         route.after_ten.push_back(whole);
@@ -531,9 +586,9 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
     }
     previous_start = start;
     previous_cpu = cpu;
-    // Only the frames the bare segment draws again keep a copy of their geometry, so
+    // Only the frames the bare segments draw again keep a copy of their geometry, so
     // the copying does not weigh on the others.
-    const bool keep = f >= warm_up && f < total && (f - warm_up) % keep_every == 0 && route.kept.size() < kBareFrames;
+    const bool keep = f >= warm_up && f < total && (f - warm_up) % keep_every == 0 && kept_total < kBareFrames;
     renderer.scene().set_keep_bare_frame(keep);
     fe.frame(runtime, kStep, [&](Runtime& r) {
       rules.apply(r);
@@ -553,9 +608,17 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
     if (f < warm_up || f >= total) {
       continue;
     }
-    record_frame(route, stats, runtime, fe);
+    if (counted) {
+      record_frame(route, stats, runtime, fe);
+    }
     if (keep && renderer.scene().last_frame().valid) {
       route.kept.push_back(renderer.scene().last_frame());
+      ++kept_total;
+    }
+    if (ends_segment(f) && !route.kept.empty()) {
+      run_bare_segment(route.kept, fe, route.bare);
+      route.kept.clear();
+      uncounted = 2;
     }
   }
   route.night_distance = pilot != nullptr ? pilot->distance() : 0.0;
@@ -679,28 +742,23 @@ void print_day(const RouteFigures& route, DesktopFrontEnd& fe, Runtime& runtime,
   std::printf("%-14s %.1f MB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
-// The bare segment, after the play loop: the same geometry with the least the GL needs,
-// overlapped like the play loop, then finished frame by frame; and the ratios of the
-// game's rendering to it, in time and in work.
-void run_bare_segment(const RouteFigures& route, DesktopFrontEnd& fe) {
-  GlRenderer& renderer = fe.renderer();
-  double bare_triangles = 0.0;
-  std::vector<double> bare_work;
-  std::vector<double> bare_submitting;
-  std::vector<double> bare;
-  std::vector<double> bare_scaled;
-  std::vector<double> bare_finished;
-  // On the GL's own thread, as the play loop's frames are drawn.
-  fe.run_on_gl([&] {
-    bare = time_bare(renderer, fe, route.kept, BareRun::Window, bare_triangles, &bare_work, &bare_submitting);
-    bare_scaled = time_bare(renderer, fe, route.kept, BareRun::Scaled, bare_triangles);
-    bare_finished = time_bare(renderer, fe, route.kept, BareRun::Finished, bare_triangles);
-  });
+// The bare segments: the same geometry with the least the GL needs, overlapped like
+// the play loop, then finished frame by frame; and the ratios of the game's rendering
+// to it, in time and in work.
+void print_bare(const RouteFigures& route, DesktopFrontEnd& fe) {
+  const GlRenderer& renderer = fe.renderer();
+  const BareFigures& figures = route.bare;
+  const std::vector<double>& bare = figures.window;
+  const std::vector<double>& bare_scaled = figures.scaled;
+  const std::vector<double>& bare_finished = figures.finished;
+  const std::vector<double>& bare_work = figures.work;
+  const std::vector<double>& bare_submitting = figures.submitting;
+  const double bare_triangles = figures.triangles / std::max<double>(1.0, static_cast<double>(figures.frames));
   const GlRenderer::FrameStats& last = renderer.last_frame();
   std::printf(
-      "bare segment:  %zu of the route's frames drawn again after it, one instanced draw per shape and\n"
-      "               detail, no shadows, sky, fog, UI or blending\n",
-      route.kept.size());
+      "bare segments: %zu of the route's frames drawn again in %d stops spread over the day's drive,\n"
+      "               one instanced draw per shape and detail, no shadows, sky, fog, UI or blending\n",
+      figures.frames, figures.segments);
   print_ms("bare pass", bare);
   std::printf("%-14s onto the window at %dx%d, presented, overlapped as the play loop; %.0f triangles a frame\n", "",
               renderer.width(), renderer.height(), bare_triangles);
@@ -751,7 +809,7 @@ int run_bench(DesktopFrontEnd& fe, Runtime& runtime, const CommandLine& options)
     return 1;
   }
   print_day(route, fe, runtime, options);
-  run_bare_segment(route, fe);
+  print_bare(route, fe);
   print_night(route);
   constexpr double kMenuSeconds = 5.0;
   const MenuIdle menu = measure_menu_idle(fe, runtime, kMenuSeconds);
