@@ -24,6 +24,7 @@
 #include "app/Replay.h"
 #include "gameplay/GameplayHandler.h"
 #include "platform/automation/Harness.h"
+#include "platform/core/Elapsed.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/FrontEnd.h"
@@ -46,8 +47,6 @@ using Clock = std::chrono::steady_clock;
 volatile std::sig_atomic_t g_stop_requested = 0;
 
 extern "C" void request_stop(int /*signal*/) { g_stop_requested = 1; }
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The CPU time of every thread of the process so far: the software GL's rasteriser
 // threads included, so a frame's share is the work it cost whatever else the machine
@@ -559,10 +558,10 @@ RouteFigures drive_route(DesktopFrontEnd& fe, Runtime& runtime, const CommandLin
     const double cpu = process_cpu_seconds();
     const bool counted = uncounted == 0;
     uncounted = std::max(0, uncounted - 1);
-    if (f > 0 && adapting && counted) {
-      adapt_quality(runtime, adaptation, std::chrono::duration<double>(start - previous_start).count());
-    }
     const double whole = std::chrono::duration<double>(start - previous_start).count();
+    if (f > 0 && adapting && counted) {
+      adapt_quality(runtime, adaptation, whole);
+    }
     const double rendering = previous_rendering >= 0.0 ? previous_rendering : std::max(0.0, whole - previous_logic);
     if (night && f > total + warm_up) {
       route.night_rendering.push_back(rendering);

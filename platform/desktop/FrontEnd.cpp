@@ -12,6 +12,7 @@
 
 #include "platform/ads/HouseAds.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Elapsed.h"
 #include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/DesktopHost.h"
@@ -123,10 +124,6 @@ std::optional<GamepadAxis> axis_of(Uint8 axis) {
     default:
       return std::nullopt;
   }
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A thread with one of the window's GL contexts current on it while it runs.

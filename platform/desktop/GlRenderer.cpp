@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/core/Elapsed.h"
+
 namespace tr {
 
 std::shared_ptr<GlRenderer> GlRenderer::create(std::unique_ptr<FontFace> font, std::string& error) {
@@ -61,7 +63,7 @@ void GlRenderer::render(Runtime& runtime) {
     ui_->record(runtime, width_, height_, overlay_ != nullptr ? *overlay_ : no_overlay_);
     drawn_plain_ = false;
   }
-  stats.prepare_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stats.prepare_seconds = seconds_since(start);
   stats.cpu_seconds = stats.prepare_seconds;  // draw() adds its own
   prepared_stats_ = stats;
   prepared_ = !skipped_;
@@ -103,11 +105,10 @@ bool GlRenderer::draw(const std::function<void()>& before_pass) {
     ui_->submit(scene_->window_framebuffer());
     // The frame goes to the GL's rasteriser threads now rather than with whatever comes next.
     gl.Flush();
-    stats.ui_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ui_start).count();
+    stats.ui_seconds = seconds_since(ui_start);
   }
   stats.draw_calls = stats.scene.draw_calls + stats.ui.draw_calls;
-  stats.cpu_seconds =
-      stats.prepare_seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stats.cpu_seconds = stats.prepare_seconds + seconds_since(start);
   return true;
 }
 

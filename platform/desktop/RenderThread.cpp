@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/core/Elapsed.h"
+
 namespace tr {
 
 RenderThread::RenderThread(std::function<void()> start, std::function<void()> stop) : stop_(std::move(stop)) {
@@ -85,7 +87,7 @@ void RenderThread::run() {
     } catch (...) {
       failure = std::current_exception();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = seconds_since(start);
     {
       std::lock_guard lock(mutex_);
       job_seconds_ = seconds;

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/Elapsed.h"
 #include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/LitPrograms.h"
@@ -1366,7 +1367,7 @@ void SceneRenderer::draw(SceneFrameStats& stats, const std::function<void()>& be
     gl.Flush();
   }
   stats.shadow_seconds = std::chrono::duration<double>(shadowed - start).count();
-  stats.pass_seconds = std::chrono::duration<double>(Clock::now() - passing).count();
+  stats.pass_seconds = seconds_since(passing);
   if (!direct) {
     held_ = HeldPicture{frame.width, frame.height, frame.smooth_edges};
     on_hold_ = true;

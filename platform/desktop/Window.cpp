@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Elapsed.h"
 #include "platform/core/ErrorReport.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/AppIcon.h"
@@ -210,7 +211,7 @@ double Window::swap_timing_refresh(Context context) {
   gl.Finish();
   const auto start = std::chrono::steady_clock::now();
   swap();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return seconds_since(start);
 }
 
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }

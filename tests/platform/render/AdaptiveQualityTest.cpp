@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, AdaptiveQualityRunTest,
                              // With room for 180 frames in a row: one step back.
                              FrameRun{"room_takes_a_step_back", kSlow, 60, kFast, 180, 1},
                              FrameRun{"long_room_takes_every_step_back", kSlow, 60, kFast, 400, 0}),
-                         [](const ::testing::TestParamInfo<FrameRun>& info) { return std::string(info.param.name); });
+                         CaseNamer{});
 
 // Frames mostly fast, with one over budget in every `every`: never a third of a short
 // window, so only the share over a long window can tell.
@@ -117,9 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, AdaptiveQualityScatteredTest,
                              ScatteredRun{"short_of_a_long_window_is_no_step", 20, 299, 0},
                              // 2 % late is within what the level may show.
                              ScatteredRun{"one_in_fifty_keeps_the_level", 50, 3000, 0}),
-                         [](const ::testing::TestParamInfo<ScatteredRun>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CaseNamer{});
 
 TEST(AdaptiveQualityTest, aStepTakenBackBecauseOfScatteredLateFramesWaitsLongerToo) {
   // One step down leaves room; the step up gives a late frame in every twenty again.
